@@ -1,0 +1,20 @@
+#pragma once
+// The console after the program's own screen has gone: the text of the exit
+// messages and the final "Press any key" wait.
+
+#include <string_view>
+
+namespace host {
+
+// The screen front end registers how to give the terminal back; the program
+// exit calls release_terminal() before it prints its messages. Idempotent.
+void set_terminal_release(void (*release)());
+void release_terminal();
+
+// Writes text to the standard error stream (LF as the line end).
+void console_write(std::string_view text);
+// Discards keys typed ahead, then waits for one key. Without a terminal on
+// standard input it returns at once.
+void console_wait_key();
+
+}  // namespace host

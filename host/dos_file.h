@@ -1,0 +1,129 @@
+#pragma once
+// DOS file services over the host file system: DOS paths (drive letters,
+// volume prefixes, case-insensitive names), handles, directory search,
+// attributes and packed date/time. Every call returns a DOS error number
+// (0 = success) and gives its results through out-parameters.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// ---- Attributes -----------------------------------------------------------
+
+// The DOS attribute byte, extended by the network shell's shareable bit.
+enum dos_attribute : std::uint8_t {
+    attr_read_only = 0x01,
+    attr_hidden = 0x02,
+    attr_system = 0x04,
+    attr_volume = 0x08,     // derived, never stored
+    attr_directory = 0x10,  // derived, never stored
+    attr_archive = 0x20,
+    attr_shareable = 0x80,
+};
+
+// Reads the attribute byte of a file or directory (directory bit derived).
+int get_file_attributes(std::string_view dos_path, std::uint8_t& attributes);
+// Stores R, H, S, A and shareable. The directory bit must match what the
+// entry is, and the volume bit is refused: both give access denied.
+int set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
+
+// ---- Paths ----------------------------------------------------------------
+
+// Resolves a DOS path to a host path inside its drive's or volume's folder.
+// Existing entries are matched without regard to the case of A-Z; the last
+// component may name an entry that does not exist yet (kept as written).
+// ".." stops at the root. Fails with path not found when a directory on the
+// way does not exist and with invalid drive for an unmapped drive or volume.
+int resolve_path(std::string_view dos_path, std::string& host_path);
+
+// The current drive (0 = A) and the current directory of a drive
+// (without drive or leading backslash, "" at the root).
+int current_drive();
+int current_directory(int drive, std::string& dir);
+// Changes the current directory of the path's drive (DOS 3Bh); when that is
+// the current drive, the host working directory follows.
+int change_directory(std::string_view dos_path);
+
+// Drive data (DOS 36h): free space of the drive's folder.
+struct drive_data {
+    std::uint32_t sectors_per_cluster = 0;
+    std::uint32_t free_clusters = 0;
+    std::uint32_t bytes_per_sector = 0;
+    std::uint32_t total_clusters = 0;
+};
+int get_drive_data(int drive, drive_data& data);  // drive 0 = current, 1 = A
+
+// ---- Handles --------------------------------------------------------------
+
+enum class open_access { read = 0, write = 1, read_write = 2 };
+// Text mode: CR LF read as LF and Ctrl-Z ends the file; LF written as CR LF.
+enum class open_mode { binary, text };
+
+int open_file(std::string_view dos_path, open_access access, int& handle,
+              open_mode mode = open_mode::binary);
+// Creates or truncates (DOS 3Ch) with the given attributes.
+int create_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
+                open_mode mode = open_mode::binary);
+// Opens for appending, creating the file when it is missing.
+int open_append(std::string_view dos_path, int& handle, open_mode mode = open_mode::binary);
+int read_file(int handle, std::span<std::byte> buffer, std::size_t& count);
+int write_file(int handle, std::span<const std::byte> data, std::size_t& count);
+enum class seek_origin { start = 0, current = 1, end = 2 };
+int seek_file(int handle, std::int64_t offset, seek_origin origin, std::uint32_t& position);
+// Flushes the handle's data to the medium.
+int flush_file(int handle);
+int close_file(int handle);
+
+// Packed DOS date and time of a handle's file (DOS 57h), local time, 2-second
+// resolution: date = (year-1980)<<9 | month<<5 | day, time = h<<11 | m<<5 | s/2.
+int get_file_time(int handle, std::uint16_t& date, std::uint16_t& time);
+int set_file_time(int handle, std::uint16_t date, std::uint16_t time);
+
+int delete_file(std::string_view dos_path);
+int rename_file(std::string_view from, std::string_view to);
+// Replaces `to` by `from` in one atomic step (both in one folder); a missing
+// `to` is no error. Read only on `to` refuses with access denied.
+int replace_file(std::string_view from, std::string_view to);
+int make_directory(std::string_view dos_path);
+
+// ---- Directory search (DOS 4Eh / 4Fh) ---------------------------------------
+
+// The search area: the fields DOS puts in the disk transfer area, plus the
+// state of the search. Names that do not fit 8.3 are kept whole.
+struct find_area {
+    std::uint8_t attribute = 0;  // offset 21 of the DOS search area
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+    std::uint32_t size = 0;
+    std::string name;  // offset 30 of the DOS search area
+
+    // Search state.
+    std::vector<std::string> pending;  // host names still to examine, in directory order
+    std::size_t next = 0;
+    std::string host_dir;
+    std::string pattern;
+    std::uint8_t search_attributes = 0;
+};
+
+// Hidden, system and directory entries are found only when the search
+// attribute asks for them; the volume label never (there is none).
+int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area);
+int find_next(find_area& area);
+
+// DOS wildcard match of a name against a pattern, A-Z case ignored: "*.*"
+// matches every name, "?" one character (or none at the end of a part).
+bool dos_name_matches(std::string_view pattern, std::string_view name);
+
+// ---- Date and time -----------------------------------------------------------
+
+struct dos_date_time {
+    int year, month, day, hour, minute, second;
+};
+dos_date_time local_date_time();
+
+}  // namespace host

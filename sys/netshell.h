@@ -1,0 +1,62 @@
+#pragma once
+// The network shell operations the programs call: semaphores, volume
+// statistics, connection number, bindery requests and file attributes. Each
+// returns the shell's completion code unchanged (0 = success).
+
+#include <cstdint>
+#include <span>
+
+// A semaphore handle: 32 bits held as two 16-bit halves.
+struct semaphore_handle {
+    std::uint16_t high = 0;
+    std::uint16_t low = 0;
+};
+
+// `name` is NUL-terminated in a buffer with one spare byte after the NUL.
+int open_semaphore(char* name, int initial, semaphore_handle& handle);
+int examine_semaphore(semaphore_handle handle, int& value, int& open_count);
+int wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks);
+int signal_semaphore(semaphore_handle handle);
+int close_semaphore(semaphore_handle handle);
+
+// Volume statistics as the shell hands them back (reply decoded).
+struct volume_reply {
+    std::uint16_t sectors_per_block = 0;
+    std::uint32_t total_blocks = 0;
+    std::uint32_t free_blocks = 0;
+    std::uint32_t total_entries = 0;
+    std::uint32_t free_entries = 0;
+    char name[16] = {};  // at most 15 characters and the NUL
+    std::uint16_t removable = 0;
+};
+inline constexpr std::size_t volume_reply_size = 28;
+// Fills the raw 28-byte reply (words big-endian) and decodes it.
+int volume_statistics(int volume, volume_reply& reply);
+
+// This workstation's connection number (1 = first); 0 when none.
+int connection_number();
+
+// Bindery request (E3h): request begins with a little-endian 16-bit count of
+// the bytes after it, then the sub-function. The reply is zeroed and its
+// first word set to 255 before the call.
+int bindery_request(std::span<const std::uint8_t> request, std::span<std::uint8_t> reply);
+
+// Built requests over bindery_request.
+struct connection_info {
+    std::uint8_t object_id[4] = {};
+    std::uint16_t object_type = 0;
+    char object_name[49] = {};  // 48 characters and the NUL
+};
+int connection_information(int connection, connection_info& info);
+int bindery_object_id(std::uint16_t type, const char* name, std::uint8_t id[4]);
+// Reads one 128-byte segment of a property of an object.
+int read_property_value(std::uint16_t type, const char* name, int segment,
+                        const char* property, std::uint8_t value[128], std::uint8_t& more,
+                        std::uint8_t& flags);
+
+// DOS 43h: attribute byte of a path (shareable bit 80h included).
+int file_attributes(const char* path, std::uint8_t& attributes);
+int set_file_attributes(const char* path, std::uint8_t attributes);
+// Gets the attributes, ORs in 80h and sets them: DOS errors 2, 3, 5 as they
+// are, any other failure 0.
+int make_shareable(const char* path);

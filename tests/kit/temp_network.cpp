@@ -1,0 +1,116 @@
+#include "kit/temp_network.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "host/config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string make_temp_root() {
+    std::string pattern = (fs::temp_directory_path() / "zepnet-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    return pattern;
+}
+
+std::string slurp_fd(int fd) {
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    return text;
+}
+
+}  // namespace
+
+temp_network::temp_network(std::string_view extra, int connection) : root(make_temp_root()) {
+    config_path = root + "/zepnet.toml";
+    fs::create_directories(root + "/sys/LOGIN/AUTOLOG");
+    fs::create_directories(root + "/sys/SYSTEM");
+    fs::create_directories(root + "/vol1");
+    fs::create_directories(root + "/floppy");
+    reconfigure(extra, connection);
+}
+
+temp_network::~temp_network() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    unsetenv("ZEPNET");
+    host::set_config({});
+}
+
+std::string temp_network::at(std::string_view relative) const {
+    return root + "/" + std::string(relative);
+}
+
+void temp_network::reconfigure(std::string_view extra, int connection) {
+    std::ostringstream toml;
+    toml << "[[volume]]\nname = \"SYS\"\npath = \"" << root << "/sys\"\n\n"
+         << "[[volume]]\nname = \"VOL1\"\npath = \"" << root << "/vol1\"\n\n"
+         << "[drives]\nF = 'SYS:\\'\nW = 'VOL1:\\'\nA = \"" << root << "/floppy\"\n\n";
+    if (connection > 0) toml << "[workstation]\nconnection = " << connection << "\n\n";
+    toml << extra << "\n";
+    write_host_file(config_path, toml.str());
+    setenv("ZEPNET", config_path.c_str(), 1);
+    std::string error;
+    if (!host::load_network_config(error)) ADD_FAILURE() << error;
+}
+
+void write_host_file(const std::string& path, std::string_view contents) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+std::string read_host_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool host_file_exists(const std::string& path) { return fs::exists(path); }
+
+run_result run_program_capture(const std::string& program, const std::vector<std::string>& args,
+                               const temp_network& net, const std::string& cwd) {
+    int out_pipe[2], err_pipe[2];
+    run_result result;
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        setenv("ZEPNET", net.config_path.c_str(), 1);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    // Read stderr after stdout; the programs write little enough to both.
+    result.out = slurp_fd(out_pipe[0]);
+    result.err = slurp_fd(err_pipe[0]);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
