@@ -16,5 +16,7 @@ int termination_signal();
 int wakeup_fd();
 // Empties the wakeup pipe (after the flags were read).
 void drain_wakeup();
+// Sets the Ctrl-Break flag as SIGINT does (the terminal's Ctrl-Break key).
+void post_break();
 
 }  // namespace host
