@@ -13,6 +13,10 @@ void release_terminal();
 
 // Writes text to the standard error stream (LF as the line end).
 void console_write(std::string_view text);
+// Buffered standard output for line-oriented programs, and its flush.
+void stdout_write(std::string_view text);
+void stdout_flush();
+
 // Discards keys typed ahead, then waits for one key. Without a terminal on
 // standard input it returns at once.
 void console_wait_key();

@@ -37,6 +37,10 @@ void show_exit_messages();
 // once SIGTERM or SIGHUP has arrived.
 void break_check();
 void ignore_break();
+// Ends the program through the exit steps (exit code 128 + the signal) once
+// SIGTERM or SIGHUP has arrived; a no-op otherwise. break_check calls it too,
+// so programs that never poll Ctrl-Break call this in their loops.
+void termination_check();
 
 // Zero-filled memory, or the fatal "Not enough memory available for".
 void* alloc_or_exit(std::size_t size);

@@ -53,14 +53,18 @@ std::string temp_network::at(std::string_view relative) const {
     return root + "/" + std::string(relative);
 }
 
-void temp_network::reconfigure(std::string_view extra, int connection) {
+std::string temp_network::config_text(int connection, std::string_view extra) const {
     std::ostringstream toml;
     toml << "[[volume]]\nname = \"SYS\"\npath = \"" << root << "/sys\"\n\n"
          << "[[volume]]\nname = \"VOL1\"\npath = \"" << root << "/vol1\"\n\n"
          << "[drives]\nF = 'SYS:\\'\nW = 'VOL1:\\'\nA = \"" << root << "/floppy\"\n\n";
     if (connection > 0) toml << "[workstation]\nconnection = " << connection << "\n\n";
     toml << extra << "\n";
-    write_host_file(config_path, toml.str());
+    return toml.str();
+}
+
+void temp_network::reconfigure(std::string_view extra, int connection) {
+    write_host_file(config_path, config_text(connection, extra));
     setenv("ZEPNET", config_path.c_str(), 1);
     std::string error;
     if (!host::load_network_config(error)) ADD_FAILURE() << error;
@@ -82,7 +86,8 @@ std::string read_host_file(const std::string& path) {
 bool host_file_exists(const std::string& path) { return fs::exists(path); }
 
 run_result run_program_capture(const std::string& program, const std::vector<std::string>& args,
-                               const temp_network& net, const std::string& cwd) {
+                               const temp_network& net, const std::string& cwd,
+                               const std::string& config) {
     int out_pipe[2], err_pipe[2];
     run_result result;
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
@@ -94,7 +99,7 @@ run_result run_program_capture(const std::string& program, const std::vector<std
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);
-        setenv("ZEPNET", net.config_path.c_str(), 1);
+        setenv("ZEPNET", config.empty() ? net.config_path.c_str() : config.c_str(), 1);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -19,6 +19,9 @@ struct temp_network {
 
     // Host path of a file below the root ("sys/LOGIN/AUTOLOG/LOGGED").
     std::string at(std::string_view relative) const;
+    // The configuration text of this network with another connection number
+    // (0: none) and `extra` appended.
+    std::string config_text(int connection, std::string_view extra = "") const;
     // Rewrites the configuration and loads it again.
     void reconfigure(std::string_view extra, int connection = 3);
 };
@@ -28,12 +31,14 @@ void write_host_file(const std::string& path, std::string_view contents);
 std::string read_host_file(const std::string& path);
 bool host_file_exists(const std::string& path);
 
-// Runs a program with arguments, its standard input from /dev/null, the
-// environment given plus ZEPNET; gathers standard output and the exit code.
+// Runs a program with arguments, its standard input from /dev/null and ZEPNET
+// naming the network's configuration (or `config`); gathers both output
+// streams and the exit code (128 + the signal when a signal ended it).
 struct run_result {
     int exit_code = -1;
     std::string out;
     std::string err;
 };
 run_result run_program_capture(const std::string& program, const std::vector<std::string>& args,
-                               const temp_network& net, const std::string& cwd = "");
+                               const temp_network& net, const std::string& cwd = "",
+                               const std::string& config = "");

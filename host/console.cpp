@@ -1,0 +1,63 @@
+#include "host/console.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "host/signals.h"
+
+namespace host {
+namespace {
+
+void (*terminal_release)() = nullptr;
+
+}  // namespace
+
+void set_terminal_release(void (*release)()) { terminal_release = release; }
+
+void release_terminal() {
+    if (auto fn = terminal_release) {
+        terminal_release = nullptr;
+        fn();
+    }
+}
+
+void console_write(std::string_view text) {
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void stdout_write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void stdout_flush() { std::fflush(stdout); }
+
+void console_wait_key() {
+    if (!isatty(STDIN_FILENO)) return;
+    termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    // Keys typed ahead must not answer the prompt.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
+    const nfds_t count = wakeup_fd() >= 0 ? 2 : 1;
+    while (poll(fds, count, -1) > 0) {
+        if (fds[0].revents) {
+            // One key may be a whole escape sequence: take what has arrived.
+            char buf[32];
+            [[maybe_unused]] ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+            break;
+        }
+        if (termination_signal() != 0) break;
+        drain_wakeup();
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace host

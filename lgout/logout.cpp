@@ -1,0 +1,43 @@
+#include "lgout/logout.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "host/dos_file.h"
+#include "sys/dos_text.h"
+#include "sys/netshell.h"
+#include "sys/startup.h"
+
+namespace {
+
+constexpr const char* logged_file = "SYS:\\LOGIN\\AUTOLOG\\LOGGED";
+constexpr std::size_t record_size = 16;
+
+}  // namespace
+
+void clear_logged_record() {
+    int handle = 0;
+    if (host::open_file(logged_file, host::open_access::read_write, handle) != 0) return;
+    // Connection 0 is no valid record: the 16-bit arithmetic would address
+    // byte 65520, which belongs to no workstation.
+    const int connection = connection_number();
+    if (connection > 0) {
+        const auto offset =
+            static_cast<std::uint16_t>((connection & 0xFF) * record_size - record_size);
+        std::uint32_t position = 0;
+        if (host::seek_file(handle, offset, host::seek_origin::start, position) == 0) {
+            static constexpr std::array<std::byte, record_size> zeros{};
+            std::size_t written = 0;
+            host::write_file(handle, zeros, written);
+        }
+    }
+    host::close_file(handle);
+}
+
+int logout_main(int argc, char** argv, char**) {
+    ignore_break();
+    const bool logout = argc >= 2 && equal_ignore_case(argv[1], "LOGOUT");
+    if (logout) clear_logged_record();
+    return 0;
+}

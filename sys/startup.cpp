@@ -1,0 +1,119 @@
+#include "sys/startup.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "host/config.h"
+#include "host/console.h"
+#include "host/signals.h"
+
+const char* application_title = "This Program";
+
+namespace {
+
+constexpr std::size_t max_steps = 16;
+constexpr std::size_t exit_queue_slots = 5;
+constexpr std::uint8_t break_pressed = 0x80;
+constexpr std::uint8_t break_off = 0x40;
+constexpr int fatal_exit_code = 3;
+
+struct step_stack {
+    std::array<program_step, max_steps> steps{};
+    std::size_t count = 0;
+
+    void push(program_step step) {
+        if (step && count < max_steps) steps[count++] = step;
+    }
+    // Last registered first; each step is taken off before it runs, so a
+    // fatal message raised inside a step never runs that step again.
+    void run_all() {
+        while (count > 0) steps[--count]();
+    }
+};
+
+step_stack startup_steps;
+step_stack exit_steps;
+std::array<const char*, exit_queue_slots> exit_queue{};
+std::uint8_t break_flags = 0;
+// Holds the configuration error so the queued message stays valid.
+std::string config_error;
+
+void on_divide_error() { fatal_exit("Integer divide by 0 in\n"); }
+
+}  // namespace
+
+void register_startup_step(program_step step) { startup_steps.push(step); }
+void register_exit_step(program_step step) { exit_steps.push(step); }
+
+void queue_exit_message(const char* text) {
+    if (!text) return;
+    for (auto& slot : exit_queue) {
+        if (!slot) {
+            slot = text;
+            return;
+        }
+    }
+}
+
+void show_exit_messages() {
+    bool printed = false;
+    for (const char* text : exit_queue) {
+        if (!text) continue;
+        host::console_write(text);
+        printed = true;
+    }
+    if (printed) {
+        host::console_write("\nPress any key\n");
+        host::console_wait_key();
+    }
+}
+
+void program_exit(int code) {
+    exit_steps.run_all();
+    host::release_terminal();
+    show_exit_messages();
+    host::stdout_flush();
+    std::exit(code & 0xFF);
+}
+
+void fatal_exit(const char* message) {
+    queue_exit_message("\n");
+    queue_exit_message(message);
+    queue_exit_message(application_title);
+    program_exit(fatal_exit_code);
+}
+
+void termination_check() {
+    if (int sig = host::termination_signal()) program_exit(128 + sig);
+}
+
+void break_check() {
+    termination_check();
+    if (host::take_break_signal()) break_flags |= break_pressed;
+    if ((break_flags & break_off) == 0 && (break_flags & break_pressed) != 0) {
+        break_flags &= static_cast<std::uint8_t>(~break_pressed);
+        fatal_exit("Break in ");
+    }
+}
+
+void ignore_break() { break_flags |= break_off; }
+
+void* alloc_or_exit(std::size_t size) {
+    void* block = std::calloc(size ? size : 1, 1);
+    if (!block) fatal_exit("Not enough memory available for\n");
+    return block;
+}
+
+void run_program(const program_info& info, main_routine routine, int argc, char** argv,
+                 char** envp) {
+    if (info.application_title) application_title = info.application_title;
+    host::install_signal_handlers(on_divide_error);
+    if (!host::load_network_config(config_error)) {
+        config_error += '\n';
+        fatal_exit(config_error.c_str());
+    }
+    startup_steps.run_all();
+    program_exit(routine(argc, argv, envp));
+}

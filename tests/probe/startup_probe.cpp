@@ -1,0 +1,67 @@
+// A tiny program over the start-up module, for tests that need real
+// processes: the first argument picks what it does.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "sys/startup.h"
+
+namespace {
+
+void print_a() { std::fputs("exit step A\n", stdout); }
+void print_b() { std::fputs("exit step B\n", stdout); }
+void start_a() { std::fputs("start step A\n", stdout); }
+void start_b() { std::fputs("start step B\n", stdout); }
+void second_fatal() { fatal_exit("second\n"); }
+
+// The sanitizer would report the division itself; the test wants the trap.
+__attribute__((no_sanitize_undefined)) int divide(int a, int b) { return a / b; }
+
+int probe_main(int argc, char** argv, char**) {
+    const char* what = argc > 1 ? argv[1] : "";
+    if (!std::strcmp(what, "divide")) {
+        volatile int zero = 0;
+        return divide(1, zero);
+    }
+    if (!std::strcmp(what, "break") || !std::strcmp(what, "break-ignored")) {
+        if (what[5] == '-') ignore_break();
+        std::raise(SIGINT);
+        break_check();
+        std::fputs("after break\n", stdout);
+        return 0;
+    }
+    if (!std::strcmp(what, "twice")) {
+        register_exit_step(second_fatal);
+        fatal_exit("first\n");
+    }
+    if (!std::strcmp(what, "queue")) {
+        for (const char* text : {"1\n", "2\n", "3\n", "4\n", "5\n", "6\n"}) queue_exit_message(text);
+        return 4;
+    }
+    if (!std::strcmp(what, "alloc")) {
+        alloc_or_exit(std::numeric_limits<std::size_t>::max() / 2);
+        return 0;
+    }
+    if (!std::strcmp(what, "wait")) {
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        for (;;) {
+            break_check();
+            usleep(1000);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv, char** envp) {
+    register_startup_step(start_a);
+    register_startup_step(start_b);
+    register_exit_step(print_a);
+    register_exit_step(print_b);
+    run_program(program_info{"Probe Title"}, probe_main, argc, argv, envp);
+}

@@ -1,0 +1,82 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/temp_network.h"
+
+namespace {
+
+struct exit_case {
+    const char* what;
+    int exit_code;
+    const char* out;
+    const char* err;
+};
+
+// Start-up steps run last registered first, then the main routine; the exit
+// steps run last registered first, then the queued messages are shown.
+TEST(Startup, ExitPathsOfTheProbe) {
+    temp_network net;
+    setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
+    const char* steps_out = "start step B\nstart step A\nexit step B\nexit step A\n";
+    const exit_case cases[] = {
+        {"normal", 0, steps_out, ""},
+        {"divide", 3, steps_out, "\nInteger divide by 0 in\nProbe Title\nPress any key\n"},
+        {"break", 3, steps_out, "\nBreak in Probe Title\nPress any key\n"},
+        {"break-ignored", 0,
+         "start step B\nstart step A\nafter break\nexit step B\nexit step A\n", ""},
+        // The second message comes during the exit of the first: the first is
+        // shown whole, the second without its title (the queue holds five).
+        {"twice", 3, "start step B\nstart step A\nexit step B\nexit step A\n",
+         "\nfirst\nProbe Title\nsecond\n\nPress any key\n"},
+        {"queue", 4, steps_out, "1\n2\n3\n4\n5\n\nPress any key\n"},
+        {"alloc", 3, steps_out, "\nNot enough memory available for\nProbe Title\nPress any key\n"},
+    };
+    for (const auto& c : cases) {
+        run_result r = run_program_capture(ZEP_BIN_STARTUP_PROBE, {c.what}, net);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
+    unsetenv("ASAN_OPTIONS");
+}
+
+TEST(Startup, TerminationSignalsEndThroughTheExitSteps) {
+    temp_network net;
+    for (int sig : {SIGTERM, SIGHUP}) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            execl(ZEP_BIN_STARTUP_PROBE, ZEP_BIN_STARTUP_PROBE, "wait", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string text;
+        char buf[256];
+        ssize_t n;
+        bool signalled = false;
+        while ((n = read(out[0], buf, sizeof buf)) > 0) {
+            text.append(buf, static_cast<std::size_t>(n));
+            if (!signalled && text.find("ready\n") != std::string::npos) {
+                kill(pid, sig);
+                signalled = true;
+            }
+        }
+        close(out[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << sig;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        EXPECT_NE(text.find("exit step B\nexit step A\n"), std::string::npos) << text;
+    }
+}
+
+}  // namespace
