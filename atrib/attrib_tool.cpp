@@ -51,7 +51,7 @@ void print_line(std::string_view text) {
 }
 
 void print_usage() {
-    static constexpr std::array<const char*, 23> usage{
+    static constexpr std::array<const char*, 21> usage{
         "usage:  zepatrib <filespec> [+ or -][r][h][s][a][c]",
         "        zepatrib <filespec>",
         "",

@@ -41,8 +41,8 @@ int set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
 // way does not exist and with invalid drive for an unmapped drive or volume.
 int resolve_path(std::string_view dos_path, std::string& host_path);
 
-// The current drive (0 = A) and the current directory of a drive
-// (without drive or leading backslash, "" at the root).
+// The current drive (0 = A) and the current directory of a drive, numbered
+// the same way (without drive or leading backslash, "" at the root).
 int current_drive();
 int current_directory(int drive, std::string& dir);
 // Changes the current directory of the path's drive (DOS 3Bh); when that is

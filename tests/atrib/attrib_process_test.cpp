@@ -63,7 +63,7 @@ TEST_F(attrib_fixture, ListsEveryMatchWithItsLetters) {
     run_result r = run({"*.*"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(listed(r.out),
-              (std::vector<std::string>{"EXAMPLE.DOC", "README", "SUB D", "notes.txt"}));
+              (std::vector<std::string>{". D", ".. D", "EXAMPLE.DOC", "README", "SUB D", "notes.txt"}));
 
     run_result drive = run({"F:"});
     EXPECT_EQ(listed(drive.out), listed(r.out));
@@ -105,7 +105,7 @@ TEST_F(attrib_fixture, BadAttributeArgumentsChangeNothing) {
         EXPECT_EQ(r.out, "incorrect attribute or format !!\n") << argument;
     }
     EXPECT_EQ(listed(run({"*.*"}).out),
-              (std::vector<std::string>{"EXAMPLE.DOC", "README", "SUB D", "notes.txt"}));
+              (std::vector<std::string>{". D", ".. D", "EXAMPLE.DOC", "README", "SUB D", "notes.txt"}));
 }
 
 TEST_F(attrib_fixture, QuestionMarkWithAnArgumentIsAWildcard) {

@@ -35,7 +35,9 @@ TEST(AttributeArgument, ReadsSignsAndLettersAndAppliesThemInOrder) {
     for (const auto& c : cases) {
         std::vector<attribute_change> changes;
         EXPECT_EQ(parse_attribute_argument(c.argument, changes), c.valid) << c.argument;
-        if (c.valid) EXPECT_EQ(apply_attribute_changes(c.before, changes), c.after) << c.argument;
+        if (c.valid) {
+            EXPECT_EQ(apply_attribute_changes(c.before, changes), c.after) << c.argument;
+        }
     }
 }
 

@@ -1,0 +1,229 @@
+#include "apup/catalogue.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "apup/data_result.h"
+#include "apup/read_line.h"
+#include "apup/write_text.h"
+#include "host/dos_error.h"
+#include "host/dos_file.h"
+#include "sys/netshell.h"
+
+namespace {
+
+constexpr int lockout_initial = 1;
+constexpr int readers_maximum = 127;  // initial value of "READCOUNT2"
+constexpr std::uint16_t longest_wait = 0xFFFF;
+
+// Semaphore names live in buffers with one spare byte for the shell call.
+struct semaphore_name {
+    char text[16];
+};
+semaphore_name lockout_name() { return {"LOCKOUT2"}; }
+semaphore_name readcount_name() { return {"READCOUNT2"}; }
+
+// Step 5 of the reader: the catalogue itself, read under the lock.
+int read_entries(std::string_view path, std::span<char*> ids, std::span<char*> descriptions,
+                 int& count) {
+    const std::size_t capacity = std::min(ids.size(), descriptions.size());
+    line_file file;
+    std::uint32_t remaining = 0;
+    int rc = open_line_file(path, file, remaining);
+    if (rc == host::dos_file_not_found) {
+        int handle = -1;
+        rc = host::create_file(path, 0, handle);
+        if (rc == 0) rc = host::close_file(handle);
+        return rc;
+    }
+    if (rc != 0) return rc;
+    char id[line_maximum + 1];
+    char description[line_maximum + 1];
+    while (remaining > 0 && rc == 0 && static_cast<std::size_t>(count) < capacity) {
+        rc = read_line(file, id, line_maximum, remaining);
+        if (rc == 0) rc = read_line(file, description, line_maximum, remaining);
+        if (rc != 0) break;
+        char* id_copy = copy_text(id);
+        char* description_copy = copy_text(description);
+        if (id_copy == nullptr || description_copy == nullptr) {
+            delete[] id_copy;
+            delete[] description_copy;
+            rc = 1;
+            break;
+        }
+        ids[static_cast<std::size_t>(count)] = id_copy;
+        descriptions[static_cast<std::size_t>(count)] = description_copy;
+        ++count;
+    }
+    std::fill(ids.begin() + count, ids.begin() + static_cast<std::ptrdiff_t>(capacity), nullptr);
+    std::fill(descriptions.begin() + count,
+              descriptions.begin() + static_cast<std::ptrdiff_t>(capacity), nullptr);
+    const int close_rc = close_line_file(file);
+    return rc != 0 ? rc : close_rc;
+}
+
+bool storable_line(const char* line, bool may_be_empty) {
+    const std::string_view text = line != nullptr ? line : "";
+    if (text.empty()) return may_be_empty;
+    return text.size() <= catalogue_write_maximum && text.find_first_of("\r\n") == text.npos;
+}
+
+// Waits until every reader that got in has left: "READCOUNT2" back at its
+// initial value. Between examinations the writer sleeps about a tick, by a
+// one-tick wait on "LOCKOUT2", which it holds itself, so that wait can only
+// run out. It gives up after about as long as the longest semaphore wait.
+int wait_for_readers(semaphore_handle lockout) {
+    semaphore_name name = readcount_name();
+    semaphore_handle readcount;
+    if (open_semaphore(name.text, readers_maximum, readcount) != 0) return data_lock_failed;
+    int rc = data_lock_failed;
+    for (std::uint32_t pauses = 0; pauses <= longest_wait; ++pauses) {
+        int value = 0;
+        int open_count = 0;
+        if (examine_semaphore(readcount, value, open_count) != 0) break;
+        if (value >= readers_maximum) {
+            rc = data_ok;
+            break;
+        }
+        // A unit taken by the pause would belong to a stray signal: give it back.
+        if (wait_semaphore(lockout, 1) == 0) signal_semaphore(lockout);
+    }
+    close_semaphore(readcount);
+    return rc;
+}
+
+std::string catalogue_text(std::span<char* const> ids, std::span<char* const> descriptions,
+                           std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += ids[i];
+        text += "\r\n";
+        if (descriptions[i] != nullptr) text += descriptions[i];
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::size_t copy_field(std::string_view field, std::size_t maximum, std::span<char> out) {
+    if (out.empty()) return 0;
+    const std::size_t n = std::min({field.size(), maximum, out.size() - 1});
+    std::memcpy(out.data(), field.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+int pick(std::string_view field, std::size_t maximum, std::span<char> out) {
+    return copy_field(field, maximum, out) == field.size() ? data_ok : data_invalid;
+}
+
+// The description after its two-character prefix.
+std::string_view after_prefix(const char* description) {
+    const std::string_view line = description != nullptr ? description : "";
+    return line.size() > 2 ? line.substr(2) : std::string_view{};
+}
+
+// The location field: what follows the second "^" up to the next "^" or
+// the end. False when the line has fewer than two "^".
+bool location(const char* description, std::string_view& field) {
+    std::string_view rest = after_prefix(description);
+    for (int caret = 0; caret < 2; ++caret) {
+        const std::size_t at = rest.find('^');
+        if (at == rest.npos) return false;
+        rest.remove_prefix(at + 1);
+    }
+    field = rest.substr(0, rest.find('^'));
+    return true;
+}
+
+}  // namespace
+
+int read_catalogue(std::string_view path, std::span<char*> ids, std::span<char*> descriptions,
+                   int& count) {
+    count = 0;
+    semaphore_name lockout_text = lockout_name();
+    semaphore_handle lockout;
+    if (open_semaphore(lockout_text.text, lockout_initial, lockout) != 0) return data_lock_failed;
+    int rc = data_lock_failed;
+    if (wait_semaphore(lockout, longest_wait) == 0) {
+        bool holding_lockout = true;
+        semaphore_name readcount_text = readcount_name();
+        semaphore_handle readcount;
+        if (open_semaphore(readcount_text.text, readers_maximum, readcount) == 0) {
+            if (wait_semaphore(readcount, longest_wait) == 0) {
+                signal_semaphore(lockout);
+                holding_lockout = false;
+                rc = read_entries(path, ids, descriptions, count);
+                signal_semaphore(readcount);
+            }
+            close_semaphore(readcount);
+        }
+        if (holding_lockout) signal_semaphore(lockout);
+    }
+    close_semaphore(lockout);
+    return rc;
+}
+
+int write_catalogue(std::string_view directory, std::span<char* const> ids,
+                    std::span<char* const> descriptions, int count) {
+    const std::size_t n = std::min(
+        {static_cast<std::size_t>(std::max(count, 0)), ids.size(), descriptions.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!storable_line(ids[i], false) || !storable_line(descriptions[i], i + 1 == n)) {
+            return data_invalid;
+        }
+    }
+    semaphore_name lockout_text = lockout_name();
+    semaphore_handle lockout;
+    if (open_semaphore(lockout_text.text, lockout_initial, lockout) != 0) return data_lock_failed;
+    if (wait_semaphore(lockout, longest_wait) != 0) {
+        close_semaphore(lockout);
+        return data_lock_failed;
+    }
+    int rc = wait_for_readers(lockout);
+    if (rc == 0) {
+        const std::string final_path = directory_file(directory, "ALLITEMS.ZEP");
+        rc = replace_text_file(directory_file(directory, "ALLITEMS.BAK"), final_path,
+                               catalogue_text(ids, descriptions, n));
+        if (rc == 0) make_shareable(final_path.c_str());
+    }
+    signal_semaphore(lockout);
+    close_semaphore(lockout);
+    return rc;
+}
+
+void free_catalogue(std::span<char*> ids, std::span<char*> descriptions, int count) {
+    const std::size_t n = std::min(
+        {static_cast<std::size_t>(std::max(count, 0)), ids.size(), descriptions.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        delete[] ids[i];
+        delete[] descriptions[i];
+        ids[i] = nullptr;
+        descriptions[i] = nullptr;
+    }
+}
+
+int entry_title(const char* description, std::span<char> out) {
+    const std::string_view rest = after_prefix(description);
+    return pick(rest.substr(0, rest.find('^')), entry_title_maximum, out);
+}
+
+int entry_drive(const char* description, std::span<char> out) {
+    std::string_view field;
+    copy_field({}, 0, out);
+    if (!location(description, field)) return data_ok;
+    const std::size_t colon = field.find(':');
+    if (colon == field.npos) return data_ok;
+    const std::size_t start = colon > 0 ? colon - 1 : 0;
+    return pick(field.substr(start, colon + 1 - start), entry_drive_maximum, out);
+}
+
+int entry_directory(const char* description, std::span<char> out) {
+    std::string_view field;
+    copy_field({}, 0, out);
+    if (!location(description, field)) return data_ok;
+    const std::size_t backslash = field.find('\\');
+    if (backslash == field.npos) return data_ok;
+    return pick(field.substr(backslash), entry_directory_maximum, out);
+}

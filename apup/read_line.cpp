@@ -1,0 +1,106 @@
+#include "apup/read_line.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "apup/data_result.h"
+#include "host/dos_file.h"
+
+namespace {
+
+// Block size: many short lines per read, and always room for one window.
+constexpr std::size_t block_minimum = 8192;
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+// Makes the block hold at least `wanted` unconsumed bytes, or all that the
+// file still has. Reads never go beyond `remaining`.
+int fill_block(line_file& file, std::size_t wanted, std::uint32_t remaining) {
+    std::size_t held = file.end - file.begin;
+    if (held >= wanted) return data_ok;
+    if (file.begin > 0) {
+        std::memmove(file.block.get(), file.block.get() + file.begin, held);
+        file.begin = 0;
+        file.end = held;
+    }
+    const std::size_t limit = std::min(file.block_size, static_cast<std::size_t>(remaining));
+    while (held < wanted && held < limit) {
+        const std::size_t room = limit - held;
+        std::size_t got = 0;
+        const int rc = host::read_file(
+            file.handle, std::as_writable_bytes(std::span(file.block.get() + held, room)), got);
+        if (rc != 0) return rc;
+        if (got == 0) break;
+        held += got;
+        file.end = held;
+    }
+    return data_ok;
+}
+
+}  // namespace
+
+char* copy_text(std::string_view text) {
+    char* copy = new (std::nothrow) char[text.size() + 1];
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+int open_line_file(std::string_view path, line_file& file, std::uint32_t& remaining) {
+    file = line_file{};
+    remaining = 0;
+    int rc = host::open_file(path, host::open_access::read, file.handle);
+    if (rc != 0) {
+        file.handle = -1;
+        return rc;
+    }
+    std::uint32_t position = 0;
+    rc = host::seek_file(file.handle, 0, host::seek_origin::end, remaining);
+    if (rc == 0) rc = host::seek_file(file.handle, 0, host::seek_origin::start, position);
+    if (rc != 0) {
+        remaining = 0;
+        close_line_file(file);
+    }
+    return rc;
+}
+
+int close_line_file(line_file& file) {
+    int rc = data_ok;
+    if (file.handle >= 0) rc = host::close_file(file.handle);
+    file = line_file{};
+    return rc;
+}
+
+int read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
+              std::uint32_t& remaining) {
+    if (buffer.empty()) return data_invalid;
+    maximum = std::min(maximum, buffer.size() - 1);
+    if (!file.block) {
+        file.block_size = std::max(block_minimum, maximum + 1);
+        file.block.reset(new (std::nothrow) char[file.block_size]);
+        if (!file.block) return data_no_memory;
+        file.begin = file.end = 0;
+    }
+    const std::size_t window = std::min(maximum, static_cast<std::size_t>(remaining));
+    buffer[0] = '\0';
+    if (const int rc = fill_block(file, window, remaining); rc != 0) return rc;
+    const char* bytes = file.block.get() + file.begin;
+    const std::size_t got = std::min(window, file.end - file.begin);
+    if (got == 0) {
+        // The file ended before its length said: nothing more to read.
+        if (window > 0) remaining = 0;
+        return data_ok;
+    }
+    std::size_t used = 0;
+    while (used < got && !is_line_end(bytes[used])) {
+        buffer[used] = bytes[used];
+        ++used;
+    }
+    buffer[used] = '\0';
+    while (used < got && is_line_end(bytes[used])) ++used;
+    file.begin += used;
+    remaining -= static_cast<std::uint32_t>(used);
+    return data_ok;
+}

@@ -1,0 +1,277 @@
+#include "host/config.h"
+
+#include <toml++/toml.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace host {
+
+namespace {
+
+network_config loaded;
+
+constexpr const char* default_config_path = "/etc/zep/zepnet.toml";
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// One fault of the file: the line it was found on and what is wrong.
+struct config_fault {
+    std::size_t line = 0;
+    std::string text;
+};
+
+std::size_t line_of(const toml::node& node) {
+    return node.source().begin.line;
+}
+
+// A string value at `key` of `table`; a missing key is a fault only when
+// `required`. Returns false (and sets `fault`) on a fault.
+bool read_string(const toml::table& table, std::string_view key, std::string_view what,
+                 bool required, std::string& out, config_fault& fault) {
+    const toml::node* node = table.get(key);
+    if (!node) {
+        if (!required) return true;
+        fault = {line_of(table), std::string(what) + " missing"};
+        return false;
+    }
+    const auto* value = node->as_string();
+    if (!value) {
+        fault = {line_of(*node), std::string(what) + " must be a string"};
+        return false;
+    }
+    out = value->get();
+    return true;
+}
+
+const toml::table* sub_table(const toml::table& root, std::string_view key, config_fault& fault,
+                             bool& ok) {
+    const toml::node* node = root.get(key);
+    if (!node) return nullptr;
+    const toml::table* table = node->as_table();
+    if (!table) {
+        fault = {line_of(*node), "[" + std::string(key) + "] must be a table"};
+        ok = false;
+    }
+    return table;
+}
+
+// Volume names are the prefix before a colon; one letter would be a drive.
+bool valid_volume_name(std::string_view name) {
+    if (name.size() < 2) return false;
+    for (char c : name)
+        if (c == ':' || c == '\\' || c == '/' || c == ' ' || c == '\t') return false;
+    return true;
+}
+
+bool read_volumes(const toml::table& root, network_config& cfg, config_fault& fault) {
+    const toml::node* node = root.get("volume");
+    if (!node) return true;
+    const toml::array* list = node->as_array();
+    if (!list) {
+        fault = {line_of(*node), "volume must be an array of tables ([[volume]])"};
+        return false;
+    }
+    std::set<std::string> names;
+    for (const toml::node& entry : *list) {
+        const toml::table* table = entry.as_table();
+        if (!table) {
+            fault = {line_of(entry), "volume must be a table"};
+            return false;
+        }
+        volume_config vol;
+        if (!read_string(*table, "name", "volume name", true, vol.name, fault) ||
+            !read_string(*table, "path", "volume path", true, vol.path, fault))
+            return false;
+        vol.name = upper(vol.name);
+        const std::size_t line = line_of(*table->get("name"));
+        if (!valid_volume_name(vol.name)) {
+            fault = {line,
+                     "volume name '" + vol.name + "' must be 2 or more characters, no : \\ /"};
+            return false;
+        }
+        if (vol.path.empty()) {
+            fault = {line_of(*table->get("path")), "volume path missing"};
+            return false;
+        }
+        if (!names.insert(vol.name).second) {
+            fault = {line, "duplicate volume name '" + vol.name + "'"};
+            return false;
+        }
+        cfg.volumes.push_back(std::move(vol));
+    }
+    return true;
+}
+
+bool read_drives(const toml::table& root, network_config& cfg, config_fault& fault) {
+    bool ok = true;
+    const toml::table* drives = sub_table(root, "drives", fault, ok);
+    if (!drives) return ok;
+    for (const auto& [key, value] : *drives) {
+        std::string_view letter = key.str();
+        const std::size_t line = key.source().begin.line ? key.source().begin.line : line_of(value);
+        if (letter.size() != 1 || upper(letter)[0] < 'A' || upper(letter)[0] > 'Z') {
+            fault = {line, "drive '" + std::string(letter) + "' must be a single letter A-Z"};
+            return false;
+        }
+        const auto* target = value.as_string();
+        if (!target || target->get().empty()) {
+            fault = {line, "drive " + upper(letter) + " must be a volume path or a host folder"};
+            return false;
+        }
+        const std::string& text = target->get();
+        const std::size_t colon = text.find(':');
+        if (colon != std::string::npos && colon >= 2 && text[0] != '/') {
+            const std::string volume = upper(text.substr(0, colon));
+            bool known = false;
+            for (const auto& vol : cfg.volumes) known = known || vol.name == volume;
+            if (!known) {
+                fault = {line, "drive " + upper(letter) + " names unknown volume '" + volume + "'"};
+                return false;
+            }
+        } else if (text[0] != '/') {
+            fault = {line, "drive " + upper(letter) +
+                               " must be 'VOLUME:\\dir' or an absolute host folder"};
+            return false;
+        }
+        cfg.drives[upper(letter)[0]] = text;
+    }
+    return true;
+}
+
+bool read_workstation(const toml::table& root, network_config& cfg, config_fault& fault) {
+    bool ok = true;
+    const toml::table* ws = sub_table(root, "workstation", fault, ok);
+    if (!ws) return ok;
+    if (const toml::node* node = ws->get("connection")) {
+        const auto* number = node->as_integer();
+        if (!number || number->get() < 1 || number->get() > 255) {
+            fault = {line_of(*node), "connection must be a number from 1 to 255"};
+            return false;
+        }
+        cfg.connection = static_cast<int>(number->get());
+    }
+    std::string adapter;
+    if (!read_string(*ws, "adapter", "adapter", false, adapter, fault)) return false;
+    if (const toml::node* node = ws->get("adapter")) {
+        if (adapter != "colour" && adapter != "mono") {
+            fault = {line_of(*node), "adapter must be \"colour\" or \"mono\""};
+            return false;
+        }
+        cfg.mono = adapter == "mono";
+    }
+    if (const toml::node* node = ws->get("bell")) {
+        const auto* flag = node->as_boolean();
+        if (!flag) {
+            fault = {line_of(*node), "bell must be true or false"};
+            return false;
+        }
+        cfg.bell = flag->get();
+    }
+    return true;
+}
+
+bool read_groups(const toml::table& root, network_config& cfg, config_fault& fault) {
+    const toml::node* node = root.get("group");
+    if (!node) return true;
+    const toml::array* list = node->as_array();
+    if (!list) {
+        fault = {line_of(*node), "group must be an array of tables ([[group]])"};
+        return false;
+    }
+    for (const toml::node& entry : *list) {
+        const toml::table* table = entry.as_table();
+        if (!table) {
+            fault = {line_of(entry), "group must be a table"};
+            return false;
+        }
+        group_config group;
+        if (!read_string(*table, "name", "group name", true, group.name, fault)) return false;
+        group.name = upper(group.name);
+        if (group.name.empty()) {
+            fault = {line_of(*table->get("name")), "group name missing"};
+            return false;
+        }
+        if (const toml::node* members = table->get("members")) {
+            const toml::array* names = members->as_array();
+            if (!names) {
+                fault = {line_of(*members), "group members must be a list of names"};
+                return false;
+            }
+            for (const toml::node& member : *names) {
+                const auto* name = member.as_string();
+                if (!name) {
+                    fault = {line_of(member), "group member must be a string"};
+                    return false;
+                }
+                group.members.push_back(upper(name->get()));
+            }
+        }
+        cfg.groups.push_back(std::move(group));
+    }
+    return true;
+}
+
+bool read_config(const toml::table& root, network_config& cfg, config_fault& fault) {
+    if (!read_volumes(root, cfg, fault) || !read_drives(root, cfg, fault) ||
+        !read_workstation(root, cfg, fault) || !read_groups(root, cfg, fault))
+        return false;
+    bool ok = true;
+    if (const toml::table* bindery = sub_table(root, "bindery", fault, ok)) {
+        if (!read_string(*bindery, "supervisor", "supervisor", false, cfg.supervisor, fault))
+            return false;
+        cfg.supervisor = upper(cfg.supervisor);
+    }
+    if (!ok) return false;
+    if (const toml::table* shell = sub_table(root, "shell", fault, ok)) {
+        if (!read_string(*shell, "semaphores", "semaphores", false, cfg.semaphore_dir, fault))
+            return false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool load_network_config(std::string& error) {
+    const char* env = std::getenv("ZEPNET");
+    const std::string path = env && *env ? env : default_config_path;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        loaded = {};
+        return true;
+    }
+    network_config cfg;
+    cfg.source = path;
+    config_fault fault;
+    try {
+        toml::table root = toml::parse_file(path);
+        if (read_config(root, cfg, fault)) {
+            loaded = std::move(cfg);
+            return true;
+        }
+    } catch (const toml::parse_error& err) {
+        fault = {err.source().begin.line, std::string(err.description())};
+    } catch (const std::exception& err) {
+        fault = {0, err.what()};
+    }
+    for (char& c : fault.text)
+        if (c == '\n' || c == '\r') c = ' ';
+    error = path + ":" + std::to_string(fault.line) + ": " + fault.text;
+    return false;
+}
+
+const network_config& config() {
+    return loaded;
+}
+
+void set_config(network_config cfg) {
+    loaded = std::move(cfg);
+}
+
+}  // namespace host

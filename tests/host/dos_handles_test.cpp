@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "host/dos_error.h"
+#include "host/dos_file.h"
+#include "kit/temp_network.h"
+
+namespace {
+
+std::span<const std::byte> bytes(std::string_view text) {
+    return std::as_bytes(std::span<const char>(text.data(), text.size()));
+}
+
+std::string read_all(int handle, std::size_t chunk) {
+    std::string text;
+    std::vector<std::byte> buf(chunk);
+    std::size_t count = 0;
+    while (host::read_file(handle, buf, count) == 0 && count > 0)
+        text.append(reinterpret_cast<const char*>(buf.data()), count);
+    return text;
+}
+
+struct handle_fixture : ::testing::Test {
+    temp_network net;
+};
+
+TEST_F(handle_fixture, TextModeTranslatesLineEnds) {
+    struct text_case {
+        const char* raw;
+        const char* text;
+    };
+    const text_case cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"lone\rcr\n", "lone\rcr\n"},
+        {"stop\x1a after", "stop"},
+        {"\r\r\n\r", "\r\n\r"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        write_host_file(net.at("sys/T.TXT"), c.raw);
+        // Chunks of 1 and 2 bytes put CR LF across read boundaries.
+        for (std::size_t chunk : {1u, 2u, 512u}) {
+            int handle = -1;
+            ASSERT_EQ(host::open_file("F:\\T.TXT", host::open_access::read, handle,
+                                      host::open_mode::text),
+                      0);
+            EXPECT_EQ(read_all(handle, chunk), c.text) << c.raw << " chunk " << chunk;
+            host::close_file(handle);
+        }
+    }
+
+    int handle = -1;
+    ASSERT_EQ(host::create_file("F:\\OUT.TXT", 0, handle, host::open_mode::text), 0);
+    std::size_t count = 0;
+    ASSERT_EQ(host::write_file(handle, bytes("one\ntwo\n"), count), 0);
+    EXPECT_EQ(count, 8u);
+    ASSERT_EQ(host::close_file(handle), 0);
+    EXPECT_EQ(read_host_file(net.at("sys/OUT.TXT")), "one\r\ntwo\r\n");
+}
+
+TEST_F(handle_fixture, BinaryReadWriteSeekAndAppend) {
+    int handle = -1;
+    ASSERT_EQ(host::create_file("W:\\New.Bin", 0, handle), 0);
+    EXPECT_GE(handle, 5);
+    std::size_t count = 0;
+    ASSERT_EQ(host::write_file(handle, bytes("0123456789\n"), count), 0);
+    std::uint32_t position = 0;
+    ASSERT_EQ(host::seek_file(handle, 2, host::seek_origin::start, position), 0);
+    EXPECT_EQ(position, 2u);
+    ASSERT_EQ(host::write_file(handle, bytes("xy"), count), 0);
+    ASSERT_EQ(host::seek_file(handle, -1, host::seek_origin::end, position), 0);
+    EXPECT_EQ(position, 10u);
+    EXPECT_EQ(host::seek_file(handle, -100, host::seek_origin::start, position),
+              host::dos_seek_error);
+    EXPECT_EQ(host::flush_file(handle), 0);
+    ASSERT_EQ(host::close_file(handle), 0);
+    EXPECT_EQ(read_host_file(net.at("vol1/New.Bin")), "01xy456789\n");
+
+    // The existing name is found without regard to case.
+    ASSERT_EQ(host::open_append("W:\\NEW.BIN", handle), 0);
+    ASSERT_EQ(host::write_file(handle, bytes("end"), count), 0);
+    ASSERT_EQ(host::close_file(handle), 0);
+    ASSERT_EQ(host::open_file("w:new.bin", host::open_access::read, handle), 0);
+    EXPECT_EQ(read_all(handle, 4), "01xy456789\nend");
+    EXPECT_EQ(host::close_file(handle), 0);
+
+    EXPECT_EQ(host::close_file(handle), host::dos_invalid_handle);
+    EXPECT_EQ(host::write_file(3, bytes("x"), count), host::dos_invalid_handle);
+    EXPECT_EQ(host::open_file("W:\\MISSING", host::open_access::read, handle),
+              host::dos_file_not_found);
+    EXPECT_EQ(host::open_file("W:\\NO\\FILE", host::open_access::read, handle),
+              host::dos_path_not_found);
+    EXPECT_EQ(host::open_file("F:\\LOGIN", host::open_access::read, handle),
+              host::dos_access_denied);
+}
+
+TEST_F(handle_fixture, TableFullIsTooManyOpenFiles) {
+    write_host_file(net.at("sys/F.DAT"), "x");
+    std::vector<int> opened;
+    int handle = -1, err = 0;
+    while ((err = host::open_file("F:\\F.DAT", host::open_access::read, handle)) == 0) {
+        opened.push_back(handle);
+        ASSERT_LT(opened.size(), 1000u);
+    }
+    EXPECT_EQ(err, host::dos_too_many_open_files);
+    EXPECT_GT(opened.size(), 15u);
+    for (int h : opened) EXPECT_EQ(host::close_file(h), 0);
+    ASSERT_EQ(host::open_file("F:\\F.DAT", host::open_access::read, handle), 0);
+    EXPECT_EQ(host::close_file(handle), 0);
+}
+
+TEST_F(handle_fixture, FileTimeIsPackedDosTime) {
+    int handle = -1;
+    ASSERT_EQ(host::create_file("F:\\TIME.DAT", 0, handle), 0);
+    // 1999-12-31 23:59:58 local time.
+    const std::uint16_t date = static_cast<std::uint16_t>((19 << 9) | (12 << 5) | 31);
+    const std::uint16_t time = static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29);
+    ASSERT_EQ(host::set_file_time(handle, date, time), 0);
+    std::uint16_t got_date = 0, got_time = 0;
+    ASSERT_EQ(host::get_file_time(handle, got_date, got_time), 0);
+    EXPECT_EQ(got_date, date);
+    EXPECT_EQ(got_time, time);
+    EXPECT_EQ(host::close_file(handle), 0);
+
+    const host::dos_date_time now = host::local_date_time();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_TRUE(now.month >= 1 && now.month <= 12 && now.day >= 1 && now.day <= 31);
+}
+
+TEST_F(handle_fixture, DeleteRenameAndMakeDirectory) {
+    ASSERT_EQ(host::make_directory("F:\\NewDir"), 0);
+    EXPECT_EQ(host::make_directory("F:\\NEWDIR"), host::dos_access_denied);
+    write_host_file(net.at("sys/NewDir/A.TXT"), "a");
+    write_host_file(net.at("sys/NewDir/B.TXT"), "b");
+    EXPECT_EQ(host::rename_file("F:\\NEWDIR\\A.TXT", "F:\\NEWDIR\\B.TXT"), host::dos_access_denied);
+    EXPECT_EQ(host::rename_file("F:\\NEWDIR\\A.TXT", "F:\\NEWDIR\\C.TXT"), 0);
+    EXPECT_EQ(read_host_file(net.at("sys/NewDir/C.TXT")), "a");
+    EXPECT_EQ(host::rename_file("F:\\NEWDIR\\C.TXT", "F:\\NEWDIR\\c.txt"), 0);
+    EXPECT_TRUE(host_file_exists(net.at("sys/NewDir/c.txt")));
+    EXPECT_EQ(host::rename_file("F:\\NEWDIR\\NONE", "F:\\NEWDIR\\X"), host::dos_file_not_found);
+    EXPECT_EQ(host::delete_file("F:\\NEWDIR\\B.TXT"), 0);
+    EXPECT_EQ(host::delete_file("F:\\NEWDIR\\B.TXT"), host::dos_file_not_found);
+    EXPECT_EQ(host::delete_file("F:\\NEWDIR"), host::dos_access_denied);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// The entry field editor: cursor moves, sideways scrolling, insert and
+// overtype, deletion, and the markers beside the box.
+#include "ui/edit_field.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "ui/help.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr unsigned char refusal_mark = 0xFF;
+
+enum scan : std::uint8_t {
+    scan_shift_tab = 0x0F,
+    scan_f1 = 0x3B,
+    scan_home = 0x47,
+    scan_up = 0x48,
+    scan_left = 0x4B,
+    scan_right = 0x4D,
+    scan_end = 0x4F,
+    scan_down = 0x50,
+    scan_ins = 0x52,
+    scan_del = 0x53,
+};
+
+// One editor call on one field: W, M, the text t[1..M], cursor index c,
+// extent n and cursor cell s (W + 1 is the cell of the right marker).
+struct editor {
+    form_field* field;
+    field_state& state;
+    int w, m;
+    int s = 1;
+    std::string_view typable;  // `allowed` before its 0xFF byte
+    std::string_view refused;  // `allowed` after its 0xFF byte
+
+    int& c() { return state.cursor_index; }
+    int& n() { return state.extent; }
+    char& at(int position) { return field->text[position - 1]; }
+    char shown_at(int position) const {
+        const char ch = position >= 1 && position <= m ? field->text[position - 1] : '\0';
+        return ch == '\0' ? ' ' : ch;
+    }
+
+    void place() const { set_cursor(field->row, field->column + s - 1); }
+
+    // Cells first..last show the text from `position`; the cursor returns.
+    void redraw(int first, int last, int position) const {
+        const int shape = get_cursor_shape();
+        hide_cursor();
+        set_cursor(field->row, field->column + first - 1);
+        for (int cell = first; cell <= last; ++cell, ++position) {
+            put_char(static_cast<unsigned char>(shown_at(position)));
+        }
+        place();
+        set_cursor_shape(shape >> 8, shape & 0xFF);
+    }
+
+    void marker(int column, marker_index which) const {
+        if (column >= 1 && column <= 80) {
+            set_cursor(field->row, column);
+            write_char_at_cursor(static_cast<unsigned char>(form_run.markers[which]));
+        }
+        place();
+    }
+    void left_marker(marker_index which) const { marker(field->column - 1, which); }
+    void right_marker(marker_index which) const { marker(field->column + w, which); }
+
+    bool may_type(unsigned char ch) const {
+        return ch != refusal_mark && typable.find(static_cast<char>(ch)) != std::string_view::npos;
+    }
+    bool is_refused(unsigned char ch) const {
+        return ch == refusal_mark || refused.find(static_cast<char>(ch)) != std::string_view::npos;
+    }
+    bool space_allowed() const { return typable.find(' ') != std::string_view::npos; }
+
+    void cursor_left() {
+        if (c() <= 1) return;
+        if (s > 1) {
+            --s;
+            place();
+        } else {
+            redraw(1, w, c() - 1);
+            if (c() == 2) left_marker(start_marker);
+            if (c() == m - w + 1) right_marker(more_right_marker);
+        }
+        --c();
+    }
+
+    // One cell to the right, scrolling at the box's edge; c is left as it is.
+    void step_right() {
+        if (s == w) {
+            if (c() == m) {
+                s = w + 1;
+                place();
+            } else {
+                redraw(1, w, c() - w + 2);
+            }
+            if (w < m) {
+                if (c() == w) left_marker(more_left_marker);
+                if (c() == m - 1) right_marker(end_marker);
+            }
+        } else {
+            ++s;
+            place();
+        }
+    }
+
+    void cursor_right() {
+        const bool after_text = c() > n();
+        if (after_text && !space_allowed()) {
+            error_beep();
+            return;
+        }
+        if (s > w) return;
+        step_right();
+        if (after_text && n() < m) {
+            at(c()) = ' ';
+            ++n();
+        }
+        ++c();
+    }
+
+    void to_start() {
+        if (c() <= 1) return;
+        s = 1;
+        left_marker(start_marker);
+        redraw(1, w, 1);
+        if (w < m) right_marker(more_right_marker);
+        c() = 1;
+    }
+
+    void to_end() {
+        if (s > w) return;
+        if (n() - c() >= w - s) {
+            const int k = n() < m ? 1 : 0;
+            const int first = n() + k - w + 1;
+            s = 1;
+            c() = first;
+            redraw(1, w, first);
+            if (first > m - w) right_marker(end_marker);
+            // Text is hidden to the left whenever the box no longer starts at 1.
+            if (first > 1) left_marker(more_left_marker);
+        }
+        s += n() + 1 - c();
+        c() = n() + 1;
+        place();
+    }
+
+    void toggle_insert() {
+        form_run.insert = !form_run.insert;
+        const int shape = form_run.insert ? form_run.insert_shape : form_run.overtype_shape;
+        set_cursor_shape(shape >> 8, shape & 0xFF);
+    }
+
+    // Characters after `position` move one place left; t[M] becomes NUL.
+    void close_gap(int position) {
+        for (int p = position; p < m; ++p) at(p) = at(p + 1);
+        at(m) = '\0';
+    }
+
+    void delete_here() {
+        if (c() > n()) return;
+        --n();
+        close_gap(c());
+        redraw(s, w, c());
+    }
+
+    void delete_before() {
+        if (c() <= 1) {
+            error_beep();
+            return;
+        }
+        --n();
+        close_gap(c() - 1);
+        if (s > 1) {
+            --s;
+            redraw(s, w, c() - 1);
+        } else if (c() == m - w + 1) {
+            right_marker(more_right_marker);
+        }
+        --c();
+        if (c() == 1 && s == 1) left_marker(start_marker);
+    }
+
+    void type(unsigned char ch) {
+        if (!may_type(ch)) {
+            error_beep();
+            return;
+        }
+        if (s > w) return;
+        if (form_run.insert) {
+            for (int p = m; p > c(); --p) at(p) = at(p - 1);
+        }
+        at(c()) = static_cast<char>(ch);
+        const int shape = get_cursor_shape();
+        hide_cursor();
+        put_char(ch);
+        set_cursor_shape(shape >> 8, shape & 0xFF);
+        if (s < w) {
+            if (form_run.insert) {
+                if (n() < m) ++n();
+                redraw(s + 1, w, c() + 1);
+            } else if (c() > n()) {
+                ++n();
+            }
+            ++s;
+            place();
+        } else {
+            place();
+            step_right();
+            if (form_run.insert ? n() < m : n() < c()) ++n();
+        }
+        ++c();
+    }
+
+    void act_entry(form_key key) {
+        if (!key.extended) {
+            if (key.code == '\b') {
+                delete_before();
+            } else if (is_refused(key.code)) {
+                error_beep();
+            } else {
+                type(key.code);
+            }
+            return;
+        }
+        switch (key.code) {
+            case scan_left: cursor_left(); break;
+            case scan_right: cursor_right(); break;
+            case scan_home: to_start(); break;
+            case scan_end: to_end(); break;
+            case scan_ins: toggle_insert(); break;
+            case scan_del: delete_here(); break;
+            case scan_f1: help(); break;
+            default: error_beep(); break;
+        }
+    }
+
+    void act_choice(form_key key) {
+        if (key.extended && (key.code == scan_left || key.code == scan_right)) {
+            turn_choice(field, key.code == scan_right);
+            hide_cursor();
+        } else if (key.extended && key.code == scan_f1) {
+            help();
+            hide_cursor();
+        } else {
+            error_beep();
+        }
+    }
+
+    void help() {
+        show_field_help(field->help_file, form_run.help_escape, form_run.no_help_text,
+                        form_run.work_area);
+        place();
+    }
+};
+
+bool in_set(const char* set, std::uint8_t code) {
+    return set && code != 0 && std::strchr(set, code) != nullptr;
+}
+
+std::string_view before_mark(const char* allowed) {
+    if (!allowed) return {};
+    const std::string_view all(allowed);
+    return all.substr(0, all.find(static_cast<char>(refusal_mark)));
+}
+std::string_view after_mark(const char* allowed) {
+    if (!allowed) return {};
+    const std::string_view all(allowed);
+    const std::size_t mark = all.find(static_cast<char>(refusal_mark));
+    return mark == std::string_view::npos ? std::string_view{} : all.substr(mark + 1);
+}
+
+}  // namespace
+
+form_key edit_field_keys(form_field*& field, field_state& state) {
+    editor ed{field, state, field->width, field->capacity, 1, before_mark(field->allowed),
+              after_mark(field->allowed)};
+    state.cursor_index = 1;
+    const bool choice = field->alt_next != nullptr;
+    const int shape = get_cursor_shape();
+    if (choice) hide_cursor();
+    ed.place();
+
+    form_key key;
+    for (;;) {
+        key = split_key(get_key());
+        const bool ends = key.extended
+                              ? in_set(form_run.exit_scans, key.code) ||
+                                    key.code == scan_shift_tab || key.code == scan_up ||
+                                    key.code == scan_down
+                              : !ed.is_refused(key.code) &&
+                                    (in_set(form_run.exit_chars, key.code) || key.code == '\t' ||
+                                     key.code == '\r');
+        if (ends) break;
+        if (choice) {
+            ed.act_choice(key);
+        } else {
+            ed.act_entry(key);
+        }
+    }
+    field = ed.field;
+    if (choice) set_cursor_shape(shape >> 8, shape & 0xFF);
+    return key;
+}
+
+form_key edit_field(form_field*& field, field_state& state, std::uint8_t restore_attribute) {
+    const form_key key = edit_field_keys(field, state);
+    set_cursor(field->row, field->column);
+    current_attribute = restore_attribute;
+    show_field(*field);
+    return key;
+}

@@ -1,0 +1,172 @@
+// Menus and entry forms: the field chain, the current field and its moves.
+#include "ui/form.h"
+
+#include <cstring>
+
+#include "ui/edit_field.h"
+#include "ui/screen.h"
+
+form_run_state form_run;
+
+namespace {
+
+constexpr int monochrome_mode = 7;
+constexpr std::uint8_t scan_shift_tab = 0x0F, scan_up = 0x48, scan_down = 0x50;
+
+void set_shape(int shape) { set_cursor_shape(shape >> 8, shape & 0xFF); }
+
+bool in_set(const char* set, std::uint8_t code) {
+    return set && code != 0 && std::strchr(set, code) != nullptr;
+}
+
+bool is_exit(form_key key) {
+    return key.extended ? in_set(form_run.exit_scans, key.code)
+                        : in_set(form_run.exit_chars, key.code);
+}
+
+std::uint16_t key_value(form_key key) {
+    return key.extended ? static_cast<std::uint16_t>(key.code << 8) : key.code;
+}
+
+// Every byte after the text up to and including byte M becomes NUL.
+void pad_text(form_field& field) {
+    const std::size_t m = field.capacity;
+    const std::size_t n = strnlen(field.text, m);
+    std::memset(field.text + n, 0, m + 1 - n);
+}
+
+void write_marker(int row, int column, char marker) {
+    if (column < 1 || column > 80) return;
+    set_cursor(row, column);
+    write_char_at_cursor(static_cast<unsigned char>(marker));
+}
+
+void show_one(const form_field& field) {
+    const int row = field.row, column = field.column, w = field.width;
+    set_cursor(row, column);
+    for (int i = 0; i < w; ++i) {
+        const char c = i < field.capacity ? field.text[i] : '\0';
+        put_char(c == '\0' ? ' ' : static_cast<unsigned char>(c));
+    }
+    write_marker(row, column - 1, form_run.markers[start_marker]);
+    write_marker(row, column + w,
+                 form_run.markers[w < field.capacity ? more_right_marker : end_marker]);
+    set_cursor(row, column);
+}
+
+}  // namespace
+
+form_key split_key(std::uint16_t code) {
+    if (code <= 256) return {static_cast<std::uint8_t>(code & 0xFF), false};
+    return {static_cast<std::uint8_t>(code >> 8), true};
+}
+
+void show_field(const form_field& field) {
+    const int shape = get_cursor_shape();
+    hide_cursor();
+    int shown = 0;
+    for (const form_field* f = &field; f && shown <= max_form_fields; f = f->linked, ++shown) {
+        show_one(*f);
+        if (f->linked == &field) break;
+    }
+    set_cursor(field.row, field.column);
+    set_shape(shape);
+}
+
+void turn_choice(form_field*& field, bool right) {
+    form_field* old = field;
+    form_field* alternative = right ? old->alt_next : old->alt_previous;
+    if (!alternative) return;
+    if (alternative != old) {
+        alternative->previous = old->previous;
+        alternative->next = old->next;
+        if (old->previous) {
+            old->previous->next = alternative;
+        } else if (form_run.first) {
+            *form_run.first = alternative;
+        }
+        if (old->next) {
+            old->next->previous = alternative;
+        } else {
+            form_run.last = alternative;
+        }
+    }
+    field = alternative;
+    show_field(*field);
+}
+
+std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
+                       const char* exit_scans, const char* markers, char help_escape,
+                       const char* no_help_text, message_work_area work_area) {
+    form_run = form_run_state{};
+    form_run.help_escape = help_escape;
+    for (std::size_t i = 0; markers && i < form_run.markers.size() && markers[i]; ++i) {
+        form_run.markers[i] = markers[i];
+    }
+    form_run.no_help_text = no_help_text;
+    form_run.work_area = work_area;
+    form_run.exit_chars = exit_chars;
+    form_run.exit_scans = exit_scans;
+    form_run.first = &first;
+    form_run.start_shape = get_cursor_shape();
+    const std::uint8_t saved_attribute = current_attribute;
+    if (get_video_mode() == monochrome_mode) {
+        form_run.highlight = 0x70;
+        form_run.overtype_shape = 0x0B0C;
+        form_run.insert_shape = 0x060C;
+    }
+    set_shape(form_run.overtype_shape);
+
+    form_field* field = first;
+    int count = 0;
+    for (form_field* f = first; f && count < max_form_fields; f = f->next) {
+        pad_text(*f);
+        show_field(*f);
+        form_run.fields[count] = {0, static_cast<int>(std::strlen(f->text))};
+        form_run.last = f;
+        ++count;
+    }
+    form_run.field_count = count;
+    if (current < 0 || count < current) current = 1;
+
+    if (current == 0 || count == 0) {
+        hide_cursor();
+        const std::uint16_t key = get_key();
+        set_shape(form_run.start_shape);
+        current_attribute = saved_attribute;
+        return key;
+    }
+    for (int i = 1; i < current; ++i) field = field->next;
+
+    form_key key;
+    for (;;) {
+        set_cursor(field->row, field->column);
+        const auto own_colour = static_cast<std::uint8_t>(read_attribute());
+        current_attribute = form_run.highlight;
+        show_field(*field);
+        key = edit_field(field, form_run.fields[current - 1], own_colour);
+        if (is_exit(key)) break;
+        const bool back = key.extended && (key.code == scan_shift_tab || key.code == scan_up);
+        const bool ahead = key.extended ? key.code == scan_down : key.code == '\t' || key.code == '\r';
+        if (back) {
+            if (field == first || !field->previous) {
+                field = form_run.last;
+                current = count;
+            } else {
+                field = field->previous;
+                --current;
+            }
+        } else if (ahead) {
+            if (field == form_run.last || !field->next) {
+                field = first;
+                current = 1;
+            } else {
+                field = field->next;
+                ++current;
+            }
+        }
+    }
+    set_shape(form_run.start_shape);
+    current_attribute = saved_attribute;
+    return key_value(key);
+}

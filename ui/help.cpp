@@ -1,0 +1,105 @@
+// The F1 help display of lists and form fields.
+#include "ui/help.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "host/dos_file.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int beep_frequency = 300;
+constexpr int beep_ticks = 4;
+constexpr char ctrl_z = 0x1A;
+
+std::unique_ptr<char[]> take_help_buffer() {
+    return std::unique_ptr<char[]>(new (std::nothrow) char[help_buffer_size]);
+}
+
+// DOS text mode over the raw bytes: a CR LF pair becomes LF, a Ctrl-Z ends
+// the text. Returns the length of the converted text, in place.
+std::size_t to_text_mode(std::span<char> bytes) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == ctrl_z) break;
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        bytes[out++] = c;
+    }
+    return out;
+}
+
+void wait_for_esc() {
+    while (get_key() != key::esc) error_beep();
+}
+
+}  // namespace
+
+void discard_keys() {
+    while (poll_key() != 0) {
+    }
+}
+
+void error_beep() {
+    sound_tone(beep_frequency, beep_ticks);
+    discard_keys();
+}
+
+std::size_t read_help_file(const char* path, std::span<char> buffer) {
+    if (!path || buffer.empty()) return 0;
+    int handle = -1;
+    if (host::open_file(path, host::open_access::read, handle) != 0) return 0;
+    std::size_t count = 0;
+    const int error = host::read_file(handle, std::as_writable_bytes(buffer), count);
+    host::close_file(handle);
+    if (error != 0) return 0;
+    return to_text_mode(buffer.first(count));
+}
+
+void show_list_help(const help_reference* help) {
+    if (!help) {
+        error_beep();
+        return;
+    }
+    const auto buffer = take_help_buffer();
+    if (!buffer) {
+        error_beep();
+        return;
+    }
+    const std::size_t count = read_help_file(help->file, {buffer.get(), help_buffer_size});
+    if (count == 0) {
+        error_beep();
+        return;
+    }
+    show_message(buffer.get(), static_cast<int>(count), help->escape, 'H', help->work_area);
+    discard_keys();
+    wait_for_esc();
+    remove_message();
+}
+
+void show_field_help(const char* help_file, char escape, const char* missing_text,
+                     message_work_area work_area) {
+    if (work_area.empty()) {
+        error_beep();
+        return;
+    }
+    const int shape = get_cursor_shape();
+    hide_cursor();
+    if (const auto buffer = take_help_buffer()) {
+        const std::size_t count = read_help_file(help_file, {buffer.get(), help_buffer_size});
+        if (count > 0) {
+            show_message(buffer.get(), static_cast<int>(count), escape, 'H', work_area);
+        } else {
+            const char* text = missing_text ? missing_text : "";
+            show_message(text, static_cast<int>(std::strlen(text)), escape, 'E', work_area);
+        }
+        wait_for_esc();
+        remove_message();
+    } else {
+        error_beep();
+    }
+    set_cursor_shape(shape >> 8, shape & 0xFF);
+}

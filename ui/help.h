@@ -1,0 +1,31 @@
+#pragma once
+// The F1 help display: a help file in the message markup, read as text into
+// a 2000-byte buffer and shown as a help box until Esc.
+
+#include <cstddef>
+#include <span>
+
+#include "ui/message.h"
+
+constexpr std::size_t help_buffer_size = 2000;
+
+struct help_reference {
+    const char* file = nullptr;  // path of the help file
+    char escape = '$';           // markup escape character of its text
+    message_work_area work_area;
+};
+
+// The library's error beep: 300 Hz for 4 ticks, then the keys typed ahead
+// are thrown away.
+void error_beep();
+// Throws away every key waiting in the keyboard buffer.
+void discard_keys();
+
+// Reads at most buffer.size() bytes of the file as text (CR LF as LF, Ctrl-Z
+// ends the text); returns the bytes placed, 0 when it cannot be opened.
+std::size_t read_help_file(const char* path, std::span<char> buffer);
+// F1 in a pick list: the help box, or a beep when there is no readable help.
+void show_list_help(const help_reference* help);
+// F1 in a form field: the help box, or `missing_text` as an error box.
+void show_field_help(const char* help_file, char escape, const char* missing_text,
+                     message_work_area work_area);

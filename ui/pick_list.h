@@ -1,0 +1,50 @@
+#pragma once
+// The scrolling pick list: a list window with one or two panes of text items,
+// a highlight bar moved by line, page and jump keys, type-ahead search, marks
+// on Ins and Del, help on F1, pane switching with Left and Right, and exit
+// keys chosen by the caller. Items may be supplied lazily by an item loader.
+
+#include <cstdint>
+
+#include "ui/window.h"
+
+struct list_pane {
+    std::uint16_t number = 1;       // 1 or 2: the pane's place in the window
+    std::int16_t count = 0;         // number of items
+    const char** items = nullptr;   // `count` texts; a null entry is loaded on demand
+    std::uint8_t* marks = nullptr;  // per item 0, 1 or 2; none refuses marking
+    const char* title = nullptr;    // on the top border
+    const char* home_legend = nullptr;
+    const char* page_up_legend = nullptr;
+    const char* end_legend = nullptr;
+    const char* page_down_legend = nullptr;
+    // "Highlighted Item \xFF of ": the 0xFF byte stands for the item number.
+    const char* position_text = nullptr;
+    std::int16_t highlighted = 0;    // negative: view mode, no bar (in and out)
+    std::int16_t first_visible = 0;  // item on the first row (in and out)
+    // Key sets: NUL-terminated byte strings; null counts as empty.
+    const char* exit_keys = nullptr;      // character codes ending the list
+    const char* exit_scans = nullptr;     // scan codes ending the list
+    const char* refused_keys = nullptr;   // character codes refused with a beep
+    const char* refused_scans = nullptr;  // scan codes refused with a beep
+    std::uint16_t exit_key = 0;  // out: character code, or scan code x 256
+    list_pane* next = nullptr;
+};
+
+// Makes items first..last of `pane` present; indexes past count - 1 are to
+// be ignored. Must not start another list.
+using item_loader = void (*)(list_pane& pane, int first, int last);
+
+// Runs the list. Returns 1 when an item of any pane carries a mark, else 0.
+// On return each pane's positions describe the screen as left, active_pane
+// names the pane in which the list ended (unchanged when drawing only) and
+// that pane's exit_key holds the ending key. The list stays on the screen.
+int pick_list(list_window& window, item_loader loader);
+
+// Used by the window layout: brings the pane's highlighted and first visible
+// item into range of its rows, and draws all its rows.
+void clamp_pane_positions(list_pane& pane);
+void draw_pane_rows(list_pane& pane);
+// The border legends of the pane's state; `fresh` when the border was just
+// drawn and shows none.
+void draw_border_legends(const list_pane& pane, bool fresh);
