@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "host/shell.h"
+
 // A semaphore handle: 32 bits held as two 16-bit halves.
 struct semaphore_handle {
     std::uint16_t high = 0;
@@ -32,6 +34,13 @@ struct volume_reply {
 inline constexpr std::size_t volume_reply_size = 28;
 // Fills the raw 28-byte reply (words big-endian) and decodes it.
 int volume_statistics(int volume, volume_reply& reply);
+// The raw reply of a volume's statistics and its decoding. Counts that do not
+// fit 16 bits are given in larger blocks (sectors per block doubled) so the
+// capacity stays right; what still does not fit is 0xFFFF.
+void encode_volume_reply(const host::volume_info& info,
+                         std::span<std::uint8_t, volume_reply_size> raw);
+void decode_volume_reply(std::span<const std::uint8_t, volume_reply_size> raw,
+                         volume_reply& reply);
 
 // This workstation's connection number (1 = first); 0 when none.
 int connection_number();

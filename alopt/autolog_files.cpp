@@ -1,0 +1,214 @@
+#include "alopt/autolog_files.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "host/dos_error.h"
+#include "host/dos_file.h"
+
+namespace {
+
+constexpr std::size_t title_skip = 2;
+
+// Reads until `buffer` is full or the file ends.
+int read_fully(int handle, std::span<char> buffer, std::size_t& total) {
+    total = 0;
+    while (total < buffer.size()) {
+        std::size_t got = 0;
+        const int rc = host::read_file(handle, std::as_writable_bytes(buffer.subspan(total)), got);
+        if (rc != 0) return rc;
+        if (got == 0) break;
+        total += got;
+    }
+    return host::dos_ok;
+}
+
+int write_at(int handle, std::uint32_t offset, std::span<const char> data) {
+    std::uint32_t position = 0;
+    int rc = host::seek_file(handle, offset, host::seek_origin::start, position);
+    if (rc != 0) return rc;
+    std::size_t written = 0;
+    rc = host::write_file(handle, std::as_bytes(data), written);
+    if (rc == 0 && written != data.size()) rc = host::dos_write_fault;
+    return rc;
+}
+
+void put_field(request_slot slot, std::size_t offset, std::string_view text) {
+    std::memcpy(slot.data() + offset, text.data(), text.size());
+}
+
+}  // namespace
+
+int read_station_count() {
+    int handle = -1;
+    if (host::open_file(defaults_path, host::open_access::read, handle) != 0) {
+        return default_station_count;
+    }
+    std::array<char, 2> bytes{};
+    std::size_t got = 0;
+    const int rc = read_fully(handle, bytes, got);
+    host::close_file(handle);
+    const auto count = static_cast<unsigned char>(bytes[1]);
+    if (rc != 0 || got < bytes.size() || count == 0) return default_station_count;
+    return count;
+}
+
+std::string request_file_path(std::string_view request_directory) {
+    return std::string(request_directory) + "\\autolog";
+}
+
+int class_file_paths(std::string_view d, std::string_view c, std::string& title_path,
+                     std::string& roster_path) {
+    title_path.clear();
+    roster_path.clear();
+    if (c.size() > class_name_maximum) return autolog_class_name_too_long;
+    std::string base = "\\CLASSES\\";
+    base.append(d).append("\\").append(c).append("\\").append(c);
+    if (base.size() + 4 > roster_path_maximum) return autolog_roster_path_too_long;
+    title_path = base + ".ITM";
+    roster_path = base + ".USE";
+    return autolog_ok;
+}
+
+int read_title_file(std::string_view title_path, std::span<char> title) {
+    if (!title.empty()) title[0] = '\0';
+    int handle = -1;
+    int rc = host::open_file(title_path, host::open_access::read, handle, host::open_mode::text);
+    if (rc != 0) return rc;
+    std::array<char, title_read_maximum> bytes{};
+    std::size_t got = 0;
+    rc = read_fully(handle, bytes, got);
+    const int close_rc = host::close_file(handle);
+    if (rc != 0) return rc;
+    if (close_rc != 0) return close_rc;
+    std::string_view text(bytes.data(), got);
+    text.remove_prefix(std::min(title_skip, text.size()));
+    text = text.substr(0, text.find_first_of("^\r\n"));
+    if (title.empty()) return autolog_ok;
+    const std::size_t n = std::min({text.size(), class_title_maximum, title.size() - 1});
+    std::memcpy(title.data(), text.data(), n);
+    title[n] = '\0';
+    return autolog_ok;
+}
+
+int open_roster(std::string_view roster_path, int& handle, std::uint32_t& record_count) {
+    record_count = 0;
+    int rc = host::open_file(roster_path, host::open_access::read, handle);
+    if (rc != 0) return rc;
+    std::uint32_t length = 0;
+    std::uint32_t position = 0;
+    rc = host::seek_file(handle, 0, host::seek_origin::end, length);
+    if (rc == 0) rc = host::seek_file(handle, 0, host::seek_origin::start, position);
+    if (rc != 0) {
+        host::close_file(handle);
+        handle = -1;
+        return rc;
+    }
+    record_count = length / roster_record_size;
+    return autolog_ok;
+}
+
+int read_roster_record(int handle, roster_record record) {
+    std::size_t got = 0;
+    const int rc = read_fully(handle, record, got);
+    if (rc != 0) return rc;
+    return got == record.size() ? autolog_ok : autolog_short_record;
+}
+
+int open_roster_for_rewrite(std::string_view roster_path, int& handle) {
+    return host::open_file(roster_path, host::open_access::write, handle);
+}
+
+int write_roster_record(int handle, std::uint32_t index, const_roster_record record) {
+    return write_at(handle, index * static_cast<std::uint32_t>(roster_record_size), record);
+}
+
+int close_roster(int handle) { return host::close_file(handle); }
+
+int roster_station(const_roster_record record) {
+    const auto field = record.subspan<roster_station_offset, roster_station_width>();
+    if (std::all_of(field.begin(), field.end(), [](char c) { return c == ' '; })) return 0;
+    int value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+void set_roster_station(roster_record record, int station) {
+    char* field = record.data() + roster_station_offset;
+    if (station < 1 || station > 999) {
+        std::memset(field, ' ', roster_station_width);
+        return;
+    }
+    field[0] = static_cast<char>('0' + station / 100);
+    field[1] = static_cast<char>('0' + station / 10 % 10);
+    field[2] = static_cast<char>('0' + station % 10);
+}
+
+int fill_request_template(request_slot slot, std::string_view teacher_id,
+                          std::string_view class_name, int day, int month, int end_minutes) {
+    if (teacher_id.size() > teacher_id_maximum) return autolog_teacher_id_too_long;
+    if (class_name.size() > class_name_maximum) return autolog_class_name_too_long;
+    std::fill(slot.begin(), slot.end(), ' ');
+    put_field(slot, request_teacher_offset, teacher_id);
+    put_field(slot, request_class_offset, class_name);
+    slot[request_day_offset] = static_cast<char>(day);
+    slot[request_month_offset] = static_cast<char>(month);
+    slot[request_end_minute_offset] = static_cast<char>(end_minutes % 60);
+    slot[request_end_hour_offset] = static_cast<char>(end_minutes / 60);
+    slot[request_line_end_offset] = '\r';
+    slot[request_line_end_offset + 1] = '\n';
+    return autolog_ok;
+}
+
+int open_request_file(std::string_view path, request_file& file) {
+    file = request_file{};
+    int rc = host::open_file(path, host::open_access::read_write, file.handle);
+    if (rc == host::dos_file_not_found) rc = host::create_file(path, 0, file.handle);
+    if (rc != 0) {
+        file.handle = -1;
+        return rc;
+    }
+    file.path = path;
+    // The shell call needs one spare byte after the name's NUL.
+    std::vector<char> name(path.size() + 2, '\0');
+    std::memcpy(name.data(), path.data(), path.size());
+    bool taken = false;
+    if (open_semaphore(name.data(), 1, file.semaphore) == 0) {
+        taken = wait_semaphore(file.semaphore, 0) == 0;
+        if (!taken) close_semaphore(file.semaphore);
+    }
+    if (!taken) {
+        host::close_file(file.handle);
+        file = request_file{};
+        return autolog_busy;
+    }
+    return autolog_ok;
+}
+
+int read_request_slots(request_file& file, std::span<char> slots) {
+    std::uint32_t position = 0;
+    int rc = host::seek_file(file.handle, 0, host::seek_origin::start, position);
+    if (rc != 0) return rc;
+    std::size_t got = 0;
+    rc = read_fully(file.handle, slots, got);
+    std::fill(slots.begin() + static_cast<std::ptrdiff_t>(got), slots.end(), '\0');
+    return rc;
+}
+
+int write_request_slots(request_file& file, std::span<const char> slots) {
+    return write_at(file.handle, 0, slots);
+}
+
+int close_request_file(request_file& file) {
+    const int rc = host::close_file(file.handle);
+    make_shareable(file.path.c_str());
+    signal_semaphore(file.semaphore);
+    close_semaphore(file.semaphore);
+    file = request_file{};
+    return rc;
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The automatic-login files of zepalopt: the system defaults file with the
+// number of workstations N, the class title and roster files under
+// "\CLASSES\", and the request file "autolog" of 2N slots of 54 bytes
+// (first sessions of stations 1..N, then second sessions).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sys/netshell.h"
+
+inline constexpr char defaults_path[] = "sys:\\login\\autolog\\sysdeflt.zep";
+inline constexpr int default_station_count = 50;
+
+inline constexpr std::size_t class_name_maximum = 8;
+inline constexpr std::size_t teacher_id_maximum = 10;
+inline constexpr std::size_t roster_path_maximum = 45;
+inline constexpr std::size_t class_title_maximum = 38;
+inline constexpr std::size_t title_read_maximum = 40;
+
+// Results beside the DOS error numbers of failed file calls.
+enum autolog_result : int {
+    autolog_ok = 0,
+    autolog_short_record = 30,          // a roster record ends before its 70 bytes
+    autolog_class_name_too_long = 241,  // C does not fit its 8-character field
+    autolog_teacher_id_too_long = 242,  // ID does not fit its 10-character field
+    autolog_roster_path_too_long = 243, // the roster path does not fit its 45 characters
+    autolog_busy = 253,                 // the request file's semaphore is busy or unavailable
+};
+
+// Texts for the refusals, for the caller to show.
+inline constexpr char class_name_too_long_text[] =
+    "The class name (C) is longer than 8 characters.";
+inline constexpr char teacher_id_too_long_text[] =
+    "The teacher identifier (ID) is longer than 10 characters.";
+inline constexpr char roster_path_too_long_text[] =
+    "The path of the class roster is longer than 45 characters.";
+
+// ---- Defaults, paths, title ---------------------------------------------------
+
+// N from byte 1 of the defaults file; 50 when the file cannot be opened,
+// holds fewer than 2 bytes, or byte 1 is 0.
+int read_station_count();
+
+// The request directory followed by "\autolog".
+std::string request_file_path(std::string_view request_directory);
+
+// "\CLASSES\" D "\" C "\" C ".ITM" and the same with ".USE". Returns 0, or
+// 241 / 243 (paths left empty) when C or the roster path is too long.
+int class_file_paths(std::string_view d, std::string_view c, std::string& title_path,
+                     std::string& roster_path);
+
+// Reads at most 40 bytes of the title file in text mode and puts the text
+// from byte 2 up to the first "^" or line end into `title` (at most 38
+// characters and the NUL; empty for a file shorter than 3 bytes). Returns 0
+// or the error number of the failed open, read or close.
+int read_title_file(std::string_view title_path, std::span<char> title);
+
+// ---- Roster: 70-byte records ---------------------------------------------------
+
+inline constexpr std::size_t roster_record_size = 70;
+inline constexpr std::size_t roster_name_offset = 0;  // 25 bytes, last name first
+inline constexpr std::size_t roster_name_width = 25;
+inline constexpr std::size_t roster_login_offset = 26;  // 10 bytes
+inline constexpr std::size_t roster_login_width = 10;
+inline constexpr std::size_t roster_station_offset = 65;  // 3 digits or 3 blanks
+inline constexpr std::size_t roster_station_width = 3;
+inline constexpr std::size_t roster_line_end_offset = 68;  // CR LF
+
+using roster_record = std::span<char, roster_record_size>;
+using const_roster_record = std::span<const char, roster_record_size>;
+
+// Opens the roster read-only in raw mode; `record_count` is the length / 70.
+int open_roster(std::string_view roster_path, int& handle, std::uint32_t& record_count);
+// Reads the next record: 0, 30 when fewer than 70 bytes were left, or the
+// error number of the failed read.
+int read_roster_record(int handle, roster_record record);
+// Opens the roster for rewriting in place: write-only, never created or
+// truncated.
+int open_roster_for_rewrite(std::string_view roster_path, int& handle);
+// Writes a record at position `index` (offset index x 70).
+int write_roster_record(int handle, std::uint32_t index, const_roster_record record);
+int close_roster(int handle);
+
+// Station value of a record: 1..N first session, N+1..2N second; 0 for
+// three blanks, -1 for anything else.
+int roster_station(const_roster_record record);
+// Three digits with leading zeros for 1..999, three blanks for anything else.
+void set_roster_station(roster_record record, int station);
+
+// ---- Request file ---------------------------------------------------------------
+
+inline constexpr std::size_t request_slot_size = 54;
+inline constexpr std::size_t request_teacher_offset = 0;  // 10 bytes
+inline constexpr std::size_t request_class_offset = 10;   // 8 bytes
+inline constexpr std::size_t request_login_offset = 18;   // 10 bytes
+inline constexpr std::size_t request_first_name_offset = 28;  // 10 bytes
+inline constexpr std::size_t request_last_name_offset = 38;   // 10 bytes
+inline constexpr std::size_t request_word_width = 10;
+inline constexpr std::size_t request_day_offset = 48;
+inline constexpr std::size_t request_month_offset = 49;
+inline constexpr std::size_t request_end_minute_offset = 50;
+inline constexpr std::size_t request_end_hour_offset = 51;
+inline constexpr std::size_t request_line_end_offset = 52;
+
+using request_slot = std::span<char, request_slot_size>;
+
+// Size of the request file: 2N slots.
+constexpr std::size_t request_file_size(int station_count) {
+    return static_cast<std::size_t>(station_count) * 2 * request_slot_size;
+}
+// Offset of the slot of a station value 1..2N (station value - 1 slots in).
+constexpr std::size_t request_slot_offset(int station) {
+    return static_cast<std::size_t>(station - 1) * request_slot_size;
+}
+
+// A request template: 54 blanks, the teacher identifier at 0, the class at
+// 10, day and month at 48 and 49, the end time (minutes since midnight of
+// the request's time plus the duration) as minute at 50 and hour at 51, and
+// CR LF at 52. Returns 0, or 242 / 241 (slot untouched) for an identifier or
+// class name that does not fit.
+int fill_request_template(request_slot slot, std::string_view teacher_id,
+                          std::string_view class_name, int day, int month, int end_minutes);
+
+// The request file during one read-modify-write: the open handle and the
+// semaphore named by the file's path (initial value 1), held.
+struct request_file {
+    int handle = -1;
+    semaphore_handle semaphore;
+    std::string path;
+};
+
+// Opens the file for reading and writing in raw mode, creating it when it is
+// missing, then opens and takes its semaphore without waiting. Returns 0,
+// the error number of the failed open (nothing else done), or 253 when the
+// semaphore cannot be opened or is busy (the file closed again).
+int open_request_file(std::string_view path, request_file& file);
+// Reads the whole buffer from offset 0; what the file does not hold stays 0.
+int read_request_slots(request_file& file, std::span<char> slots);
+// Writes the whole buffer at offset 0.
+int write_request_slots(request_file& file, std::span<const char> slots);
+// Closes the file, makes it shareable, signals and closes the semaphore.
+// Returns the close's result.
+int close_request_file(request_file& file);

@@ -1,0 +1,161 @@
+// The bindery objects of this workstation's user: the OS account of the real
+// user ID and its groups, beside the groups the configuration keeps. Only
+// getuid() decides who the user is; no setting or environment can.
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "host/config.h"
+#include "host/shell.h"
+
+namespace host {
+namespace {
+
+constexpr std::uint16_t type_user = 1;
+constexpr std::uint16_t type_group = 2;
+// OS groups carry their gid (below 2^31); configured groups have the high bit.
+constexpr std::uint32_t configured_group_bit = 0x80000000u;
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void put_id(std::uint32_t value, std::uint8_t id[4]) {
+    id[0] = static_cast<std::uint8_t>(value >> 24);
+    id[1] = static_cast<std::uint8_t>(value >> 16);
+    id[2] = static_cast<std::uint8_t>(value >> 8);
+    id[3] = static_cast<std::uint8_t>(value);
+}
+
+// FNV-1a of the upper-cased name: the same ID on every workstation.
+std::uint32_t name_hash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : upper(name)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// Names are tried lower-cased (the usual form of OS accounts) and as given.
+const passwd* find_account(std::string_view name) {
+    const std::string as_lower = lower(name);
+    if (const passwd* pw = getpwnam(as_lower.c_str())) return pw;
+    return getpwnam(std::string(name).c_str());
+}
+
+const group* find_os_group(std::string_view name) {
+    const std::string as_lower = lower(name);
+    if (const group* gr = getgrnam(as_lower.c_str())) return gr;
+    return getgrnam(std::string(name).c_str());
+}
+
+bindery_object user_object(const passwd& pw) {
+    bindery_object user;
+    user.type = type_user;
+    user.name = upper(pw.pw_name);
+    put_id(static_cast<std::uint32_t>(pw.pw_uid), user.id);
+    return user;
+}
+
+bindery_object os_group_object(const group& gr) {
+    bindery_object object;
+    object.type = type_group;
+    object.name = upper(gr.gr_name);
+    put_id(static_cast<std::uint32_t>(gr.gr_gid) & ~configured_group_bit, object.id);
+    return object;
+}
+
+// A group name names one object: an OS group of that name wins over a
+// configured one, so the ID of a name never depends on where it was found.
+bindery_object group_object(std::string_view name) {
+    if (const group* gr = find_os_group(name)) return os_group_object(*gr);
+    bindery_object object;
+    object.type = type_group;
+    object.name = upper(name);
+    put_id(name_hash(name) | configured_group_bit, object.id);
+    return object;
+}
+
+bool listed(const std::vector<bindery_object>& groups, const std::string& name) {
+    for (const bindery_object& g : groups)
+        if (g.name == name) return true;
+    return false;
+}
+
+void add_os_groups(const passwd& pw, std::vector<bindery_object>& groups) {
+    int count = 32;
+    std::vector<gid_t> gids;
+    for (;;) {
+        gids.resize(static_cast<std::size_t>(count));
+        const int previous = count;
+        if (getgrouplist(pw.pw_name, pw.pw_gid, gids.data(), &count) >= 0) break;
+        if (count <= previous) count = previous * 2;
+    }
+    gids.resize(static_cast<std::size_t>(count));
+    for (gid_t gid : gids) {
+        const group* gr = getgrgid(gid);
+        if (!gr) continue;
+        bindery_object object = os_group_object(*gr);
+        if (!listed(groups, object.name)) groups.push_back(std::move(object));
+    }
+}
+
+}  // namespace
+
+int current_user(bindery_object& user) {
+    const passwd* pw = getpwuid(getuid());
+    if (!pw) return shell_no_object;
+    user = user_object(*pw);
+    return shell_ok;
+}
+
+std::string supervisor_name() { return config().supervisor; }
+
+int find_object(std::string_view name, std::uint16_t type, bindery_object& object) {
+    if (name.empty()) return shell_no_object;
+    if (type == type_user) {
+        const passwd* pw = find_account(name);
+        if (!pw) return shell_no_object;
+        object = user_object(*pw);
+        return shell_ok;
+    }
+    if (type == type_group) {
+        const std::string wanted = upper(name);
+        bool known = find_os_group(name) != nullptr;
+        for (const group_config& g : config().groups) known = known || g.name == wanted;
+        if (!known) return shell_no_object;
+        object = group_object(name);
+        return shell_ok;
+    }
+    return shell_no_object;
+}
+
+int groups_of(const bindery_object& user, std::vector<bindery_object>& groups) {
+    groups.clear();
+    if (user.type != type_user) return shell_no_object;
+    if (const passwd* pw = find_account(user.name)) add_os_groups(*pw, groups);
+    const std::string name = upper(user.name);
+    for (const group_config& g : config().groups) {
+        bool member = false;
+        for (const std::string& m : g.members) member = member || upper(m) == name;
+        if (member && !listed(groups, g.name)) groups.push_back(group_object(g.name));
+    }
+    return shell_ok;
+}
+
+}  // namespace host

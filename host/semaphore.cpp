@@ -1,0 +1,284 @@
+// Counting semaphores on open-file-description byte-range locks. Each
+// semaphore is one file in the semaphore folder; every handle is its own
+// open file description, so the kernel (or the file server) drops its locks
+// when the handle is closed or the process dies.
+//
+// File layout (the locks are advisory and lie beyond the data):
+//   data      the value set by the first open, as decimal text
+//   init_lock one byte, held while an open reads or sets the value
+//   open range one byte per open handle (examine counts them)
+//   unit range one byte per unit taken (initial value bytes)
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/config.h"
+#include "host/dos_file.h"
+#include "host/shell.h"
+#include "host/signals.h"
+
+namespace host {
+namespace {
+
+constexpr std::size_t max_name_length = 127;
+constexpr int max_value = 127;
+constexpr off_t init_lock = 0;
+constexpr off_t open_base = 0x1000;
+constexpr off_t open_slots = 0x10000;
+constexpr off_t unit_base = 0x100000;
+
+// BIOS clock: 1,573,040 ticks a day.
+constexpr long long ticks_per_day = 1573040;
+constexpr long long ms_per_day = 86400000;
+// Waits retry with a growing pause up to about one tick.
+constexpr int first_pause_ms = 1;
+constexpr int longest_pause_ms = 50;
+
+struct semaphore {
+    int fd = -1;
+    int initial = 0;
+    std::vector<int> units;  // unit bytes this handle holds, in taking order
+};
+
+std::map<std::uint32_t, semaphore> open_semaphores;
+std::uint32_t last_handle = 0;
+
+bool set_lock(int fd, short type, off_t start, off_t length, bool wait = false) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    int rc;
+    do {
+        rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR && wait);
+    return rc == 0;
+}
+
+// The first lock of another handle in [start, start + length), if any.
+bool find_lock(int fd, off_t start, off_t length, struct flock& found) {
+    found = {};
+    found.l_type = F_WRLCK;
+    found.l_whence = SEEK_SET;
+    found.l_start = start;
+    found.l_len = length;
+    if (fcntl(fd, F_OFD_GETLK, &found) != 0) return false;
+    return found.l_type != F_UNLCK;
+}
+
+// Number of bytes of [start, start + length) locked by other handles.
+int count_locked(int fd, off_t start, off_t length) {
+    int count = 0;
+    const off_t end = start + length;
+    struct flock found {};
+    while (start < end && find_lock(fd, start, end - start, found)) {
+        const off_t lock_end = found.l_len == 0 ? end : std::min(end, found.l_start + found.l_len);
+        count += static_cast<int>(lock_end - std::max(start, found.l_start));
+        start = lock_end;
+    }
+    return count;
+}
+
+bool is_absolute_host_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// The semaphore folder, created on first use: the configured one (host
+// folder or DOS path), else SYSTEM\SEMAPHOR on volume 0. Created folders are
+// shared by every user of the volume, like /tmp (sticky, world-writable).
+bool semaphore_folder(std::string& folder) {
+    const network_config& cfg = config();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (is_absolute_host_path(cfg.semaphore_dir)) {
+        folder = cfg.semaphore_dir;
+    } else if (!cfg.semaphore_dir.empty()) {
+        if (resolve_path(cfg.semaphore_dir, folder) != 0) return false;
+    } else {
+        if (cfg.volumes.empty()) return false;
+        if (resolve_path(cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR", folder) != 0)
+            folder = cfg.volumes[0].path + "/SYSTEM/SEMAPHOR";
+    }
+    if (fs::is_directory(folder, ec)) return true;
+    if (!fs::create_directories(folder, ec)) return fs::is_directory(folder, ec);
+    chmod(folder.c_str(), S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX);
+    return true;
+}
+
+// A file name that stays inside the folder whatever the name holds: the
+// name's bytes in hexadecimal, A-Z case folded (127 bytes give 254 digits).
+std::string file_name_of(std::string_view name) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(name.size() * 2);
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        const auto byte = static_cast<unsigned char>(c);
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+    return out;
+}
+
+int open_semaphore_file(const std::string& path) {
+    constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    constexpr mode_t shared_mode = 0666;
+    int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, shared_mode);
+    if (fd >= 0) {
+        // Every user of the volume opens it for locking, whatever the umask.
+        fchmod(fd, shared_mode);
+        return fd;
+    }
+    if (errno != EEXIST) return -1;
+    return open(path.c_str(), flags);
+}
+
+bool read_value(int fd, int& value) {
+    char text[16] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return false;
+    int parsed = 0;
+    if (std::sscanf(text, "%d", &parsed) != 1 || parsed < 0 || parsed > max_value) return false;
+    value = parsed;
+    return true;
+}
+
+bool write_value(int fd, int value) {
+    const std::string text = std::to_string(value) + "\n";
+    if (ftruncate(fd, 0) != 0) return false;
+    return pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+// Under the init lock: the value stays when the semaphore is open elsewhere,
+// otherwise this open is the first and sets it. Then takes an open byte.
+bool join(int fd, int initial, int& value) {
+    if (!set_lock(fd, F_WRLCK, init_lock, 1, true)) return false;
+    bool ok = true;
+    struct flock other {};
+    const bool open_elsewhere = find_lock(fd, open_base, open_slots, other);
+    if (!open_elsewhere || !read_value(fd, value)) {
+        value = initial;
+        ok = write_value(fd, value);
+    }
+    bool have_slot = false;
+    for (off_t slot = 0; ok && !have_slot && slot < open_slots; ++slot)
+        have_slot = set_lock(fd, F_WRLCK, open_base + slot, 1);
+    set_lock(fd, F_UNLCK, init_lock, 1);
+    return ok && have_slot;
+}
+
+semaphore* find(std::uint32_t handle) {
+    const auto it = open_semaphores.find(handle);
+    return it == open_semaphores.end() ? nullptr : &it->second;
+}
+
+bool holds(const semaphore& sem, int unit) {
+    for (int held : sem.units)
+        if (held == unit) return true;
+    return false;
+}
+
+// One try at every free unit. 0 taken, shell_timeout none free, shell_invalid
+// when the file system refuses locks.
+int try_take(semaphore& sem) {
+    for (int unit = 0; unit < sem.initial; ++unit) {
+        if (holds(sem, unit)) continue;
+        if (set_lock(sem.fd, F_WRLCK, unit_base + unit, 1)) {
+            sem.units.push_back(unit);
+            return shell_ok;
+        }
+        if (errno != EAGAIN && errno != EACCES) return shell_invalid;
+    }
+    return shell_timeout;
+}
+
+// Sleeps up to `ms` or until a signal arrives; false when the program is
+// asked to end, so the wait gives up at once.
+bool pause_for(int ms) {
+    pollfd wake{wakeup_fd(), POLLIN, 0};
+    if (poll(&wake, 1, ms) > 0) {
+        drain_wakeup();
+        // Ctrl-Break only sets its flag for the program's own check.
+        if (termination_signal() != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
+    if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value)
+        return shell_invalid;
+    std::string folder;
+    if (!semaphore_folder(folder)) return shell_invalid;
+    const int fd = open_semaphore_file(folder + "/" + file_name_of(name));
+    if (fd < 0) return shell_invalid;
+    int value = 0;
+    if (!join(fd, initial, value)) {
+        close(fd);
+        return shell_invalid;
+    }
+    do {
+        ++last_handle;
+    } while (last_handle == 0 || open_semaphores.contains(last_handle));
+    handle = last_handle;
+    open_semaphores[handle] = semaphore{fd, value, {}};
+    return shell_ok;
+}
+
+int semaphore_examine(std::uint32_t handle, int& value, int& open_count) {
+    semaphore* sem = find(handle);
+    if (!sem) return shell_invalid;
+    const int others_units = count_locked(sem->fd, unit_base, sem->initial);
+    value = sem->initial - others_units - static_cast<int>(sem->units.size());
+    open_count = 1 + count_locked(sem->fd, open_base, open_slots);
+    return shell_ok;
+}
+
+int semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
+    semaphore* sem = find(handle);
+    if (!sem) return shell_invalid;
+    using clock = std::chrono::steady_clock;
+    const auto deadline =
+        clock::now() + std::chrono::milliseconds(timeout_ticks * ms_per_day / ticks_per_day);
+    int pause = first_pause_ms;
+    for (;;) {
+        const int rc = try_take(*sem);
+        if (rc != shell_timeout) return rc;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) return shell_timeout;
+        if (!pause_for(static_cast<int>(std::min<long long>(left, pause)))) return shell_timeout;
+        pause = std::min(pause * 2, longest_pause_ms);
+    }
+}
+
+int semaphore_signal(std::uint32_t handle) {
+    semaphore* sem = find(handle);
+    if (!sem || sem->units.empty()) return shell_invalid;
+    const int unit = sem->units.back();
+    if (!set_lock(sem->fd, F_UNLCK, unit_base + unit, 1)) return shell_invalid;
+    sem->units.pop_back();
+    return shell_ok;
+}
+
+int semaphore_close(std::uint32_t handle) {
+    semaphore* sem = find(handle);
+    if (!sem) return shell_invalid;
+    // Unlocked explicitly: a forked child may share the description.
+    set_lock(sem->fd, F_UNLCK, 0, 0);
+    close(sem->fd);
+    open_semaphores.erase(handle);
+    return shell_ok;
+}
+
+}  // namespace host

@@ -1,0 +1,141 @@
+// The shell's semaphore, volume, connection and attribute calls over the
+// host layer, with the shell's own calling conventions kept: the semaphore
+// name passed as a length-prefixed string built in the caller's buffer, the
+// handle as two 16-bit halves, and the volume reply in big-endian words.
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "host/dos_error.h"
+#include "host/dos_file.h"
+#include "sys/netshell.h"
+
+namespace {
+
+constexpr std::size_t max_semaphore_name = 127;
+constexpr std::uint32_t word_limit = 0xFFFF;
+
+// Offsets of the volume reply.
+constexpr std::size_t at_sectors = 0;
+constexpr std::size_t at_total_blocks = 2;
+constexpr std::size_t at_free_blocks = 4;
+constexpr std::size_t at_total_entries = 6;
+constexpr std::size_t at_free_entries = 8;
+constexpr std::size_t at_name = 10;
+constexpr std::size_t name_field = 16;
+constexpr std::size_t at_removable = 26;
+
+std::uint32_t whole(semaphore_handle h) { return std::uint32_t{h.high} << 16 | h.low; }
+
+void put_word(std::span<std::uint8_t> out, std::size_t at, std::uint32_t value) {
+    const auto word = static_cast<std::uint16_t>(std::min(value, word_limit));
+    out[at] = static_cast<std::uint8_t>(word >> 8);
+    out[at + 1] = static_cast<std::uint8_t>(word);
+}
+
+std::uint16_t get_word(std::span<const std::uint8_t> in, std::size_t at) {
+    return static_cast<std::uint16_t>(in[at] << 8 | in[at + 1]);
+}
+
+bool is_dos_error_passed_on(int err) {
+    return err == host::dos_file_not_found || err == host::dos_path_not_found ||
+           err == host::dos_access_denied;
+}
+
+}  // namespace
+
+int open_semaphore(char* name, int initial, semaphore_handle& handle) {
+    if (!name) return host::shell_invalid;
+    const std::size_t length = std::strlen(name);
+    if (length == 0 || length > max_semaphore_name) return host::shell_invalid;
+    // The shell takes a length byte and the characters: the string and its
+    // NUL move up one byte (into the spare byte) and move back afterwards.
+    const char spare = name[length + 1];
+    std::memmove(name + 1, name, length + 1);
+    name[0] = static_cast<char>(length);
+    std::uint32_t whole_handle = 0;
+    const int rc = host::semaphore_open(std::string_view(name + 1, length), initial, whole_handle);
+    std::memmove(name, name + 1, length + 1);
+    name[length + 1] = spare;
+    if (rc == host::shell_ok) {
+        handle.high = static_cast<std::uint16_t>(whole_handle >> 16);
+        handle.low = static_cast<std::uint16_t>(whole_handle);
+    }
+    return rc;
+}
+
+int examine_semaphore(semaphore_handle handle, int& value, int& open_count) {
+    return host::semaphore_examine(whole(handle), value, open_count);
+}
+
+int wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks) {
+    return host::semaphore_wait(whole(handle), timeout_ticks);
+}
+
+int signal_semaphore(semaphore_handle handle) { return host::semaphore_signal(whole(handle)); }
+
+int close_semaphore(semaphore_handle handle) { return host::semaphore_close(whole(handle)); }
+
+void encode_volume_reply(const host::volume_info& info,
+                         std::span<std::uint8_t, volume_reply_size> raw) {
+    std::fill(raw.begin(), raw.end(), std::uint8_t{0});
+    std::uint32_t sectors = std::max<std::uint32_t>(info.sectors_per_block, 1);
+    std::uint32_t total = info.total_blocks;
+    std::uint32_t free = info.free_blocks;
+    while (total > word_limit && sectors * 2 <= word_limit) {
+        sectors *= 2;
+        total /= 2;
+        free /= 2;
+    }
+    put_word(raw, at_sectors, sectors);
+    put_word(raw, at_total_blocks, total);
+    put_word(raw, at_free_blocks, free);
+    put_word(raw, at_total_entries, info.total_entries);
+    put_word(raw, at_free_entries, info.free_entries);
+    std::memcpy(raw.data() + at_name, info.name.data(), std::min(info.name.size(), name_field));
+    put_word(raw, at_removable, info.removable ? 1 : 0);
+}
+
+void decode_volume_reply(std::span<const std::uint8_t, volume_reply_size> raw,
+                         volume_reply& reply) {
+    reply = {};
+    reply.sectors_per_block = get_word(raw, at_sectors);
+    reply.total_blocks = get_word(raw, at_total_blocks);
+    reply.free_blocks = get_word(raw, at_free_blocks);
+    reply.total_entries = get_word(raw, at_total_entries);
+    reply.free_entries = get_word(raw, at_free_entries);
+    std::memcpy(reply.name, raw.data() + at_name, sizeof reply.name - 1);
+    reply.removable = get_word(raw, at_removable);
+}
+
+int volume_statistics(int volume, volume_reply& reply) {
+    host::volume_info info;
+    if (int rc = host::volume_statistics(volume, info)) return rc;
+    std::uint8_t raw[volume_reply_size];
+    encode_volume_reply(info, raw);
+    decode_volume_reply(raw, reply);
+    return host::shell_ok;
+}
+
+int connection_number() {
+    int number = 0;
+    return host::connection_number(number) == host::shell_ok ? number : 0;
+}
+
+int file_attributes(const char* path, std::uint8_t& attributes) {
+    if (!path) return host::dos_file_not_found;
+    return host::get_file_attributes(path, attributes);
+}
+
+int set_file_attributes(const char* path, std::uint8_t attributes) {
+    if (!path) return host::dos_file_not_found;
+    return host::set_file_attributes(path, attributes);
+}
+
+int make_shareable(const char* path) {
+    std::uint8_t attributes = 0;
+    int err = file_attributes(path, attributes);
+    if (err == 0) err = set_file_attributes(path, attributes | host::attr_shareable);
+    return is_dos_error_passed_on(err) ? err : 0;
+}

@@ -1,0 +1,228 @@
+// Readers and writers of a catalogue as real processes: the readers-writer
+// lock across processes, and crashes of a writer at random moments.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apup/catalogue.h"
+#include "apup/extras.h"
+#include "kit/temp_network.h"
+#include "sys/netshell.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous bound for one group of processes: passing it means a deadlock.
+constexpr auto deadlock_bound = 120s;
+
+// One version of the catalogue: `entries` entries whose IDs carry `tag`.
+struct version {
+    std::vector<std::string> id_text, description_text;
+    std::vector<char*> ids, descriptions;
+    std::string file_text;
+
+    version(char tag, int entries) {
+        for (int i = 0; i < entries; ++i) {
+            id_text.push_back(std::string(1, tag) + std::to_string(i));
+            description_text.push_back("  Program " + std::to_string(i) + " of " + tag +
+                                       "^x^W:\\APPS\\" + tag + std::to_string(i));
+        }
+        for (int i = 0; i < entries; ++i) {
+            ids.push_back(id_text[static_cast<std::size_t>(i)].data());
+            descriptions.push_back(description_text[static_cast<std::size_t>(i)].data());
+            file_text += id_text[static_cast<std::size_t>(i)] + "\r\n" +
+                         description_text[static_cast<std::size_t>(i)] + "\r\n";
+        }
+    }
+    int write() { return write_catalogue("SYS:", ids, descriptions, static_cast<int>(ids.size())); }
+    bool matches(char** read_ids, char** read_descriptions, int count) const {
+        if (count != static_cast<int>(ids.size())) return false;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (id_text[i] != read_ids[i] || description_text[i] != read_descriptions[i]) return false;
+        }
+        return true;
+    }
+};
+
+// Exit codes of the children.
+constexpr int child_ok = 0;
+constexpr int child_saw_partial = 1;
+constexpr int child_failed_call = 2;
+
+pid_t spawn(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    return pid;
+}
+
+// Waits for every child; kills them all and reports false past the bound.
+bool wait_all(const std::vector<pid_t>& pids, std::vector<int>& statuses) {
+    const auto deadline = std::chrono::steady_clock::now() + deadlock_bound;
+    statuses.assign(pids.size(), -1);
+    std::size_t done = 0;
+    while (done < pids.size()) {
+        for (std::size_t i = 0; i < pids.size(); ++i) {
+            int status = 0;
+            if (statuses[i] == -1 && waitpid(pids[i], &status, WNOHANG) == pids[i]) {
+                statuses[i] = status;
+                ++done;
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            for (std::size_t i = 0; i < pids.size(); ++i) {
+                if (statuses[i] == -1) {
+                    kill(pids[i], SIGKILL);
+                    waitpid(pids[i], nullptr, 0);
+                }
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+struct catalogue_processes : ::testing::Test {
+    temp_network net;
+    version a{'A', 400};
+    version b{'B', 250};
+};
+
+TEST_F(catalogue_processes, ReadersNeverSeeAPartialCatalogue) {
+    ASSERT_EQ(a.write(), 0);
+    constexpr int readers = 4;
+    constexpr int reads_each = 60;
+    constexpr int writes = 40;
+    std::vector<pid_t> pids;
+    for (int r = 0; r < readers; ++r) {
+        pids.push_back(spawn([&] {
+            for (int i = 0; i < reads_each; ++i) {
+                char* ids[catalogue_capacity];
+                char* descriptions[catalogue_capacity];
+                int count = 0;
+                if (read_catalogue("SYS:\\ALLITEMS.ZEP", ids, descriptions, count) != 0) {
+                    return child_failed_call;
+                }
+                const bool whole = a.matches(ids, descriptions, count) ||
+                                   b.matches(ids, descriptions, count);
+                free_catalogue(ids, descriptions, count);
+                if (!whole) return child_saw_partial;
+            }
+            return child_ok;
+        }));
+    }
+    pids.push_back(spawn([&] {
+        for (int i = 0; i < writes; ++i) {
+            if ((i % 2 == 0 ? b : a).write() != 0) return child_failed_call;
+        }
+        return child_ok;
+    }));
+    std::vector<int> statuses;
+    ASSERT_TRUE(wait_all(pids, statuses)) << "readers or writer deadlocked";
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        ASSERT_TRUE(WIFEXITED(statuses[i])) << "process " << i;
+        EXPECT_EQ(WEXITSTATUS(statuses[i]), child_ok) << "process " << i;
+    }
+    EXPECT_EQ(read_host_file(net.at("sys/ALLITEMS.ZEP")), a.file_text);
+}
+
+TEST_F(catalogue_processes, KilledReaderDoesNotBlockTheWriter) {
+    ASSERT_EQ(a.write(), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    // A reader that registers in "READCOUNT2" and stays there until killed.
+    const pid_t reader = spawn([&] {
+        char name[16] = "READCOUNT2";
+        semaphore_handle readcount;
+        if (open_semaphore(name, 127, readcount) != 0 || wait_semaphore(readcount, 0) != 0) {
+            return child_failed_call;
+        }
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) return child_failed_call;
+        pause();
+        return child_ok;
+    });
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+
+    const pid_t writer = spawn([&] { return b.write() == 0 ? child_ok : child_failed_call; });
+    std::this_thread::sleep_for(300ms);
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait for the reader";
+
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+    std::vector<int> statuses;
+    ASSERT_TRUE(wait_all({writer}, statuses)) << "the writer waits for a dead reader";
+    ASSERT_TRUE(WIFEXITED(statuses[0]));
+    EXPECT_EQ(WEXITSTATUS(statuses[0]), child_ok);
+    EXPECT_EQ(read_host_file(net.at("sys/ALLITEMS.ZEP")), b.file_text);
+}
+
+// Kills a writer that rewrites the file over and over at random moments and
+// checks that the file is always one of the two versions, whole.
+void crash_writer_repeatedly(const std::function<int(int)>& write_version,
+                             const std::string& host_path, const std::string& text0,
+                             const std::string& text1) {
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> delay_us(0, 20000);
+    constexpr int crashes = 40;
+    for (int crash = 0; crash < crashes; ++crash) {
+        const pid_t writer = spawn([&] {
+            for (int i = 0;; ++i) {
+                if (write_version(i % 2) != 0) return child_failed_call;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        kill(writer, SIGKILL);
+        int status = 0;
+        waitpid(writer, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed a write, crash " << crash;
+        const std::string now = read_host_file(host_path);
+        ASSERT_TRUE(now == text0 || now == text1)
+            << "crash " << crash << " left " << now.size() << " bytes";
+    }
+}
+
+TEST_F(catalogue_processes, CrashedCatalogueWriterLeavesOldOrNew) {
+    ASSERT_EQ(a.write(), 0);
+    crash_writer_repeatedly([&](int which) { return which == 0 ? a.write() : b.write(); },
+                            net.at("sys/ALLITEMS.ZEP"), a.file_text, b.file_text);
+}
+
+TEST_F(catalogue_processes, CrashedExtrasWriterLeavesOldOrNew) {
+    extras_entry entries[2][extras_capacity];
+    extras_entry* tables[2][extras_capacity];
+    std::string texts[2];
+    for (int v = 0; v < 2; ++v) {
+        for (std::size_t i = 0; i < extras_capacity; ++i) {
+            const std::string name = std::string(1, static_cast<char>('A' + v)) +
+                                     std::to_string(i) + ".DLL";
+            std::snprintf(entries[v][i].file_name, sizeof entries[v][i].file_name, "%s",
+                          name.c_str());
+            entries[v][i].use_count = static_cast<std::int16_t>(i + 1);
+            tables[v][i] = &entries[v][i];
+            texts[v] += name + "\r\n" + std::to_string(i + 1) + "\r\n";
+        }
+    }
+    const auto write_version = [&](int which) {
+        return write_extras("VOL1:", tables[which], static_cast<int>(extras_capacity));
+    };
+    ASSERT_EQ(write_version(0), 0);
+    crash_writer_repeatedly(write_version, net.at("vol1/EXTRAS.ZEP"), texts[0], texts[1]);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apup/catalogue.h"
+#include "host/dos_file.h"
+#include "kit/temp_network.h"
+
+namespace {
+
+// A catalogue read into the fixed tables, freed at the end of the test.
+struct loaded_catalogue {
+    char* ids[catalogue_capacity];
+    char* descriptions[catalogue_capacity];
+    int count = -1;
+    int result = -1;
+
+    explicit loaded_catalogue(std::string_view path) {
+        for (auto& slot : ids) slot = reinterpret_cast<char*>(1);  // must be cleared
+        for (auto& slot : descriptions) slot = reinterpret_cast<char*>(1);
+        result = read_catalogue(path, ids, descriptions, count);
+    }
+    ~loaded_catalogue() { free_catalogue(ids, descriptions, count); }
+    std::string entry(int i) const { return std::string(ids[i]) + "|" + descriptions[i]; }
+};
+
+std::string numbered_catalogue(int entries) {
+    std::string text;
+    for (int i = 0; i < entries; ++i) {
+        text += "P" + std::to_string(i) + "\r\n  Title " + std::to_string(i) + "^x^F:\\P\r\n";
+    }
+    return text;
+}
+
+struct catalogue_case {
+    const char* name;
+    std::string contents;
+    int count;
+    std::vector<std::string> first_entries;  // "id|description"
+};
+
+TEST(catalogue, ReadCases) {
+    const std::string long_line(300, 'L');
+    const catalogue_case cases[] = {
+        {"empty", "", 0, {}},
+        {"two entries", "MATH1\r\n  Math^x^W:\\M\r\nART\r\n  Art^^F:\\A\r\n", 2,
+         {"MATH1|  Math^x^W:\\M", "ART|  Art^^F:\\A"}},
+        {"leading blank line shifts the pairing", "\r\nA\r\n\r\n\r\nDA\r\n\r\nB\r\n\r\nDB\r\n\r\n", 3,
+         {"|A", "DA|B", "DB|"}},
+        {"blank lines between", "A\r\n\r\n\r\nDA\r\n\r\nB\r\n\r\nDB\r\n\r\n", 2,
+         {"A|DA", "B|DB"}},
+        {"missing last description", "A\r\nDA\r\nB\r\n", 2, {"A|DA", "B|"}},
+        {"300-character line shifts the pairing", "A\r\n" + long_line + "\r\nB\r\nDB\r\n", 3,
+         {"A|" + long_line.substr(0, 255), long_line.substr(255) + "|B", "DB|"}},
+        {"more than 400 entries", numbered_catalogue(450), 400,
+         {"P0|  Title 0^x^F:\\P", "P1|  Title 1^x^F:\\P"}},
+    };
+    temp_network net;
+    for (const auto& c : cases) {
+        write_host_file(net.at("sys/ALLITEMS.ZEP"), c.contents);
+        loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
+        EXPECT_EQ(cat.result, 0) << c.name;
+        ASSERT_EQ(cat.count, c.count) << c.name;
+        for (std::size_t i = 0; i < c.first_entries.size(); ++i) {
+            EXPECT_EQ(cat.entry(static_cast<int>(i)), c.first_entries[i]) << c.name;
+        }
+        for (std::size_t i = static_cast<std::size_t>(c.count); i < catalogue_capacity; ++i) {
+            ASSERT_EQ(cat.ids[i], nullptr) << c.name << " slot " << i;
+            ASSERT_EQ(cat.descriptions[i], nullptr) << c.name << " slot " << i;
+        }
+    }
+}
+
+TEST(catalogue, MissingCatalogueIsCreatedEmpty) {
+    temp_network net;
+    loaded_catalogue cat("SYS:\\ALLOFFIC.ZEP");
+    EXPECT_EQ(cat.result, 0);
+    EXPECT_EQ(cat.count, 0);
+    ASSERT_TRUE(host_file_exists(net.at("sys/ALLOFFIC.ZEP")));
+    EXPECT_EQ(read_host_file(net.at("sys/ALLOFFIC.ZEP")), "");
+}
+
+TEST(catalogue, MissingFolderGivesPathNotFound) {
+    temp_network net;
+    loaded_catalogue cat("SYS:\\NOWHERE\\ALLITEMS.ZEP");
+    EXPECT_EQ(cat.result, 3);
+    EXPECT_EQ(cat.count, 0);
+}
+
+struct field_case {
+    std::string description;
+    std::string title;
+    std::string drive;
+    std::string directory;
+    int title_result = 0;
+    int directory_result = 0;
+};
+
+TEST(catalogue, FieldPickers) {
+    const std::string long_title = "  " + std::string(40, 'T') + "^x^W:\\D";
+    const std::string long_dir = "  T^x^W:\\" + std::string(36, 'D');
+    const std::string max_dir = "  T^x^W:\\" + std::string(35, 'D');
+    const field_case cases[] = {
+        {"  Math Skills^grade 3^W:\\APPS\\MATH", "Math Skills", "W:", "\\APPS\\MATH"},
+        {"  Only a title", "Only a title", "", ""},
+        {"  One caret^W:\\APPS", "One caret", "", ""},
+        {"  T^x^\\APPS", "T", "", "\\APPS"},
+        {"  T^x^W:", "T", "W:", ""},
+        {"  T^x^W:\\A^more^fields", "T", "W:", "\\A"},
+        {"  T^x^none^W:\\A", "T", "", ""},
+        {"  T^x^ on F:\\A\\B", "T", "F:", "\\A\\B"},
+        {"  T^x^:\\A", "T", ":", "\\A"},
+        {"xx", "", "", ""},
+        {"x", "", "", ""},
+        {"", "", "", ""},
+        {long_title, std::string(38, 'T'), "W:", "\\D", 13, 0},
+        {max_dir, "T", "W:", "\\" + std::string(35, 'D')},
+        {long_dir, "T", "W:", "\\" + std::string(35, 'D'), 0, 13},
+    };
+    for (const auto& c : cases) {
+        char title[entry_title_maximum + 1];
+        char drive[entry_drive_maximum + 1];
+        char directory[entry_directory_maximum + 1];
+        const char* line = c.description.c_str();
+        EXPECT_EQ(entry_title(line, title), c.title_result) << c.description;
+        EXPECT_EQ(entry_drive(line, drive), 0) << c.description;
+        EXPECT_EQ(entry_directory(line, directory), c.directory_result) << c.description;
+        EXPECT_EQ(title, c.title) << c.description;
+        EXPECT_EQ(drive, c.drive) << c.description;
+        EXPECT_EQ(directory, c.directory) << c.description;
+    }
+}
+
+struct write_fixture : ::testing::Test {
+    temp_network net;
+    std::string zep = net.at("sys/ALLITEMS.ZEP");
+    std::string bak = net.at("sys/ALLITEMS.BAK");
+    char* ids[2] = {const_cast<char*>("MATH1"), const_cast<char*>("ART")};
+    char* descriptions[2] = {const_cast<char*>("  Math^x^W:\\M"), const_cast<char*>("  Art^y^F:\\A")};
+    const std::string written = "MATH1\r\n  Math^x^W:\\M\r\nART\r\n  Art^y^F:\\A\r\n";
+};
+
+TEST_F(write_fixture, WriteWithoutOldCatalogue) {
+    ASSERT_FALSE(host_file_exists(zep));
+    EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 2), 0);
+    EXPECT_EQ(read_host_file(zep), written);
+    EXPECT_FALSE(host_file_exists(bak));
+    std::uint8_t attributes = 0;
+    ASSERT_EQ(host::get_file_attributes("SYS:\\ALLITEMS.ZEP", attributes), 0);
+    EXPECT_TRUE(attributes & host::attr_shareable);
+
+    loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
+    ASSERT_EQ(cat.count, 2);
+    EXPECT_EQ(cat.entry(1), "ART|  Art^y^F:\\A");
+}
+
+TEST_F(write_fixture, WriteReplacesOldCatalogue) {
+    write_host_file(zep, "OLD\r\nold entry\r\n");
+    EXPECT_EQ(write_catalogue("SYS:\\", ids, descriptions, 2), 0);
+    EXPECT_EQ(read_host_file(zep), written);
+    EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 0), 0);
+    EXPECT_EQ(read_host_file(zep), "");
+}
+
+TEST_F(write_fixture, FailedWriteLeavesOldCatalogueWhole) {
+    const std::string old = "OLD\r\nold entry\r\n";
+    write_host_file(zep, old);
+
+    // The ".BAK" name is taken by a folder: the create fails.
+    std::filesystem::create_directory(bak);
+    EXPECT_NE(write_catalogue("SYS:", ids, descriptions, 2), 0);
+    EXPECT_EQ(read_host_file(zep), old);
+    std::filesystem::remove(bak);
+
+    // The old catalogue is read only: the rename is refused, the new
+    // contents stay in the ".BAK" file.
+    ASSERT_EQ(host::set_file_attributes("SYS:\\ALLITEMS.ZEP", host::attr_read_only), 0);
+    EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 2), 5);
+    EXPECT_EQ(read_host_file(zep), old);
+    EXPECT_EQ(read_host_file(bak), written);
+}
+
+TEST_F(write_fixture, LinesThatCannotBeReadBackAreRefused) {
+    const std::string old = "OLD\r\nold entry\r\n";
+    const std::string too_long(254, 'x');
+    struct bad_case {
+        const char* name;
+        std::vector<const char*> ids, descriptions;
+        int result;
+    };
+    const bad_case cases[] = {
+        {"empty ID", {"", "B"}, {"d", "d"}, 13},
+        {"empty description inside", {"A", "B"}, {"", "d"}, 13},
+        {"empty last description", {"A", "B"}, {"d", ""}, 0},
+        {"description of 254 characters", {"A"}, {too_long.c_str()}, 13},
+        {"line end in an ID", {"A\r\nB"}, {"d"}, 13},
+        {"line end in a description", {"A"}, {"d\nx"}, 13},
+    };
+    for (const auto& c : cases) {
+        write_host_file(zep, old);
+        std::vector<char*> i_table, d_table;
+        for (const char* s : c.ids) i_table.push_back(const_cast<char*>(s));
+        for (const char* s : c.descriptions) d_table.push_back(const_cast<char*>(s));
+        EXPECT_EQ(write_catalogue("SYS:", i_table, d_table, static_cast<int>(i_table.size())),
+                  c.result)
+            << c.name;
+        if (c.result != 0) {
+            EXPECT_EQ(read_host_file(zep), old) << c.name;
+        }
+    }
+}
+
+}  // namespace

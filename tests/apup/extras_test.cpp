@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apup/extras.h"
+#include "host/dos_file.h"
+#include "kit/temp_network.h"
+
+namespace {
+
+// An extras table for a test, freed at its end.
+struct extras_list {
+    extras_entry* table[extras_capacity] = {};
+    int count = 0;
+
+    ~extras_list() { free_extras(table, count); }
+    void add(const char* name, int times) {
+        bool not_listed = false;
+        for (int i = 0; i < times; ++i) ASSERT_EQ(update_extras(table, count, 'I', name, not_listed), 0);
+    }
+    std::string text() const {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += std::string(table[i]->file_name) + "=" + std::to_string(table[i]->use_count) + ";";
+        }
+        return out;
+    }
+};
+
+struct update_case {
+    const char* name;
+    const char* before;  // entries added with 'I': name and count
+    char mode;
+    const char* file;
+    int result;
+    bool not_listed;
+    const char* after;
+};
+
+TEST(extras, UpdateRules) {
+    const update_case cases[] = {
+        {"remove at count 3", "A.DLL=3", 'D', "a.dll", 0, false, "A.DLL=2;"},
+        {"remove at count 1", "A.DLL=1,B.DLL=1,C.DLL=2", 'D', "B.dll", 0, false, "A.DLL=1;C.DLL=2;"},
+        {"remove the last entry", "A.DLL=1,B.DLL=1", 'D', "B.DLL", 0, false, "A.DLL=1;"},
+        {"remove one not listed", "A.DLL=2", 'D', "X.DLL", 0, true, "A.DLL=2;"},
+        {"add a new name", "", 'I', "readme.txt", 0, true, "README.TXT=1;"},
+        {"count up", "README.TXT=1", 'i', "ReadMe.Txt", 0, false, "README.TXT=2;"},
+        {"name too long", "", 'I', "averylongname.txt", 13, true, ""},
+        {"empty name", "", 'I', "", 13, true, ""},
+    };
+    for (const auto& c : cases) {
+        extras_list list;
+        std::string before = c.before;
+        while (!before.empty()) {
+            const std::size_t comma = before.find(',');
+            const std::string item = before.substr(0, comma);
+            const std::size_t eq = item.find('=');
+            list.add(item.substr(0, eq).c_str(), std::stoi(item.substr(eq + 1)));
+            before = comma == std::string::npos ? "" : before.substr(comma + 1);
+        }
+        bool not_listed = !c.not_listed;
+        EXPECT_EQ(update_extras(list.table, list.count, c.mode, c.file, not_listed), c.result)
+            << c.name;
+        EXPECT_EQ(not_listed, c.not_listed) << c.name;
+        EXPECT_EQ(list.text(), c.after) << c.name;
+    }
+}
+
+TEST(extras, FullTableRefusesANewName) {
+    extras_list list;
+    for (int i = 0; i < 50; ++i) list.add(("F" + std::to_string(i) + ".DAT").c_str(), 1);
+    const std::string before = list.text();
+    bool not_listed = false;
+    EXPECT_EQ(update_extras(list.table, list.count, 'I', "NEW.DAT", not_listed), 254);
+    EXPECT_EQ(list.text(), before);
+    EXPECT_EQ(update_extras(list.table, list.count, 'I', "F7.DAT", not_listed), 0);
+    EXPECT_FALSE(not_listed);
+}
+
+struct read_case {
+    const char* name;
+    std::string contents;
+    int result;
+    const char* entries;
+};
+
+TEST(extras, ReadCases) {
+    std::string fifty_five;
+    for (int i = 0; i < 55; ++i) fifty_five += "F" + std::to_string(i) + "\r\n1\r\n";
+    const read_case cases[] = {
+        {"two entries", "A.DLL\r\n3\r\nB.DLL\r\n1\r\n", 0, "A.DLL=3;B.DLL=1;"},
+        {"not a number", "A.DLL\r\nabc\r\nB.DLL\r\n-2\r\n", 0, "A.DLL=0;B.DLL=-2;"},
+        {"digits then text, range", "A\r\n12x\r\nB\r\n99999\r\nC\r\n +7\r\n", 0,
+         "A=12;B=32767;C=7;"},
+        {"missing count line", "A.DLL\r\n", 0, "A.DLL=0;"},
+        {"empty", "", 0, ""},
+        {"name too long", "A.DLL\r\n1\r\nABCDEFGHIJKLMN\r\n1\r\n", 13, "A.DLL=1;"},
+    };
+    temp_network net;
+    for (const auto& c : cases) {
+        write_host_file(net.at("vol1/EXTRAS.ZEP"), c.contents);
+        extras_list list;
+        EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table, list.count), c.result) << c.name;
+        EXPECT_EQ(list.text(), c.entries) << c.name;
+    }
+    write_host_file(net.at("vol1/EXTRAS.ZEP"), fifty_five);
+    extras_list list;
+    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table, list.count), 0);
+    EXPECT_EQ(list.count, 50);
+}
+
+TEST(extras, MissingFileFails) {
+    temp_network net;
+    extras_list list;
+    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table, list.count), 2);
+    EXPECT_EQ(list.count, 0);
+}
+
+TEST(extras, WriteWithoutOldFileAndReadBack) {
+    temp_network net;
+    std::filesystem::create_directories(net.at("vol1/APPS/MATH"));
+    extras_list list;
+    list.add("readme.txt", 2);
+    list.add("COMMON.DLL", 1);
+    ASSERT_EQ(write_extras("VOL1:\\APPS\\MATH", list.table, list.count), 0);
+    EXPECT_EQ(read_host_file(net.at("vol1/APPS/MATH/EXTRAS.ZEP")),
+              "README.TXT\r\n2\r\nCOMMON.DLL\r\n1\r\n");
+    EXPECT_FALSE(host_file_exists(net.at("vol1/APPS/MATH/EXTRAS.BAK")));
+
+    extras_list back;
+    ASSERT_EQ(read_extras("VOL1:\\APPS\\MATH\\EXTRAS.ZEP", back.table, back.count), 0);
+    EXPECT_EQ(back.text(), list.text());
+}
+
+TEST(extras, FailedWriteLeavesOldFileWhole) {
+    temp_network net;
+    const std::string old = "OLD.DLL\r\n4\r\n";
+    write_host_file(net.at("vol1/EXTRAS.ZEP"), old);
+    extras_list list;
+    list.add("NEW.DLL", 1);
+
+    std::filesystem::create_directory(net.at("vol1/EXTRAS.BAK"));
+    EXPECT_NE(write_extras("VOL1:", list.table, list.count), 0);
+    EXPECT_EQ(read_host_file(net.at("vol1/EXTRAS.ZEP")), old);
+    std::filesystem::remove(net.at("vol1/EXTRAS.BAK"));
+
+    ASSERT_EQ(host::set_file_attributes("VOL1:\\EXTRAS.ZEP", host::attr_read_only), 0);
+    EXPECT_EQ(write_extras("VOL1:", list.table, list.count), 5);
+    EXPECT_EQ(read_host_file(net.at("vol1/EXTRAS.ZEP")), old);
+    EXPECT_EQ(read_host_file(net.at("vol1/EXTRAS.BAK")), "NEW.DLL\r\n1\r\n");
+}
+
+}  // namespace

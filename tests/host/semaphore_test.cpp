@@ -1,0 +1,291 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "host/config.h"
+#include "host/shell.h"
+#include "host/signals.h"
+#include "kit/temp_network.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint16_t longest = 0xFFFF;
+// Any child still running after this long is stuck: SIGALRM ends it.
+constexpr unsigned watchdog_seconds = 60;
+
+struct semaphore_test : ::testing::Test {
+    temp_network net;
+    std::string folder() const { return net.at("sys/SYSTEM/SEMAPHOR"); }
+};
+
+// Runs `body` in a child process; its result is the child's exit code.
+template <typename Body>
+pid_t spawn(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(watchdog_seconds);
+        _exit(body());
+    }
+    return pid;
+}
+
+int exit_code(pid_t pid, rusage* usage = nullptr) {
+    int status = 0;
+    rusage ignored{};
+    wait4(pid, &status, 0, usage ? usage : &ignored);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A child that takes one unit of `name`, reports on `ready` and then sleeps
+// until it is killed.
+pid_t spawn_holder(const char* name, int ready) {
+    return spawn([=] {
+        std::uint32_t h = 0;
+        if (host::semaphore_open(name, 1, h) != 0 || host::semaphore_wait(h, 0) != 0) return 1;
+        const char byte = 1;
+        if (write(ready, &byte, 1) != 1) return 2;
+        pause();
+        return 0;
+    });
+}
+
+struct holder {
+    pid_t pid = -1;
+    explicit holder(const char* name) {
+        int p[2];
+        if (pipe(p) != 0) return;
+        pid = spawn_holder(name, p[1]);
+        char byte = 0;
+        if (read(p[0], &byte, 1) != 1) ADD_FAILURE() << "holder did not start";
+        close(p[0]);
+        close(p[1]);
+    }
+    void kill_now() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        exit_code(pid);
+        pid = -1;
+    }
+    ~holder() { kill_now(); }
+};
+
+TEST_F(semaphore_test, no_update_lost_across_processes) {
+    constexpr int processes = 4;
+    constexpr int rounds = 200;
+    const std::string counter = net.at("sys/COUNTER");
+    write_host_file(counter, "0");
+    std::vector<pid_t> pids;
+    for (int p = 0; p < processes; ++p) {
+        pids.push_back(spawn([&] {
+            std::uint32_t h = 0;
+            if (host::semaphore_open("COUNTER", 1, h) != 0) return 1;
+            for (int i = 0; i < rounds; ++i) {
+                if (host::semaphore_wait(h, longest) != 0) return 2;
+                const int value = std::stoi(read_host_file(counter));
+                std::this_thread::yield();
+                write_host_file(counter, std::to_string(value + 1));
+                if (host::semaphore_signal(h) != 0) return 3;
+            }
+            return host::semaphore_close(h);
+        }));
+    }
+    for (pid_t pid : pids) EXPECT_EQ(exit_code(pid), 0);
+    EXPECT_EQ(read_host_file(counter), std::to_string(processes * rounds));
+}
+
+TEST_F(semaphore_test, killed_holder_frees_its_unit) {
+    holder other("ZEPAPPL");
+    std::uint32_t h = 0;
+    ASSERT_EQ(host::semaphore_open("ZEPAPPL", 1, h), host::shell_ok);
+    int value = 0, opens = 0;
+    ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(host::semaphore_wait(h, 0), host::shell_timeout);
+
+    other.kill_now();
+    ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(host::semaphore_wait(h, 0), host::shell_ok);
+    EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
+}
+
+TEST_F(semaphore_test, timed_wait_gives_up_no_sooner_than_its_time_out) {
+    holder other("HELD");
+    std::uint32_t h = 0;
+    ASSERT_EQ(host::semaphore_open("HELD", 1, h), host::shell_ok);
+    constexpr std::uint16_t ticks = 5;  // about 275 ms
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host::semaphore_wait(h, ticks), host::shell_timeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(270));
+    host::semaphore_close(h);
+}
+
+TEST_F(semaphore_test, blocked_waiter_sleeps_and_wakes_when_the_holder_dies) {
+    holder other("SLEEPY");
+    const pid_t waiter = spawn([] {
+        std::uint32_t h = 0;
+        if (host::semaphore_open("SLEEPY", 1, h) != 0) return 1;
+        return host::semaphore_wait(h, longest) == 0 ? 0 : 2;
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    other.kill_now();
+    rusage usage{};
+    ASSERT_EQ(exit_code(waiter, &usage), 0);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    // About one second of waiting: a spinning waiter would use all of it.
+    EXPECT_LT(cpu, 0.1) << "CPU seconds used while waiting";
+}
+
+TEST_F(semaphore_test, termination_signal_ends_a_wait) {
+    holder other("STUCK");
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    const pid_t waiter = spawn([&] {
+        host::install_signal_handlers(nullptr);
+        std::uint32_t h = 0;
+        if (host::semaphore_open("STUCK", 1, h) != 0) return 1;
+        const char byte = 1;
+        if (write(p[1], &byte, 1) != 1) return 2;
+        return host::semaphore_wait(h, longest) == host::shell_timeout ? 0 : 3;
+    });
+    char byte = 0;
+    ASSERT_EQ(read(p[0], &byte, 1), 1);
+    kill(waiter, SIGTERM);
+    EXPECT_EQ(exit_code(waiter), 0);
+    close(p[0]);
+    close(p[1]);
+}
+
+TEST_F(semaphore_test, value_and_open_count) {
+    std::uint32_t a = 0, b = 0;
+    ASSERT_EQ(host::semaphore_open("READCOUNT2", 3, a), host::shell_ok);
+    ASSERT_EQ(host::semaphore_wait(a, 0), host::shell_ok);
+    // A later open keeps the value the first one set.
+    ASSERT_EQ(host::semaphore_open("READCOUNT2", 100, b), host::shell_ok);
+    EXPECT_NE(a, b);
+    ASSERT_EQ(host::semaphore_wait(b, 0), host::shell_ok);
+
+    struct expected {
+        int value, opens;
+    };
+    auto check = [](std::uint32_t h, expected want, const char* when) {
+        int value = -1, opens = -1;
+        ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok) << when;
+        EXPECT_EQ(value, want.value) << when;
+        EXPECT_EQ(opens, want.opens) << when;
+    };
+    check(a, {1, 2}, "two units held, seen by a");
+    check(b, {1, 2}, "two units held, seen by b");
+    ASSERT_EQ(host::semaphore_wait(a, 0), host::shell_ok);
+    check(b, {0, 2}, "all units held");
+    EXPECT_EQ(host::semaphore_wait(b, 0), host::shell_timeout);
+    ASSERT_EQ(host::semaphore_signal(a), host::shell_ok);
+    check(b, {1, 2}, "after a signal");
+    ASSERT_EQ(host::semaphore_close(a), host::shell_ok);
+    check(b, {2, 1}, "after a closed holding one unit");
+    ASSERT_EQ(host::semaphore_close(b), host::shell_ok);
+
+    // With every handle closed, the next open is the first again.
+    ASSERT_EQ(host::semaphore_open("READCOUNT2", 5, a), host::shell_ok);
+    check(a, {5, 1}, "reopened");
+    host::semaphore_close(a);
+}
+
+TEST_F(semaphore_test, bad_requests_are_refused) {
+    const std::string too_long(128, 'N');
+    struct open_case {
+        std::string name;
+        int initial;
+    };
+    const open_case cases[] = {{"", 1}, {too_long, 1}, {"NEGATIVE", -1}, {"HUGE", 128}};
+    for (const auto& c : cases) {
+        std::uint32_t h = 0;
+        EXPECT_EQ(host::semaphore_open(c.name, c.initial, h), host::shell_invalid)
+            << "name length " << c.name.size() << ", initial " << c.initial;
+    }
+    std::uint32_t h = 0;
+    ASSERT_EQ(host::semaphore_open(std::string(127, 'N'), 1, h), host::shell_ok);
+    EXPECT_EQ(host::semaphore_signal(h), host::shell_invalid) << "signal without a unit";
+    host::semaphore_close(h);
+    int value = 0, opens = 0;
+    EXPECT_EQ(host::semaphore_wait(h, 0), host::shell_invalid) << "closed handle";
+    EXPECT_EQ(host::semaphore_examine(0, value, opens), host::shell_invalid) << "handle 0";
+    EXPECT_EQ(host::semaphore_close(h), host::shell_invalid) << "closed twice";
+}
+
+std::set<std::string> files_below(const std::string& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.insert(entry.path().string());
+    return files;
+}
+
+TEST_F(semaphore_test, names_stay_inside_the_folder) {
+    const auto before = files_below(net.root);
+    const char* names[] = {"..",
+                           "../../ESCAPE",
+                           "/etc/passwd",
+                           "A/B",
+                           "SYS:\\LOGIN\\AUTOLOG\\ZEPSEC.LOG",
+                           "..\\..\\..\\X",
+                           "\x01\x7f\xff"};
+    for (const char* name : names) {
+        std::uint32_t h = 0;
+        ASSERT_EQ(host::semaphore_open(name, 1, h), host::shell_ok) << name;
+        host::semaphore_close(h);
+    }
+    const auto after = files_below(net.root);
+    int created = 0;
+    for (const std::string& file : after) {
+        if (before.contains(file)) continue;
+        ++created;
+        EXPECT_EQ(fs::path(file).parent_path().string(), folder()) << file;
+    }
+    EXPECT_EQ(created, static_cast<int>(std::size(names)));
+}
+
+TEST_F(semaphore_test, names_ignore_the_case_of_letters) {
+    std::uint32_t lower = 0, upper = 0, other = 0;
+    ASSERT_EQ(host::semaphore_open("sys:\\login\\autolog\\zepsec.log", 1, lower), host::shell_ok);
+    ASSERT_EQ(host::semaphore_wait(lower, 0), host::shell_ok);
+    ASSERT_EQ(host::semaphore_open("SYS:\\LOGIN\\AUTOLOG\\ZEPSEC.LOG", 1, upper), host::shell_ok);
+    EXPECT_EQ(host::semaphore_wait(upper, 0), host::shell_timeout);
+    ASSERT_EQ(host::semaphore_open("SYS:\\LOGIN\\AUTOLOG\\LOGGED", 1, other), host::shell_ok);
+    EXPECT_EQ(host::semaphore_wait(other, 0), host::shell_ok);
+    for (auto h : {lower, upper, other}) host::semaphore_close(h);
+}
+
+TEST_F(semaphore_test, configured_folder_and_missing_volume) {
+    const std::string elsewhere = net.at("vol1/SEMS");
+    net.reconfigure("[shell]\nsemaphores = \"" + elsewhere + "\"\n");
+    std::uint32_t h = 0;
+    ASSERT_EQ(host::semaphore_open("HOSTDIR", 1, h), host::shell_ok);
+    host::semaphore_close(h);
+    EXPECT_EQ(files_below(elsewhere).size(), 1u);
+
+    net.reconfigure("[shell]\nsemaphores = 'VOL1:\\DOSSEMS'\n");
+    ASSERT_EQ(host::semaphore_open("DOSDIR", 1, h), host::shell_ok);
+    host::semaphore_close(h);
+    EXPECT_EQ(files_below(net.at("vol1/DOSSEMS")).size(), 1u);
+
+    host::set_config({});
+    EXPECT_EQ(host::semaphore_open("NOWHERE", 1, h), host::shell_invalid);
+}
+
+}  // namespace

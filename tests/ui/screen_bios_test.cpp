@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "host/pc.h"
+#include "screen_fixture.h"
+
+namespace {
+
+struct mode_case {
+    const char* machine;
+    host::pc_setup setup;
+    int mode;
+    int result;
+};
+
+TEST(screen_video_mode, availability_and_setting) {
+    host::pc_setup with_table{};
+    with_table.functionality = true;
+    with_table.modes[1] = 0x02;  // mode 9 only
+    const mode_case cases[] = {
+        {"colour", {}, 3, 1},
+        {"colour", {}, 7, 0},
+        {"colour", {}, 4, 1},
+        {"colour", {}, 9, 0},
+        {"colour", {}, 13, 0},
+        {"colour", {}, 17, 0},
+        {"colour with EGA", {.ega = true}, 13, 1},
+        {"mono", {.mono = true}, 7, 1},
+        {"mono", {.mono = true}, 3, 0},
+        {"table", with_table, 9, 1},
+        {"table", with_table, 3, 0},
+    };
+    for (const mode_case& c : cases) {
+        fresh_screen(c.setup);
+        const int before = get_video_mode();
+        EXPECT_EQ(video_mode_available(c.mode), c.result) << c.machine << " mode " << c.mode;
+        EXPECT_EQ(set_video_mode(c.mode), c.result) << c.machine << " mode " << c.mode;
+        EXPECT_EQ(get_video_mode(), c.result ? c.mode : before) << c.machine << " mode " << c.mode;
+    }
+}
+
+TEST(screen_video_mode, probe_leaves_video_memory_as_it_was) {
+    fresh_screen({.mono = true});
+    host::memory_write(host::mono_segment, 0x0FFE, 0x42);
+    EXPECT_EQ(video_mode_available(7), 1);
+    EXPECT_EQ(video_mode_available(3), 0);
+    EXPECT_EQ(host::memory_read(host::mono_segment, 0x0FFE), 0x42);
+}
+
+using screen_bios = screen_test;
+
+TEST_F(screen_bios, clear_screen_in_graphics_mode_uses_attribute_0) {
+    ASSERT_EQ(set_video_mode(4), 1);
+    current_attribute = 0x1F;
+    clear_screen();
+    EXPECT_EQ(host::cell_attribute(1, 1), 0x00);
+    EXPECT_EQ(host::cell_attribute(25, 80), 0x00);
+    ASSERT_EQ(set_video_mode(3), 1);
+    clear_screen();
+    EXPECT_EQ(host::cell_attribute(25, 80), 0x1F);
+}
+
+TEST_F(screen_bios, clear_rectangle_is_inclusive) {
+    current_attribute = 0x17;
+    clear_rectangle(2, 3, 4, 5);
+    EXPECT_EQ(host::cell_attribute(2, 3), 0x17);
+    EXPECT_EQ(host::cell_attribute(4, 5), 0x17);
+    EXPECT_EQ(host::cell_attribute(1, 3), 0x07);
+    EXPECT_EQ(host::cell_attribute(4, 6), 0x07);
+}
+
+TEST_F(screen_bios, teletype_in_the_current_attribute) {
+    set_cursor(3, 78);
+    current_attribute = 0x1E;
+    EXPECT_EQ(put_string("abcd\ne"), 6);
+    EXPECT_EQ(host::dump_text_row(3).substr(77), "abc");
+    EXPECT_EQ(host::cell_char(4, 1), 'd') << "the line wrapped after column 80";
+    EXPECT_EQ(host::cell_char(5, 1), 'e') << "line feed starts a new line";
+    EXPECT_EQ(host::cell_attribute(4, 1), 0x1E);
+    EXPECT_EQ(get_cursor(), 5 * 256 + 2);
+    set_cursor(5, 1);
+    EXPECT_EQ(read_attribute(), 0x1E);
+    EXPECT_EQ(put_char(7), 7);  // bell writes nothing
+    EXPECT_EQ(host::cell_char(5, 1), 'e');
+}
+
+TEST_F(screen_bios, teletype_scrolls_at_the_bottom) {
+    set_cursor(1, 1);
+    put_char('T');
+    set_cursor(25, 1);
+    put_string("x\n");
+    EXPECT_EQ(host::cell_char(24, 1), 'x');
+    EXPECT_EQ(host::cell_char(1, 1), ' ');
+    EXPECT_EQ(get_cursor(), 25 * 256 + 1);
+}
+
+TEST_F(screen_bios, write_char_at_cursor_keeps_attribute_and_position) {
+    set_cursor(2, 2);
+    current_attribute = 0x4F;
+    put_char('a');
+    set_cursor(2, 2);
+    current_attribute = 0x07;
+    EXPECT_EQ(write_char_at_cursor('b'), 'b');
+    EXPECT_EQ(host::cell_char(2, 2), 'b');
+    EXPECT_EQ(host::cell_attribute(2, 2), 0x4F);
+    EXPECT_EQ(get_cursor(), 2 * 256 + 2);
+}
+
+TEST_F(screen_bios, cursor_shape_hide_and_show) {
+    set_cursor_shape(6, 7);
+    EXPECT_EQ(get_cursor_shape(), 0x0607);
+    hide_cursor();
+    EXPECT_EQ(get_cursor_shape(), 0x2607);
+    EXPECT_TRUE(host::cursor_hidden());
+    show_cursor();
+    EXPECT_EQ(get_cursor_shape(), 0x0607);
+    EXPECT_FALSE(host::cursor_hidden());
+}
+
+TEST_F(screen_bios, set_text_colour_and_peek) {
+    set_text_colour(7, 1);
+    EXPECT_EQ(current_attribute, 0x17);
+    set_text_colour(15, 12);  // the sum keeps its low 8 bits
+    EXPECT_EQ(current_attribute, 0xCF);
+    const unsigned char bytes[] = {0x34, 0x12};
+    EXPECT_EQ(peek_byte(bytes), 0x34);
+    EXPECT_EQ(peek_word(bytes), 0x1234);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Message boxes: measuring, layout, placement, the screen save and the frame.
+
+#include "ui/message.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "host/pc.h"
+#include "ui/message_layout.h"
+#include "ui/message_markup.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int screen_width = 80;
+constexpr int screen_height = 25;
+constexpr int frame_and_margins = 8;  // frame, three blanks each side
+constexpr int text_column_offset = 4;
+
+struct box_rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+struct anchor_state {
+    int column = 0;  // 0: no anchor
+    int row = 0;
+    std::string letters;
+};
+
+box_rect last_box;
+message_work_area saved_area;  // empty when no box was shown
+anchor_state anchor;
+std::array<std::string, 6> parameters;
+
+// A diagnostic goes to the standard error handle, framed by line breaks,
+// and waits for one key, which is discarded.
+void report(const char* message) {
+    host::pc_console_write(std::string("\n") + message + "\n");
+    get_key();
+}
+
+std::uint8_t box_colour(char kind, bool mono) {
+    switch (kind & ~0x20) {
+        case 'H': return mono ? 0x07 : 0x20;
+        case 'N': return mono ? 0x70 : 0x30;
+        case 'W': return mono ? 0x70 : 0x0E;
+        default: return mono ? 0x0F : 0x4F;
+    }
+}
+
+bool has_letter(char c) { return anchor.letters.find(c) != std::string::npos; }
+
+// The box of `width` x `height` cells against the anchor (centred without
+// one), moved inside the screen where the anchor would put it outside.
+box_rect place_box(int width, int height) {
+    int x = anchor.column, y = anchor.row;
+    bool south = has_letter('S'), north = has_letter('N');
+    bool east = has_letter('E'), west = has_letter('W');
+    if (anchor.column == 0) {
+        x = (screen_width - width) / 2;
+        y = (screen_height - height) / 2;
+        south = east = true;
+        north = west = false;
+    }
+    box_rect r;
+    if (south) {
+        r.top = y + 1;
+    } else if (north) {
+        r.top = y - 1 - height + 1;
+    } else {
+        r.top = y + height / 2 - 1 - height + 1;
+    }
+    if (east) {
+        r.left = x + 1;
+    } else if (west) {
+        r.left = x - 1 - width + 1;
+    } else {
+        r.left = x + width / 2 - 1 - width + 1;
+    }
+    r.top = std::clamp(r.top, 1, screen_height - height + 1);
+    r.left = std::clamp(r.left, 1, screen_width - width + 1);
+    r.bottom = r.top + height - 1;
+    r.right = r.left + width - 1;
+    return r;
+}
+
+void draw_frame(const box_rect& box) {
+    const int inner = box.width() - 2;
+    viewport_clear();
+    viewport_goto(1, 1);
+    viewport_put_char(0xC9);
+    for (int i = 0; i < inner; ++i) viewport_put_char(0xCD);
+    viewport_put_char(0xBB);
+    for (int row = 2; row < box.height(); ++row) {
+        viewport_goto(row, 1);
+        viewport_put_char(0xBA);
+        viewport_goto(row, box.width());
+        viewport_put_char(0xBA);
+    }
+    viewport_goto(box.height(), 1);
+    viewport_put_char(0xC8);
+    for (int i = 0; i < inner; ++i) viewport_put_char(0xCD);
+    viewport_write_cell(0xBC);  // the last cell: written without scrolling
+}
+
+void copy_cells(const box_rect& box, std::span<std::uint8_t> cells, bool save) {
+    std::size_t at = 0;
+    for (int row = box.top; row <= box.bottom; ++row) {
+        for (int column = box.left; column <= box.right; ++column, at += 2) {
+            if (save) {
+                const std::uint16_t cell = read_screen_cell(row, column);
+                cells[at] = static_cast<std::uint8_t>(cell);
+                cells[at + 1] = static_cast<std::uint8_t>(cell >> 8);
+            } else {
+                write_screen_cell(row, column,
+                                  static_cast<std::uint16_t>(cells[at] | cells[at + 1] << 8));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void show_message(const char* text, int length, char escape, char kind,
+                  message_work_area work_area) {
+    const std::uint8_t saved_attribute = current_attribute;
+    const viewport_state saved_viewport = viewport;
+
+    const std::string expanded = expand_message_text(text, length, escape, parameters);
+    const message_measure measure = measure_message(expanded, escape, report);
+    const int wrap = std::max({golden_width(measure.body_size, measure.sections,
+                                            measure.line_breaks),
+                               measure.title_width, measure.bottom_width, measure.longest_word});
+
+    // A work area too small for the line records shows no box at all.
+    saved_area = {};
+    if (work_area.size() >= message_lines_size) {
+        const auto records = work_area.first(message_lines_size);
+        const message_layout layout =
+            lay_out_message(expanded, escape, wrap, measure, records, report);
+        // A work area too small for the saved cells gets a box cut to the
+        // rows it can hold.
+        const int width = layout.width + frame_and_margins;
+        const auto room_rows =
+            static_cast<int>((work_area.size() - message_lines_size) / (2 * static_cast<std::size_t>(width)));
+        const int height = std::min(layout.lines + 2, room_rows);
+        if (height >= 3) {
+            const box_rect box = place_box(width, height);
+            set_viewport(box.left, box.top, box.right, box.bottom);
+            current_attribute = box_colour(kind, viewport.video_segment == host::mono_segment);
+            saved_area = work_area.subspan(message_lines_size,
+                                           static_cast<std::size_t>(2 * width * height));
+            last_box = box;
+            copy_cells(box, saved_area, true);
+            draw_frame(box);
+            for (int k = 1; k <= height - 2; ++k) {
+                const message_line_view line = message_line_at(records, k - 1);
+                if (line.text.empty()) continue;
+                char field[message_line_text + 1];
+                std::memcpy(field, line.text.data(), line.text.size());
+                field[line.text.size()] = '\0';
+                viewport_put_field(field, k + 1, line.start + text_column_offset,
+                                   static_cast<int>(line.text.size()) + 2);
+            }
+        }
+    }
+
+    current_attribute = saved_attribute;
+    viewport = saved_viewport;
+    anchor.column = 0;
+    anchor.row = 0;
+}
+
+void remove_message() {
+    if (saved_area.empty()) return;
+    const viewport_state saved_viewport = viewport;
+    // The cells go back to the adapter the box was drawn on.
+    set_viewport(last_box.left, last_box.top, last_box.right, last_box.bottom);
+    copy_cells(last_box, saved_area, false);
+    viewport = saved_viewport;
+}
+
+void set_message_position(const char* letters, int column, int row) {
+    const std::string given = letters ? letters : "";
+    if (given.size() > 2) return;
+    anchor.letters.clear();
+    for (char c : given) anchor.letters += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (column > screen_width) return;
+    anchor.column = column;
+    anchor.row = row;
+    if (row > screen_height) anchor.column = 0;
+}
+
+void set_message_parameters(const char* p1, const char* p2, const char* p3, const char* p4,
+                            const char* p5, const char* p6) {
+    const std::array<const char*, 6> given = {p1, p2, p3, p4, p5, p6};
+    for (std::size_t i = 0; i < given.size(); ++i) parameters[i] = given[i] ? given[i] : "";
+}

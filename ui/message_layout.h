@@ -1,0 +1,47 @@
+#pragma once
+// Sizing and layout of a message box: the measuring pass, the golden-ratio
+// width and the line records laid out in the work area.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Where a diagnostic goes (it reports and waits for a key).
+using diagnostic_fn = void (*)(const char* message);
+
+// The golden width for a body of `n` characters, `t` sections (title and
+// bottom line) and `l` line breaks.
+int golden_width(int n, int t, int l);
+
+struct message_measure {
+    int body_size = 0;      // N
+    int title_width = 0;
+    int bottom_width = 0;
+    int longest_word = 15;  // at least 15
+    int sections = 0;       // T
+    int line_breaks = 0;    // L
+};
+
+// Measures a markup text (diagnostics go to `report`); plain text counts
+// its bytes.
+message_measure measure_message(std::string_view text, char escape,
+                                diagnostic_fn report);
+
+struct message_layout {
+    int lines = 0;  // lines of the box (records used)
+    int width = 0;  // text width W
+};
+
+// Lays the text out into the line records at the front of `records`
+// (message_lines_size bytes) with the given wrap width; records are cut to
+// their 23 lines of 72 characters.
+message_layout lay_out_message(std::string_view text, char escape, int wrap_width,
+                               const message_measure& measure, std::span<std::uint8_t> records,
+                               diagnostic_fn report);
+
+// A line record of the work area.
+struct message_line_view {
+    int start;  // column in the text area, counted from 1
+    std::string_view text;
+};
+message_line_view message_line_at(std::span<const std::uint8_t> records, int index);
