@@ -65,7 +65,8 @@ int read_extras(std::string_view path, std::span<extras_entry*> table, int& coun
         rc = read_line(file, name, line_maximum, remaining);
         if (rc == 0) rc = read_line(file, number, line_maximum, remaining);
         if (rc != 0) break;
-        if (std::strlen(name) > extras_name_maximum) {
+        const std::size_t length = std::strlen(name);
+        if (length == 0 || length > extras_name_maximum) {
             rc = data_invalid;
             break;
         }

@@ -21,7 +21,8 @@ static_assert(sizeof(extras_entry) == 16);
 // Reads the file at `path` into the table (at most its size), each entry
 // allocated on its own; slots from `count` on are cleared. A count line that
 // is not a number reads as 0. Returns 0, 255 when an entry cannot be
-// allocated, 13 for a name longer than 13 characters, or the error number of
+// allocated, 13 for an empty name or one longer than 13 characters (a
+// damaged file; the entries before it stay), or the error number of
 // a failed open (a missing file too), read or close.
 int read_extras(std::string_view path, std::span<extras_entry*> table, int& count);
 

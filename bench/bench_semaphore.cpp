@@ -1,6 +1,7 @@
 // One uncontended wait+signal of a network semaphore against a POSIX
 // sem_wait+sem_post, side by side; prints the ratio of their times.
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <semaphore.h>
 #include <stdlib.h>
@@ -10,8 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "host/config.h"
 #include "host/shell.h"
@@ -62,7 +61,7 @@ BENCHMARK(posix_wait_post);
 
 // Console output as usual, and the ratio of the two at the end.
 class ratio_reporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
@@ -77,7 +76,7 @@ public:
                         zep->second / posix->second);
     }
 
-private:
+  private:
     std::map<std::string, double> seconds_;
 };
 

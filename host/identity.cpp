@@ -124,7 +124,9 @@ int current_user(bindery_object& user) {
     return shell_ok;
 }
 
-std::string supervisor_name() { return config().supervisor; }
+std::string supervisor_name() {
+    return config().supervisor;
+}
 
 int find_object(std::string_view name, std::uint16_t type, bindery_object& object) {
     if (name.empty()) return shell_no_object;

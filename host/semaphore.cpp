@@ -90,7 +90,9 @@ int count_locked(int fd, off_t start, off_t length) {
     return count;
 }
 
-bool is_absolute_host_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool is_absolute_host_path(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
 
 // The semaphore folder, created on first use: the configured one (host
 // folder or DOS path), else SYSTEM\SEMAPHOR on volume 0. Created folders are
@@ -204,6 +206,7 @@ int try_take(semaphore& sem) {
 // Sleeps up to `ms` or until a signal arrives; false when the program is
 // asked to end, so the wait gives up at once.
 bool pause_for(int ms) {
+    if (termination_signal() != 0) return false;
     pollfd wake{wakeup_fd(), POLLIN, 0};
     if (poll(&wake, 1, ms) > 0) {
         drain_wakeup();

@@ -9,6 +9,7 @@ namespace host {
 namespace {
 
 test_machine machine_state;
+std::function<void()> wait_observer;
 
 void append_utf8(std::string& out, char32_t u) {
     if (u < 0x80) {
@@ -39,6 +40,7 @@ public:
     // next scripted key when that comes sooner.
     void idle(std::uint32_t ticks) override {
         ++machine_state.idles;
+        if (wait_observer) wait_observer();
         std::uint64_t until = machine_state.now + std::max<std::uint32_t>(ticks, 1);
         if (!machine_state.script.empty()) {
             until = std::min(until, std::max(machine_state.script.front().at, machine_state.now));
@@ -64,12 +66,17 @@ public:
 
 test_machine& install_test_machine(const pc_setup& setup) {
     machine_state = test_machine{};
+    wait_observer = nullptr;
     install_pc_backend(std::make_unique<test_backend>());
     reset_pc(setup);
     return machine_state;
 }
 
 test_machine& test_machine_state() { return machine_state; }
+
+void set_key_wait_observer(std::function<void()> observer) {
+    wait_observer = std::move(observer);
+}
 
 void script_key(std::uint16_t word) { script_key_at(machine_state.now, word); }
 

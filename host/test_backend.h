@@ -4,6 +4,7 @@
 // at once, a recorded speaker and captured standard-error text.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ test_machine& test_machine_state();
 // Scripted keys: BIOS key words arriving at virtual tick `at` (default now).
 void script_key(std::uint16_t word);
 void script_key_at(std::uint64_t at, std::uint16_t word);
+// Called at every wait (a key wait or a delay) before the virtual clock
+// moves on, so a test can look at the screen while the program waits.
+// Cleared by install_test_machine.
+void set_key_wait_observer(std::function<void()> observer);
 // Sets the virtual clock to a tick of the day `day`.
 void set_virtual_ticks(std::uint32_t ticks, std::uint64_t day = 0);
 

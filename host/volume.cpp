@@ -28,8 +28,8 @@ int volume_statistics(int volume, volume_info& info) {
     if (statvfs(volumes[static_cast<std::size_t>(volume)].path.c_str(), &fs) != 0)
         return shell_invalid;
     const unsigned long block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
-    info.sectors_per_block = static_cast<std::uint16_t>(
-        std::clamp<unsigned long>(block / sector_size, 1, std::numeric_limits<std::uint16_t>::max()));
+    info.sectors_per_block = static_cast<std::uint16_t>(std::clamp<unsigned long>(
+        block / sector_size, 1, std::numeric_limits<std::uint16_t>::max()));
     info.total_blocks = clamp32(fs.f_blocks);
     info.free_blocks = clamp32(fs.f_bavail);
     info.total_entries = clamp32(fs.f_files);

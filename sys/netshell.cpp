@@ -3,13 +3,14 @@
 // name passed as a length-prefixed string built in the caller's buffer, the
 // handle as two 16-bit halves, and the volume reply in big-endian words.
 
+#include "sys/netshell.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "host/dos_error.h"
 #include "host/dos_file.h"
-#include "sys/netshell.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ constexpr std::size_t at_name = 10;
 constexpr std::size_t name_field = 16;
 constexpr std::size_t at_removable = 26;
 
-std::uint32_t whole(semaphore_handle h) { return std::uint32_t{h.high} << 16 | h.low; }
+std::uint32_t whole(semaphore_handle h) {
+    return std::uint32_t{h.high} << 16 | h.low;
+}
 
 void put_word(std::span<std::uint8_t> out, std::size_t at, std::uint32_t value) {
     const auto word = static_cast<std::uint16_t>(std::min(value, word_limit));
@@ -73,9 +76,13 @@ int wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks) {
     return host::semaphore_wait(whole(handle), timeout_ticks);
 }
 
-int signal_semaphore(semaphore_handle handle) { return host::semaphore_signal(whole(handle)); }
+int signal_semaphore(semaphore_handle handle) {
+    return host::semaphore_signal(whole(handle));
+}
 
-int close_semaphore(semaphore_handle handle) { return host::semaphore_close(whole(handle)); }
+int close_semaphore(semaphore_handle handle) {
+    return host::semaphore_close(whole(handle));
+}
 
 void encode_volume_reply(const host::volume_info& info,
                          std::span<std::uint8_t, volume_reply_size> raw) {

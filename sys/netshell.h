@@ -39,8 +39,7 @@ int volume_statistics(int volume, volume_reply& reply);
 // capacity stays right; what still does not fit is 0xFFFF.
 void encode_volume_reply(const host::volume_info& info,
                          std::span<std::uint8_t, volume_reply_size> raw);
-void decode_volume_reply(std::span<const std::uint8_t, volume_reply_size> raw,
-                         volume_reply& reply);
+void decode_volume_reply(std::span<const std::uint8_t, volume_reply_size> raw, volume_reply& reply);
 
 // This workstation's connection number (1 = first); 0 when none.
 int connection_number();

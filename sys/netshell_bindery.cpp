@@ -132,9 +132,11 @@ int answer_read_property(request_reader& in, std::span<std::uint8_t> reply) {
 // Builds a request: little-endian count, sub-function, then `body`.
 std::vector<std::uint8_t> make_request(std::uint8_t sub, std::span<const std::uint8_t> body) {
     const std::size_t count = 1 + body.size();
-    std::vector<std::uint8_t> request{static_cast<std::uint8_t>(count),
-                                      static_cast<std::uint8_t>(count >> 8), sub};
-    request.insert(request.end(), body.begin(), body.end());
+    std::vector<std::uint8_t> request(2 + count);
+    request[0] = static_cast<std::uint8_t>(count);
+    request[1] = static_cast<std::uint8_t>(count >> 8);
+    request[2] = sub;
+    std::copy(body.begin(), body.end(), request.begin() + 3);
     return request;
 }
 
@@ -164,10 +166,14 @@ int bindery_request(std::span<const std::uint8_t> request, std::span<std::uint8_
     if (count < 1 || count > request.size() - 2) return host::shell_invalid;
     request_reader in{request.subspan(3, count - 1)};
     switch (request[2]) {
-        case sub_connection_information: return answer_connection_information(in, reply);
-        case sub_object_id: return answer_object_id(in, reply);
-        case sub_read_property: return answer_read_property(in, reply);
-        default: return host::shell_invalid;
+        case sub_connection_information:
+            return answer_connection_information(in, reply);
+        case sub_object_id:
+            return answer_object_id(in, reply);
+        case sub_read_property:
+            return answer_read_property(in, reply);
+        default:
+            return host::shell_invalid;
     }
 }
 
@@ -193,9 +199,8 @@ int bindery_object_id(std::uint16_t type, const char* name, std::uint8_t id[4]) 
     return host::shell_ok;
 }
 
-int read_property_value(std::uint16_t type, const char* name, int segment,
-                        const char* property, std::uint8_t value[128], std::uint8_t& more,
-                        std::uint8_t& flags) {
+int read_property_value(std::uint16_t type, const char* name, int segment, const char* property,
+                        std::uint8_t value[128], std::uint8_t& more, std::uint8_t& flags) {
     if (segment < 1 || segment > 255) return host::shell_no_object;
     std::vector<std::uint8_t> body;
     append_word(body, type);

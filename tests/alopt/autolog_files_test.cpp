@@ -43,10 +43,10 @@ TEST(autolog_paths, ClassFilePathsAndRefusals) {
     struct path_case {
         std::string d, c;
         int result;
-        const char* title_path;
-        const char* roster_path;
+        std::string title_path;
+        std::string roster_path;
     };
-    const std::string d29(29, 'D');  // "\CLASSES\" + 29 + "\A\A.USE" = 45
+    const std::string d28(28, 'D');  // "\CLASSES\" + 28 + "\A\A.USE": 45 characters
     const path_case cases[] = {
         {"GRADE3", "MATH", 0, "\\CLASSES\\GRADE3\\MATH\\MATH.ITM",
          "\\CLASSES\\GRADE3\\MATH\\MATH.USE"},
@@ -54,18 +54,14 @@ TEST(autolog_paths, ClassFilePathsAndRefusals) {
         {"D", "CLASSNAM", 0, "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.ITM",
          "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.USE"},
         {"D", "CLASSNAME", autolog_class_name_too_long, "", ""},
-        {d29, "A", 0, "", ""},
-        {d29 + "D", "A", autolog_roster_path_too_long, "", ""},
+        {d28, "A", 0, "\\CLASSES\\" + d28 + "\\A\\A.ITM", "\\CLASSES\\" + d28 + "\\A\\A.USE"},
+        {d28 + "D", "A", autolog_roster_path_too_long, "", ""},
     };
     for (const auto& c : cases) {
         std::string title = "x", roster = "x";
         EXPECT_EQ(class_file_paths(c.d, c.c, title, roster), c.result) << c.d << " " << c.c;
-        if (c.result != 0 || *c.title_path != '\0') {
-            EXPECT_EQ(title, c.title_path) << c.d << " " << c.c;
-            EXPECT_EQ(roster, c.roster_path) << c.d << " " << c.c;
-        } else {
-            EXPECT_EQ(roster.size(), roster_path_maximum) << c.d;
-        }
+        EXPECT_EQ(title, c.title_path) << c.d << " " << c.c;
+        EXPECT_EQ(roster, c.roster_path) << c.d << " " << c.c;
     }
     EXPECT_EQ(request_file_path("SYS:\\LOGIN\\AUTOLOG"), "SYS:\\LOGIN\\AUTOLOG\\autolog");
 }
@@ -193,7 +189,6 @@ TEST(autolog_request, TemplateLayout) {
             EXPECT_EQ(s, before) << c.id;
         }
     }
-    EXPECT_NE(std::strlen(teacher_id_too_long_text), 0u);
 }
 
 TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {

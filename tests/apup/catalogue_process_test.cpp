@@ -172,25 +172,34 @@ TEST_F(catalogue_processes, KilledReaderDoesNotBlockTheWriter) {
     EXPECT_EQ(read_host_file(net.at("sys/ALLITEMS.ZEP")), b.file_text);
 }
 
-// Kills a writer that rewrites the file over and over at random moments and
-// checks that the file is always one of the two versions, whole.
+// Kills a writer that rewrites the file over and over at random moments
+// (after its first whole write) and checks that the file is always one of
+// the two versions, whole.
 void crash_writer_repeatedly(const std::function<int(int)>& write_version,
                              const std::string& host_path, const std::string& text0,
                              const std::string& text1) {
     std::mt19937 random(20261222);
-    std::uniform_int_distribution<int> delay_us(0, 20000);
+    std::uniform_int_distribution<int> delay_us(0, 5000);
     constexpr int crashes = 40;
     for (int crash = 0; crash < crashes; ++crash) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         const pid_t writer = spawn([&] {
-            for (int i = 0;; ++i) {
+            for (int i = 1;; ++i) {
                 if (write_version(i % 2) != 0) return child_failed_call;
+                const char byte = 1;
+                if (i == 1 && write(started[1], &byte, 1) != 1) return child_failed_call;
             }
         });
+        close(started[1]);
+        char byte = 0;
+        const bool wrote_once = read(started[0], &byte, 1) == 1;
+        close(started[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         kill(writer, SIGKILL);
         int status = 0;
         waitpid(writer, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed a write, crash " << crash;
+        ASSERT_TRUE(wrote_once && WIFSIGNALED(status)) << "the writer failed, crash " << crash;
         const std::string now = read_host_file(host_path);
         ASSERT_TRUE(now == text0 || now == text1)
             << "crash " << crash << " left " << now.size() << " bytes";

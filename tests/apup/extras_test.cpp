@@ -97,6 +97,7 @@ TEST(extras, ReadCases) {
         {"missing count line", "A.DLL\r\n", 0, "A.DLL=0;"},
         {"empty", "", 0, ""},
         {"name too long", "A.DLL\r\n1\r\nABCDEFGHIJKLMN\r\n1\r\n", 13, "A.DLL=1;"},
+        {"empty name", "\r\n1\r\nA.DLL\r\n1\r\n", 13, ""},
     };
     temp_network net;
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -6,8 +7,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/shell.h"
 #include "kit/temp_network.h"
@@ -20,7 +19,9 @@ std::string upper(std::string text) {
     return text;
 }
 
-std::string account_name() { return upper(getpwuid(getuid())->pw_name); }
+std::string account_name() {
+    return upper(getpwuid(getuid())->pw_name);
+}
 
 std::string id_text(const std::uint8_t id[4]) {
     char text[16];
@@ -29,11 +30,12 @@ std::string id_text(const std::uint8_t id[4]) {
 }
 
 struct identity_test : ::testing::Test {
-    temp_network net{"[bindery]\nsupervisor = \"duxmrvgpqp\"\n\n"
-                     "[[group]]\nname = \"ADMIN\"\nmembers = [\"" +
-                     account_name() +
-                     "\"]\n\n"
-                     "[[group]]\nname = \"TEACHERS\"\nmembers = [\"SOMEONE\"]\n"};
+    temp_network net{
+        "[bindery]\nsupervisor = \"duxmrvgpqp\"\n\n"
+        "[[group]]\nname = \"ADMIN\"\nmembers = [\"" +
+        account_name() +
+        "\"]\n\n"
+        "[[group]]\nname = \"TEACHERS\"\nmembers = [\"SOMEONE\"]\n"};
 };
 
 TEST_F(identity_test, current_user_is_the_real_user_whatever_the_environment) {
@@ -53,15 +55,16 @@ TEST_F(identity_test, current_user_is_the_real_user_whatever_the_environment) {
     ASSERT_EQ(host::current_user(user), host::shell_ok);
     EXPECT_EQ(user.name, account_name());
     EXPECT_EQ(user.type, 1);
-    const std::uint8_t expected[4] = {static_cast<std::uint8_t>(uid >> 24),
-                                      static_cast<std::uint8_t>(uid >> 16),
-                                      static_cast<std::uint8_t>(uid >> 8),
-                                      static_cast<std::uint8_t>(uid)};
+    const std::uint8_t expected[4] = {
+        static_cast<std::uint8_t>(uid >> 24), static_cast<std::uint8_t>(uid >> 16),
+        static_cast<std::uint8_t>(uid >> 8), static_cast<std::uint8_t>(uid)};
     EXPECT_EQ(id_text(user.id), id_text(expected));
     EXPECT_EQ(host::supervisor_name(), "DUXMRVGPQP");
     for (const auto& v : saved) {
-        if (v.was_set) setenv(v.name, v.value.c_str(), 1);
-        else unsetenv(v.name);
+        if (v.was_set)
+            setenv(v.name, v.value.c_str(), 1);
+        else
+            unsetenv(v.name);
     }
 }
 
@@ -75,11 +78,14 @@ TEST_F(identity_test, find_object_by_name_and_type) {
     };
     const std::string lower_name = getpwuid(getuid())->pw_name;
     const lookup cases[] = {
-        {account_name(), 1, host::shell_ok},  {lower_name, 1, host::shell_ok},
-        {"ADMIN", 2, host::shell_ok},         {"admin", 2, host::shell_ok},
+        {account_name(), 1, host::shell_ok},
+        {lower_name, 1, host::shell_ok},
+        {"ADMIN", 2, host::shell_ok},
+        {"admin", 2, host::shell_ok},
         {"NO_SUCH_USER_ZEP", 1, host::shell_no_object},
         {"NO_SUCH_GROUP_ZEP", 2, host::shell_no_object},
-        {"ADMIN", 1, host::shell_no_object},  {"", 1, host::shell_no_object},
+        {"ADMIN", 1, host::shell_no_object},
+        {"", 1, host::shell_no_object},
         {account_name(), 7, host::shell_no_object},
     };
     for (const auto& c : cases) {

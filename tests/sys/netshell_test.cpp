@@ -1,3 +1,6 @@
+#include "sys/netshell.h"
+
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -5,13 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "host/dos_error.h"
 #include "host/dos_file.h"
 #include "host/shell.h"
 #include "kit/temp_network.h"
-#include "sys/netshell.h"
 
 namespace {
 
@@ -228,8 +228,7 @@ TEST_F(netshell_test, failed_requests_leave_the_reply_empty) {
     short_count[0] = 40;
     const failing cases[] = {
         {"count beyond the request", short_count, 56, host::shell_invalid},
-        {"name cut short", bytes{0x05, 0x00, 0x35, 0x00, 0x02, 0x09, 'A'}, 56,
-         host::shell_invalid},
+        {"name cut short", bytes{0x05, 0x00, 0x35, 0x00, 0x02, 0x09, 'A'}, 56, host::shell_invalid},
         {"no sub-function", bytes{0x00, 0x00, 0x35}, 56, host::shell_invalid},
         {"unknown sub-function", request(0x99, {}), 56, host::shell_invalid},
         {"reply too short", request(0x16, {3}), 20, host::shell_invalid},
@@ -237,8 +236,7 @@ TEST_F(netshell_test, failed_requests_leave_the_reply_empty) {
          host::shell_no_object},
         {"no such property", property_request(user.name, 1, "SECURITY_EQUALS"), 132,
          host::shell_no_object},
-        {"segment 0", property_request(user.name, 0, "GROUPS_I'M_IN"), 132,
-         host::shell_no_object},
+        {"segment 0", property_request(user.name, 0, "GROUPS_I'M_IN"), 132, host::shell_no_object},
     };
     for (const auto& c : cases) {
         bytes reply(c.reply_size, 0x55);

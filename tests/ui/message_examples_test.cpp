@@ -103,7 +103,7 @@ TEST_F(message_examples, worked_examples_cell_for_cell) {
         show(e.text, e.escape, e.kind);
         expect_box(e.picture, e.left, e.top, e.attribute, before, e.name);
         remove_message();
-        EXPECT_EQ(screen_chars_and_attributes(), before) << e.name << ": restored";
+        EXPECT_EQ(changed_cell(before), "") << e.name << ": restored";
         EXPECT_TRUE(machine->console.empty()) << e.name << ": " << machine->console;
     }
 }

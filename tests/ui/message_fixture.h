@@ -16,7 +16,11 @@ protected:
         screen_test::SetUp();
         set_message_position("", 0, 0);
         set_message_parameters(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        area.assign(message_work_area_size, 0);
+        // The box module keeps the last work area, as a program's one area
+        // that lives as long as the program; a box in the fixture's area
+        // makes it the last one before a test's own areas go away.
+        show_message("x", 1, '$', 'N', area);
+        remove_message();
         fill_screen();
     }
 
@@ -43,6 +47,18 @@ protected:
             }
         }
         return out;
+    }
+
+    // "" when the screen equals `before`, else the first cell that differs.
+    static std::string changed_cell(const std::string& before) {
+        const std::string now = screen_chars_and_attributes();
+        for (std::size_t i = 0; i < now.size(); i += 2) {
+            if (now.compare(i, 2, before, i, 2) != 0) {
+                const std::size_t cell = i / 2;
+                return "row " + std::to_string(cell / 80 + 1) + " column " + std::to_string(cell % 80 + 1);
+            }
+        }
+        return "";
     }
 
     void show(const std::string& text, char escape, char kind) {
@@ -90,5 +106,6 @@ protected:
         return n;
     }
 
-    std::vector<std::uint8_t> area;
+    static inline std::vector<std::uint8_t> area =
+        std::vector<std::uint8_t>(message_work_area_size);
 };

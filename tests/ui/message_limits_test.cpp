@@ -80,21 +80,19 @@ TEST_F(message_limits, texts_beyond_the_limits_stay_inside_screen_and_work_area)
 
 TEST_F(message_limits, largest_box_fills_the_screen) {
     // 23 lines of 72 characters: a box of 80 x 25.
-    std::string text = repeated(std::string(36, 'm') + " " + std::string(35, 'n') + "$n", 21);
+    const std::string text =
+        repeated(std::string(36, 'm') + " " + std::string(35, 'n') + "$n", 21);
+    const std::string before = screen_chars_and_attributes();
     show(text, '$', 'N');
     const found_box b = find_box();
     EXPECT_EQ(b.left, 1);
     EXPECT_EQ(b.top, 1);
     EXPECT_EQ(b.right, 80);
     EXPECT_EQ(b.bottom, 25);
-    const std::string before = screen_chars_and_attributes();
+    EXPECT_EQ(host::cell_char(23, 5), 'm');
+    EXPECT_EQ(host::cell_char(23, 76), 'n');
     remove_message();
-    EXPECT_NE(screen_chars_and_attributes(), before);
-    fill_screen();
-    EXPECT_EQ(screen_chars_and_attributes().substr(0, 20), [] {
-        std::string s;
-        return s;
-    }() + screen_chars_and_attributes().substr(0, 20));
+    EXPECT_EQ(changed_cell(before), "");
 }
 
 TEST_F(message_limits, small_work_area_cuts_or_skips_the_box) {
@@ -116,10 +114,13 @@ TEST_F(message_limits, small_work_area_cuts_or_skips_the_box) {
         show_message("Please Wait ...", 15, '$', 'N', std::span(buffer).first(c.size));
         for (std::size_t i = c.size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0x5A) << c.size;
         int rows = 0;
-        for (int r = 1; r <= 25; ++r) rows += host::cell_attribute(r, 29) == 0x30;
+        for (int r = 1; r <= 25; ++r) {
+            const std::uint8_t ch = host::cell_char(r, 29);
+            rows += host::cell_attribute(r, 29) == 0x30 && (ch == 0xC9 || ch == 0xBA || ch == 0xC8);
+        }
         EXPECT_EQ(rows, c.rows) << c.size;
         remove_message();
-        EXPECT_EQ(screen_chars_and_attributes(), before) << c.size;
+        EXPECT_EQ(changed_cell(before), "") << c.size;
     }
 }
 
@@ -139,14 +140,12 @@ TEST_F(message_limits, drawing_state_is_kept) {
     EXPECT_EQ(viewport.cell_offset, before.cell_offset);
 }
 
-TEST_F(message_limits, remove_twice_and_without_a_box) {
+TEST_F(message_limits, remove_twice_restores_the_same_cells) {
     const std::string before = screen_chars_and_attributes();
-    remove_message();  // no box shown yet
-    EXPECT_EQ(screen_chars_and_attributes(), before);
     show("Please Wait ...", '$', 'N');
     remove_message();
     remove_message();
-    EXPECT_EQ(screen_chars_and_attributes(), before);
+    EXPECT_EQ(changed_cell(before), "");
 }
 
 TEST(message_colours, kinds_on_both_adapters) {

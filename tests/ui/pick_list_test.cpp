@@ -137,6 +137,7 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::fprintf(stderr, "DEBUG %s\n", c.name);
         start(false);
         list_under_test list(c.labels, c.h, c.t, c.with_marks);
         list.pane.refused_scans = c.refused_scans;

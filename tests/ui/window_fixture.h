@@ -52,6 +52,7 @@ protected:
         host::pc_setup setup;
         setup.mono = mono;
         host::install_test_machine(setup);
+        start_timer();  // delays count from the fresh clock, not from an earlier test's
         current_attribute = mono ? 0x07 : 0x17;
     }
 };

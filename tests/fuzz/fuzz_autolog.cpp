@@ -1,0 +1,33 @@
+// The automatic-login readers over any bytes: the defaults file, the class
+// title file and the roster's records.
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "alopt/autolog_files.h"
+#include "fuzz_network.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    put_fuzz_file("LOGIN/AUTOLOG/sysdeflt.zep", data, size);
+    const int n = read_station_count();
+    if (n < 1 || n > 255) std::abort();
+
+    put_fuzz_file("CLASSES/D/C/C.ITM", data, size);
+    char title[title_read_maximum];
+    if (read_title_file("SYS:\\CLASSES\\D\\C\\C.ITM", title) != 0) std::abort();
+    if (std::strlen(title) > class_title_maximum) std::abort();
+
+    put_fuzz_file("CLASSES/D/C/C.USE", data, size);
+    int handle = -1;
+    std::uint32_t count = 0;
+    if (open_roster("SYS:\\CLASSES\\D\\C\\C.USE", handle, count) != 0) std::abort();
+    if (count != size / roster_record_size) std::abort();
+    std::array<char, roster_record_size> record{};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (read_roster_record(handle, record) != 0) std::abort();
+        const int station = roster_station(record);
+        if (station < -1 || station > 999) std::abort();
+    }
+    close_roster(handle);
+    return 0;
+}

@@ -1,0 +1,200 @@
+// The terminal front end end to end: the viewer runs in a real terminal
+// under tmux (its own server socket), keys arrive through send-keys and the
+// screen is read back with capture-pane. Skipped when tmux is missing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run_output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The code points of a UTF-8 line, so screen columns can be indexed.
+std::vector<std::string> cells(const std::string& line) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto u = static_cast<unsigned char>(line[i]);
+        const std::size_t n = u < 0x80 ? 1 : u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : 2;
+        out.push_back(line.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+class tmux_viewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef ZEP_BIN_ZEPVIEW
+        GTEST_SKIP() << "the viewer is not built";
+#else
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+        dir = fs::temp_directory_path() / ("zepview-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        tmux = "tmux -L " + quoted("zeptest-" + std::to_string(getpid())) + " -f /dev/null";
+#endif
+    }
+
+    void TearDown() override {
+        if (tmux.empty()) return;
+        run_output(tmux + " kill-server 2>/dev/null");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::string write_file(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+
+    // Starts the viewer in an 80 x 25 pane; when it ends, the pane shows its
+    // exit code and the terminal settings.
+    void start(const std::string& args, const std::string& shown,
+               const std::string& locale = "C.UTF-8") {
+#ifdef ZEP_BIN_ZEPVIEW
+        const std::string pid_file = (dir / "pid").string();
+        const std::string viewer = "echo $$ > " + quoted(pid_file) + "; exec env LANG=" + locale +
+                                   " LC_ALL=" + locale + " ZEPNET=/nonexistent/zepnet.toml " +
+                                   quoted(ZEP_BIN_ZEPVIEW) + " " + args;
+        const std::string pane = "sh -c " + quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
+        run_output(tmux + " new-session -d -s view -x 80 -y 25 " + quoted(pane));
+        // The box is up once its last line shows.
+        ASSERT_TRUE(wait_for([&] { return screen().find(shown) != std::string::npos; })) << screen();
+#endif
+    }
+
+    std::string screen() { return run_output(tmux + " capture-pane -p -t view"); }
+
+    std::string screen_row(int row) {
+        std::istringstream in(screen());
+        std::string line;
+        for (int r = 1; r <= row && std::getline(in, line); ++r) {
+            if (r == row) return line;
+        }
+        return "";
+    }
+
+    void send(const std::string& key) { run_output(tmux + " send-keys -t view " + quoted(key)); }
+
+    template <class Fn>
+    bool wait_for(Fn done) {
+        for (int i = 0; i < 100; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return done();
+    }
+
+    // The box's outer rectangle on the captured screen, by its corners.
+    void expect_box(int left, int top, int right, int bottom) {
+        const std::string corner_tl = "\xE2\x95\x94", corner_br = "\xE2\x95\x9D";
+        auto at = [&](int row, int column) {
+            const std::vector<std::string> c = cells(screen_row(row));
+            return column <= static_cast<int>(c.size()) ? c[static_cast<std::size_t>(column - 1)]
+                                                        : std::string();
+        };
+        EXPECT_EQ(at(top, left), corner_tl) << screen();
+        EXPECT_EQ(at(bottom, right), corner_br) << screen();
+        EXPECT_NE(at(top - 1, left), corner_tl);
+        EXPECT_EQ(at(top, right), "\xE2\x95\x97");
+        EXPECT_EQ(at(bottom, left), "\xE2\x95\x9A");
+    }
+
+    fs::path dir;
+    std::string tmux;
+};
+
+TEST_F(tmux_viewer, shows_example_1_and_ends_at_esc) {
+    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...");
+    expect_box(29, 11, 51, 15);
+    EXPECT_NE(screen_row(13).find("Please Wait ..."), std::string::npos);
+    send("Escape");
+    ASSERT_TRUE(wait_for([&] { return screen().find("EXIT=0") != std::string::npos; })) << screen();
+    EXPECT_EQ(screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
+}
+
+TEST_F(tmux_viewer, shows_example_3) {
+    start("-t W " + quoted(write_file("REINST.HLP",
+                                      "This program requires special re-installation. $n$n Must "
+                                      "stop Install Program Updates and perform special "
+                                      "re-installation. $b [Esc]=Continue $b")),
+          "[Esc]=Continue");
+    expect_box(23, 8, 57, 18);
+    EXPECT_NE(screen_row(14).find("Updates and perform special"), std::string::npos) << screen();
+    EXPECT_NE(screen_row(17).find("[Esc]=Continue"), std::string::npos) << screen();
+}
+
+TEST_F(tmux_viewer, keys_arrive_as_key_codes) {
+    start("-k " + quoted(write_file("KEYS.HLP", "Keys $b[Esc]=Exit$b")), "[Esc]=Exit");
+    struct key_case {
+        const char* tmux_key;
+        const char* code;
+    };
+    const key_case cases[] = {
+        {"F1", "3B00h"},     {"F10", "4400h"}, {"C-Home", "7700h"}, {"BTab", "0F00h"},
+        {"C-End", "7500h"},  {"Up", "4800h"},  {"PageDown", "5100h"}, {"Enter", "000Dh"},
+        {"Tab", "0009h"},    {"C-c", "0003h"}, {"M-x", "2D00h"},    {"Home", "4700h"},
+        {"DC", "5300h"},
+    };
+    for (const key_case& c : cases) {
+        send(c.tmux_key);
+        EXPECT_TRUE(wait_for([&] { return screen_row(25).find(c.code) != std::string::npos; }))
+            << c.tmux_key << ": " << screen_row(25);
+    }
+    send("Escape");
+    EXPECT_TRUE(wait_for([&] { return screen().find("EXIT=0") != std::string::npos; })) << screen();
+}
+
+TEST_F(tmux_viewer, terminal_restored_after_sigterm) {
+    start(quoted(write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b")), "[Esc]=Exit");
+    std::string pid;
+    std::ifstream(dir / "pid") >> pid;
+    ASSERT_FALSE(pid.empty());
+    run_output("kill -TERM " + pid);
+    ASSERT_TRUE(wait_for([&] { return screen().find("EXIT=143") != std::string::npos; }))
+        << screen();
+    const std::string settings = screen();
+    EXPECT_EQ(settings.find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
+    EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("-echo "), std::string::npos) << settings;
+}
+
+TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
+    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...", "C");
+    const std::vector<std::string> top = cells(screen_row(11));
+    ASSERT_GE(top.size(), 29u);
+    // The terminal's line-drawing set (capture-pane shows its VT100 letters).
+    EXPECT_EQ(top[28], "l") << screen_row(11);
+    EXPECT_EQ(cells(screen_row(12))[28], "x") << screen_row(12);
+    for (char c : screen()) EXPECT_NE(c, '?') << "no character fell back to garbage";
+}
+
+}  // namespace
