@@ -36,7 +36,7 @@ int write_at(int handle, std::uint32_t offset, std::span<const char> data) {
 }
 
 void put_field(request_slot slot, std::size_t offset, std::string_view text) {
-    std::memcpy(slot.data() + offset, text.data(), text.size());
+    std::copy_n(text.data(), text.size(), slot.data() + offset);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ int read_title_file(std::string_view title_path, std::span<char> title) {
     text = text.substr(0, text.find_first_of("^\r\n"));
     if (title.empty()) return autolog_ok;
     const std::size_t n = std::min({text.size(), class_title_maximum, title.size() - 1});
-    std::memcpy(title.data(), text.data(), n);
+    std::copy_n(text.data(), n, title.data());
     title[n] = '\0';
     return autolog_ok;
 }
@@ -106,7 +106,7 @@ int open_roster(std::string_view roster_path, int& handle, std::uint32_t& record
         handle = -1;
         return rc;
     }
-    record_count = length / roster_record_size;
+    record_count = length / static_cast<std::uint32_t>(roster_record_size);
     return autolog_ok;
 }
 
@@ -125,7 +125,9 @@ int write_roster_record(int handle, std::uint32_t index, const_roster_record rec
     return write_at(handle, index * static_cast<std::uint32_t>(roster_record_size), record);
 }
 
-int close_roster(int handle) { return host::close_file(handle); }
+int close_roster(int handle) {
+    return host::close_file(handle);
+}
 
 int roster_station(const_roster_record record) {
     const auto field = record.subspan<roster_station_offset, roster_station_width>();
@@ -176,7 +178,7 @@ int open_request_file(std::string_view path, request_file& file) {
     file.path = path;
     // The shell call needs one spare byte after the name's NUL.
     std::vector<char> name(path.size() + 2, '\0');
-    std::memcpy(name.data(), path.data(), path.size());
+    std::copy_n(path.data(), path.size(), name.data());
     bool taken = false;
     if (open_semaphore(name.data(), 1, file.semaphore) == 0) {
         taken = wait_semaphore(file.semaphore, 0) == 0;

@@ -24,11 +24,11 @@ inline constexpr std::size_t title_read_maximum = 40;
 // Results beside the DOS error numbers of failed file calls.
 enum autolog_result : int {
     autolog_ok = 0,
-    autolog_short_record = 30,          // a roster record ends before its 70 bytes
-    autolog_class_name_too_long = 241,  // C does not fit its 8-character field
-    autolog_teacher_id_too_long = 242,  // ID does not fit its 10-character field
-    autolog_roster_path_too_long = 243, // the roster path does not fit its 45 characters
-    autolog_busy = 253,                 // the request file's semaphore is busy or unavailable
+    autolog_short_record = 30,           // a roster record ends before its 70 bytes
+    autolog_class_name_too_long = 241,   // C does not fit its 8-character field
+    autolog_teacher_id_too_long = 242,   // ID does not fit its 10-character field
+    autolog_roster_path_too_long = 243,  // the roster path does not fit its 45 characters
+    autolog_busy = 253,                  // the request file's semaphore is busy or unavailable
 };
 
 // Texts for the refusals, for the caller to show.
@@ -94,9 +94,9 @@ void set_roster_station(roster_record record, int station);
 // ---- Request file ---------------------------------------------------------------
 
 inline constexpr std::size_t request_slot_size = 54;
-inline constexpr std::size_t request_teacher_offset = 0;  // 10 bytes
-inline constexpr std::size_t request_class_offset = 10;   // 8 bytes
-inline constexpr std::size_t request_login_offset = 18;   // 10 bytes
+inline constexpr std::size_t request_teacher_offset = 0;      // 10 bytes
+inline constexpr std::size_t request_class_offset = 10;       // 8 bytes
+inline constexpr std::size_t request_login_offset = 18;       // 10 bytes
 inline constexpr std::size_t request_first_name_offset = 28;  // 10 bytes
 inline constexpr std::size_t request_last_name_offset = 38;   // 10 bytes
 inline constexpr std::size_t request_word_width = 10;

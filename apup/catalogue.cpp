@@ -22,46 +22,58 @@ constexpr std::uint16_t longest_wait = 0xFFFF;
 struct semaphore_name {
     char text[16];
 };
-semaphore_name lockout_name() { return {"LOCKOUT2"}; }
-semaphore_name readcount_name() { return {"READCOUNT2"}; }
+semaphore_name lockout_name() {
+    return {"LOCKOUT2"};
+}
+semaphore_name readcount_name() {
+    return {"READCOUNT2"};
+}
 
-// Step 5 of the reader: the catalogue itself, read under the lock.
-int read_entries(std::string_view path, std::span<char*> ids, std::span<char*> descriptions,
-                 int& count) {
-    const std::size_t capacity = std::min(ids.size(), descriptions.size());
-    line_file file;
-    std::uint32_t remaining = 0;
-    int rc = open_line_file(path, file, remaining);
-    if (rc == host::dos_file_not_found) {
-        int handle = -1;
-        rc = host::create_file(path, 0, handle);
-        if (rc == 0) rc = host::close_file(handle);
-        return rc;
-    }
-    if (rc != 0) return rc;
+// Stores the entries of the open file in the tables, from slot 0.
+int read_entries(line_file& file, std::uint32_t remaining, std::span<char*> ids,
+                 std::span<char*> descriptions, std::size_t capacity, int& count) {
     char id[line_maximum + 1];
     char description[line_maximum + 1];
-    while (remaining > 0 && rc == 0 && static_cast<std::size_t>(count) < capacity) {
-        rc = read_line(file, id, line_maximum, remaining);
+    while (remaining > 0 && static_cast<std::size_t>(count) < capacity) {
+        int rc = read_line(file, id, line_maximum, remaining);
         if (rc == 0) rc = read_line(file, description, line_maximum, remaining);
-        if (rc != 0) break;
+        if (rc != 0) return rc;
         char* id_copy = copy_text(id);
         char* description_copy = copy_text(description);
         if (id_copy == nullptr || description_copy == nullptr) {
             delete[] id_copy;
             delete[] description_copy;
-            rc = 1;
-            break;
+            return 1;
         }
         ids[static_cast<std::size_t>(count)] = id_copy;
         descriptions[static_cast<std::size_t>(count)] = description_copy;
         ++count;
     }
-    std::fill(ids.begin() + count, ids.begin() + static_cast<std::ptrdiff_t>(capacity), nullptr);
-    std::fill(descriptions.begin() + count,
-              descriptions.begin() + static_cast<std::ptrdiff_t>(capacity), nullptr);
-    const int close_rc = close_line_file(file);
-    return rc != 0 ? rc : close_rc;
+    return data_ok;
+}
+
+// The reader's work while it counts as a reader: the catalogue read into
+// the tables (a missing one created empty), the unused slots cleared.
+int read_catalogue_file(std::string_view path, std::span<char*> ids, std::span<char*> descriptions,
+                        int& count) {
+    const std::size_t capacity = std::min(ids.size(), descriptions.size());
+    line_file file;
+    std::uint32_t remaining = 0;
+    int rc = open_line_file(path, file, remaining);
+    if (rc == 0) {
+        rc = read_entries(file, remaining, ids, descriptions, capacity, count);
+        const int close_rc = close_line_file(file);
+        if (rc == 0) rc = close_rc;
+    } else if (rc == host::dos_file_not_found) {
+        int handle = -1;
+        rc = host::create_file(path, 0, handle);
+        if (rc == 0) rc = host::close_file(handle);
+    }
+    const auto used = static_cast<std::ptrdiff_t>(count);
+    const auto end = static_cast<std::ptrdiff_t>(capacity);
+    std::fill(ids.begin() + used, ids.begin() + end, nullptr);
+    std::fill(descriptions.begin() + used, descriptions.begin() + end, nullptr);
+    return rc;
 }
 
 bool storable_line(const char* line, bool may_be_empty) {
@@ -109,7 +121,7 @@ std::string catalogue_text(std::span<char* const> ids, std::span<char* const> de
 std::size_t copy_field(std::string_view field, std::size_t maximum, std::span<char> out) {
     if (out.empty()) return 0;
     const std::size_t n = std::min({field.size(), maximum, out.size() - 1});
-    std::memcpy(out.data(), field.data(), n);
+    std::copy_n(field.data(), n, out.data());
     out[n] = '\0';
     return n;
 }
@@ -154,7 +166,7 @@ int read_catalogue(std::string_view path, std::span<char*> ids, std::span<char*>
             if (wait_semaphore(readcount, longest_wait) == 0) {
                 signal_semaphore(lockout);
                 holding_lockout = false;
-                rc = read_entries(path, ids, descriptions, count);
+                rc = read_catalogue_file(path, ids, descriptions, count);
                 signal_semaphore(readcount);
             }
             close_semaphore(readcount);
@@ -167,8 +179,8 @@ int read_catalogue(std::string_view path, std::span<char*> ids, std::span<char*>
 
 int write_catalogue(std::string_view directory, std::span<char* const> ids,
                     std::span<char* const> descriptions, int count) {
-    const std::size_t n = std::min(
-        {static_cast<std::size_t>(std::max(count, 0)), ids.size(), descriptions.size()});
+    const std::size_t n =
+        std::min({static_cast<std::size_t>(std::max(count, 0)), ids.size(), descriptions.size()});
     for (std::size_t i = 0; i < n; ++i) {
         if (!storable_line(ids[i], false) || !storable_line(descriptions[i], i + 1 == n)) {
             return data_invalid;
@@ -194,8 +206,8 @@ int write_catalogue(std::string_view directory, std::span<char* const> ids,
 }
 
 void free_catalogue(std::span<char*> ids, std::span<char*> descriptions, int count) {
-    const std::size_t n = std::min(
-        {static_cast<std::size_t>(std::max(count, 0)), ids.size(), descriptions.size()});
+    const std::size_t n =
+        std::min({static_cast<std::size_t>(std::max(count, 0)), ids.size(), descriptions.size()});
     for (std::size_t i = 0; i < n; ++i) {
         delete[] ids[i];
         delete[] descriptions[i];

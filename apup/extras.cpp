@@ -22,7 +22,7 @@ std::size_t used_slots(std::span<extras_entry* const> table, int count) {
 }
 
 // Leading blanks, an optional sign and digits, as a 16-bit count: text that
-// is not a number is 0, a number beyond the range stops at its end.
+// is not a number is 0, one beyond the range is held at the nearest limit.
 std::int16_t parse_count(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == text.npos) return 0;
@@ -40,7 +40,7 @@ std::int16_t parse_count(std::string_view text) {
 extras_entry* new_entry(std::string_view name, std::int16_t use_count) {
     auto* entry = new (std::nothrow) extras_entry{};
     if (entry == nullptr) return nullptr;
-    std::memcpy(entry->file_name, name.data(), name.size());
+    std::copy_n(name.data(), name.size(), entry->file_name);
     entry->file_name[name.size()] = '\0';
     entry->use_count = use_count;
     return entry;
@@ -94,14 +94,13 @@ int write_extras(std::string_view directory, std::span<extras_entry* const> tabl
                              directory_file(directory, "EXTRAS.ZEP"), text);
 }
 
-int update_extras(std::span<extras_entry*> table, int& count, char mode,
-                  std::string_view file_name, bool& not_listed) {
+int update_extras(std::span<extras_entry*> table, int& count, char mode, std::string_view file_name,
+                  bool& not_listed) {
     const std::size_t n = used_slots(table, count);
     const bool counting_up = mode == 'I' || mode == 'i';
-    const auto found = std::find_if(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(n),
-                                    [&](const extras_entry* entry) {
-                                        return equal_ignore_case(name_of(*entry), file_name);
-                                    });
+    const auto found = std::find_if(
+        table.begin(), table.begin() + static_cast<std::ptrdiff_t>(n),
+        [&](const extras_entry* entry) { return equal_ignore_case(name_of(*entry), file_name); });
     const bool listed = found != table.begin() + static_cast<std::ptrdiff_t>(n);
     not_listed = !listed;
     if (listed) {

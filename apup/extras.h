@@ -38,8 +38,8 @@ int write_extras(std::string_view directory, std::span<extras_entry* const> tabl
 // table is full, 255 when an entry cannot be allocated, or 13 for a name that
 // an entry or the file cannot hold (empty, longer than 13 characters, or
 // holding CR or LF); the table is then unchanged.
-int update_extras(std::span<extras_entry*> table, int& count, char mode,
-                  std::string_view file_name, bool& not_listed);
+int update_extras(std::span<extras_entry*> table, int& count, char mode, std::string_view file_name,
+                  bool& not_listed);
 
 // Frees the first `count` entries and clears their slots.
 void free_extras(std::span<extras_entry*> table, int count);

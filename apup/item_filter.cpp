@@ -62,12 +62,11 @@ bool may_remove(std::string_view file_name, std::string_view program_id) {
     return !is_item_file(file_name, program_id);
 }
 
-bool may_copy(std::string_view file_name, std::string_view program_id,
-              std::span<char* const> names, int count) {
+bool may_copy(std::string_view file_name, std::string_view program_id, std::span<char* const> names,
+              int count) {
     if (is_item_file(file_name, program_id)) return false;
     const std::size_t n = used_slots(names, count);
-    return std::none_of(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n),
-                        [&](const char* name) {
-                            return name != nullptr && equal_ignore_case(file_name, name);
-                        });
+    return std::none_of(
+        names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n),
+        [&](const char* name) { return name != nullptr && equal_ignore_case(file_name, name); });
 }

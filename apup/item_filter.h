@@ -22,5 +22,5 @@ void free_filter(std::span<char*> names, int count);
 
 // A-Z case ignored throughout.
 bool may_remove(std::string_view file_name, std::string_view program_id);
-bool may_copy(std::string_view file_name, std::string_view program_id,
-              std::span<char* const> names, int count);
+bool may_copy(std::string_view file_name, std::string_view program_id, std::span<char* const> names,
+              int count);

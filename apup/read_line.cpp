@@ -12,7 +12,9 @@ namespace {
 // Block size: many short lines per read, and always room for one window.
 constexpr std::size_t block_minimum = 8192;
 
-bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+bool is_line_end(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // Makes the block hold at least `wanted` unconsumed bytes, or all that the
 // file still has. Reads never go beyond `remaining`.
@@ -43,7 +45,7 @@ int fill_block(line_file& file, std::size_t wanted, std::uint32_t remaining) {
 char* copy_text(std::string_view text) {
     char* copy = new (std::nothrow) char[text.size() + 1];
     if (copy == nullptr) return nullptr;
-    std::memcpy(copy, text.data(), text.size());
+    std::copy_n(text.data(), text.size(), copy);
     copy[text.size()] = '\0';
     return copy;
 }

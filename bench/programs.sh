@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
+cmake --build --preset release -j "$(nproc)" --target zeplgout zepatrib bench_semaphore >/dev/null
 bin=build/release
 
 work=$(mktemp -d)

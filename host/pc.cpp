@@ -15,7 +15,7 @@ constexpr std::uint16_t port_timer2 = 0x42;
 constexpr std::uint16_t port_timer_command = 0x43;
 constexpr std::uint16_t port_speaker = 0x61;
 constexpr std::uint16_t port_cga_status = 0x3DA;
-constexpr std::uint8_t speaker_bits = 0x03;  // timer gate and speaker data
+constexpr std::uint8_t speaker_bits = 0x03;      // timer gate and speaker data
 constexpr std::uint8_t equipment_colour = 0x21;  // 80-column colour, diskette
 constexpr std::uint8_t equipment_mono = 0x31;
 // Scan codes the standard services (00h/01h) do not know: F11, F12 and the
@@ -54,7 +54,9 @@ machine_state& machine() {
     return state();
 }
 
-std::uint16_t segment_of_mode(int mode) { return mode == 7 ? mono_segment : colour_segment; }
+std::uint16_t segment_of_mode(int mode) {
+    return mode == 7 ? mono_segment : colour_segment;
+}
 
 std::span<std::uint8_t> active_memory(machine_state& m) {
     return video_memory(segment_of_mode(m.mode));
@@ -62,7 +64,8 @@ std::span<std::uint8_t> active_memory(machine_state& m) {
 
 std::size_t cell_index(const machine_state& m, int row0, int column0) {
     return (static_cast<std::size_t>(row0) * static_cast<std::size_t>(m.columns) +
-            static_cast<std::size_t>(column0)) * 2;
+            static_cast<std::size_t>(column0)) *
+           2;
 }
 
 void put_cell(machine_state& m, int row0, int column0, std::uint8_t c, std::uint8_t attr,
@@ -147,7 +150,9 @@ std::span<const std::uint8_t> shown_video_memory() {
     return mem.first(std::min<std::size_t>(mem.size(), screen_rows * screen_columns * 2));
 }
 
-bool mono_adapter() { return state().setup.mono; }
+bool mono_adapter() {
+    return state().setup.mono;
+}
 
 bool cursor_hidden() {
     const machine_state& m = state();
@@ -244,12 +249,14 @@ bool bios_functionality(std::array<std::uint8_t, 16>& modes) {
     return true;
 }
 
-bool bios_ega_present() { return machine().setup.ega; }
+bool bios_ega_present() {
+    return machine().setup.ega;
+}
 
 std::span<std::uint8_t> video_memory(std::uint16_t segment) {
     machine_state& m = state();
-    if (segment == colour_segment && !m.setup.mono) return m.colour_ram;
-    if (segment == mono_segment && m.setup.mono) return m.mono_ram;
+    if (segment == colour_segment && (!m.setup.mono || m.setup.second_adapter)) return m.colour_ram;
+    if (segment == mono_segment && (m.setup.mono || m.setup.second_adapter)) return m.mono_ram;
     return {};
 }
 
@@ -265,13 +272,17 @@ void memory_write(std::uint16_t segment, std::uint16_t offset, std::uint8_t valu
     if (offset < mem.size()) mem[offset] = value;
 }
 
-std::uint8_t bios_data(std::uint16_t offset) { return machine().bios_data[offset & 0xFF]; }
+std::uint8_t bios_data(std::uint16_t offset) {
+    return machine().bios_data[offset & 0xFF];
+}
 
 void set_bios_data(std::uint16_t offset, std::uint8_t value) {
     machine().bios_data[offset & 0xFF] = value;
 }
 
-std::uint8_t model_byte() { return machine().setup.model; }
+std::uint8_t model_byte() {
+    return machine().setup.model;
+}
 
 std::uint8_t port_in(std::uint16_t port) {
     machine_state& m = machine();
@@ -352,7 +363,11 @@ bool keyboard_input_ended() {
 
 tick_reading bios_read_ticks() {
     machine_state& m = machine();
-    const std::uint64_t now = pc_backend_instance().clock_ticks();
+    pc_backend& backend = pc_backend_instance();
+    // A program that reads the clock while it works (a progress box shown
+    // before a long copy) gets its screen shown as well.
+    backend.show_screen();
+    const std::uint64_t now = backend.clock_ticks();
     const std::uint64_t day = now / bios_ticks_per_day;
     if (m.day_known && day != m.last_day) m.bios_data[bios_midnight_flag] = 1;
     m.day_known = true;

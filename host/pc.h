@@ -28,19 +28,19 @@ struct video_mode_info {
     int mode;
     int columns;
 };
-video_mode_info bios_get_mode();                  // 0Fh
-void bios_set_mode(int mode);                     // 00h
-void bios_set_cursor(int row0, int column0);      // 02h, counted from 0
+video_mode_info bios_get_mode();              // 0Fh
+void bios_set_mode(int mode);                 // 00h
+void bios_set_cursor(int row0, int column0);  // 02h, counted from 0
 struct cursor_info {
     int row0, column0;
     int start, end;  // scan lines of the cursor shape
 };
-cursor_info bios_get_cursor();                // 03h
+cursor_info bios_get_cursor();                   // 03h
 void bios_set_cursor_shape(int start, int end);  // 01h
 // 06h (up) / 07h (down) over the rectangle, `lines` 0 blanks it all.
 void bios_scroll(bool up, int lines, std::uint8_t attribute, int top0, int left0, int bottom0,
                  int right0);
-std::uint16_t bios_read_cell();                               // 08h: attribute x 256 + char
+std::uint16_t bios_read_cell();                                // 08h: attribute x 256 + char
 void bios_write_char_attr(std::uint8_t c, std::uint8_t attr);  // 09h, one copy
 void bios_write_char(std::uint8_t c);                          // 0Ah, one copy
 void bios_teletype(std::uint8_t c);                            // 0Eh

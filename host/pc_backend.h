@@ -11,11 +11,13 @@
 namespace host {
 
 class pc_backend {
-public:
+  public:
     virtual ~pc_backend() = default;
     // Ticks since some fixed midnight (the day count times 1,573,040 plus
     // the ticks of the day), so the machine can see midnight pass.
     virtual std::uint64_t clock_ticks() = 0;
+    // Brings the screen up to date (at most about once a tick).
+    virtual void show_screen() = 0;
     // Moves arrived keys into the BIOS buffer without waiting.
     virtual void take_input() = 0;
     // Brings the screen up to date, then waits for a key, a signal or
@@ -40,9 +42,10 @@ void install_pc_backend(std::unique_ptr<pc_backend> backend);
 
 // Power-on state of the adapter, the BIOS and the keyboard buffer.
 struct pc_setup {
-    bool mono = false;          // monochrome adapter: mode 7 at B000h
-    std::uint8_t model = 0xFC;  // model byte (FDh: PCjr, no retrace wait)
-    bool functionality = false; // BIOS answers service 1Bh
+    bool mono = false;            // monochrome adapter: mode 7 at B000h
+    bool second_adapter = false;  // the other adapter as well (colour beside mono)
+    std::uint8_t model = 0xFC;    // model byte (FDh: PCjr, no retrace wait)
+    bool functionality = false;   // BIOS answers service 1Bh
     std::uint8_t modes[16] = {};
     bool ega = false;
     bool extended_keyboard = true;  // BIOS offers services 05h/10h/11h

@@ -31,6 +31,7 @@ constexpr long ms_per_day = 86'400'000;
 // A lone Esc is the Esc key once nothing has followed it for this long;
 // sequences of a terminal arrive in one burst, well within it.
 constexpr long escape_wait_ms = 25;
+constexpr long long ms_per_tick = 55;
 
 long long now_ms() {
     timespec ts{};
@@ -56,10 +57,10 @@ std::uint64_t local_clock_ticks() {
 long ms_until_tick(std::uint32_t ticks) {
     const std::uint64_t now = local_clock_ticks();
     const std::uint64_t target = now + (ticks ? ticks : 1);
-    const auto ms = static_cast<long long>(target * static_cast<std::uint64_t>(ms_per_day) /
-                                           bios_ticks_per_day) -
-                    static_cast<long long>(now * static_cast<std::uint64_t>(ms_per_day) /
-                                           bios_ticks_per_day);
+    const auto ms =
+        static_cast<long long>(target * static_cast<std::uint64_t>(ms_per_day) /
+                               bios_ticks_per_day) -
+        static_cast<long long>(now * static_cast<std::uint64_t>(ms_per_day) / bios_ticks_per_day);
     return static_cast<long>(ms > 0 ? ms : 1);
 }
 
@@ -69,15 +70,22 @@ bool locale_is_utf8() {
 }
 
 // PC colour numbers to curses colours.
-constexpr std::array<short, 8> curses_colour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> curses_colour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
 class byte_backend : public pc_backend {
-public:
+  public:
     byte_backend(int in_fd, bool utf8) : in_fd_(in_fd), utf8_(utf8) {}
 
     std::uint64_t clock_ticks() override { return local_clock_ticks(); }
+
+    void show_screen() override {
+        const long long now = now_ms();
+        if (now - last_shown_ms_ < ms_per_tick) return;
+        last_shown_ms_ = now;
+        draw();
+    }
 
     void take_input() override {
         read_available();
@@ -85,6 +93,7 @@ public:
     }
 
     void idle(std::uint32_t ticks) override {
+        last_shown_ms_ = now_ms();
         draw();
         long timeout = ms_until_tick(ticks);
         if (!pending_.empty()) timeout = std::min(timeout, escape_wait_ms);
@@ -107,10 +116,10 @@ public:
     }
     void release() override {}
 
-protected:
+  protected:
     virtual void draw() {}
 
-private:
+  private:
     void read_available() {
         if (ended_) return;
         for (;;) {
@@ -147,10 +156,11 @@ private:
     bool ended_ = false;
     std::string pending_;
     long long last_byte_ms_ = 0;
+    long long last_shown_ms_ = 0;
 };
 
 class terminal_backend final : public byte_backend {
-public:
+  public:
     terminal_backend(std::FILE* out, std::FILE* in, const char* term_type)
         : byte_backend(fileno(in), init_locale()), out_fd_(fileno(out)) {
         screen_ = newterm(term_type, out, in);
@@ -203,7 +213,7 @@ public:
         if (active_ == this) active_ = nullptr;
     }
 
-protected:
+  protected:
     void draw() override {
         if (!screen_) return;
         if (!fits()) return;
@@ -216,8 +226,8 @@ protected:
                 const auto cell = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
                 if (shown_[i] == cell) continue;
                 shown_[i] = cell;
-                put_cell(r, c, static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(cell >> 8),
-                         mono);
+                put_cell(r, c, static_cast<std::uint8_t>(cell),
+                         static_cast<std::uint8_t>(cell >> 8), mono);
             }
         }
         const cursor_info cur = bios_get_cursor();
@@ -227,7 +237,7 @@ protected:
         refresh();
     }
 
-private:
+  private:
     static bool init_locale() {
         std::setlocale(LC_CTYPE, "");
         return locale_is_utf8();
@@ -238,8 +248,10 @@ private:
     }
 
     bool stderr_is_our_terminal() const {
-        struct stat err{}, out{};
-        if (!isatty(STDERR_FILENO) || fstat(STDERR_FILENO, &err) != 0 || fstat(out_fd_, &out) != 0) {
+        struct stat err {
+        }, out{};
+        if (!isatty(STDERR_FILENO) || fstat(STDERR_FILENO, &err) != 0 ||
+            fstat(out_fd_, &out) != 0) {
             return false;
         }
         return err.st_rdev == out.st_rdev;
@@ -330,18 +342,30 @@ private:
     // stand in for double ones).
     static chtype line_drawing(std::uint8_t c) {
         switch (cp437_line_arms(c)) {
-            case arm_up | arm_down: return ACS_VLINE;
-            case arm_left | arm_right: return ACS_HLINE;
-            case arm_down | arm_right: return ACS_ULCORNER;
-            case arm_down | arm_left: return ACS_URCORNER;
-            case arm_up | arm_right: return ACS_LLCORNER;
-            case arm_up | arm_left: return ACS_LRCORNER;
-            case arm_up | arm_down | arm_right: return ACS_LTEE;
-            case arm_up | arm_down | arm_left: return ACS_RTEE;
-            case arm_down | arm_left | arm_right: return ACS_TTEE;
-            case arm_up | arm_left | arm_right: return ACS_BTEE;
-            case arm_up | arm_down | arm_left | arm_right: return ACS_PLUS;
-            default: return 0;
+            case arm_up | arm_down:
+                return ACS_VLINE;
+            case arm_left | arm_right:
+                return ACS_HLINE;
+            case arm_down | arm_right:
+                return ACS_ULCORNER;
+            case arm_down | arm_left:
+                return ACS_URCORNER;
+            case arm_up | arm_right:
+                return ACS_LLCORNER;
+            case arm_up | arm_left:
+                return ACS_LRCORNER;
+            case arm_up | arm_down | arm_right:
+                return ACS_LTEE;
+            case arm_up | arm_down | arm_left:
+                return ACS_RTEE;
+            case arm_down | arm_left | arm_right:
+                return ACS_TTEE;
+            case arm_up | arm_left | arm_right:
+                return ACS_BTEE;
+            case arm_up | arm_down | arm_left | arm_right:
+                return ACS_PLUS;
+            default:
+                return 0;
         }
     }
 
@@ -358,12 +382,12 @@ private:
 };
 
 class headless_backend final : public byte_backend {
-public:
+  public:
     headless_backend() : byte_backend(STDIN_FILENO, init_locale()) {
         reset_pc({.mono = config().mono});
     }
 
-private:
+  private:
     static bool init_locale() {
         std::setlocale(LC_CTYPE, "");
         return locale_is_utf8();

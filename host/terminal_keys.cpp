@@ -1,5 +1,6 @@
 #include "host/terminal_keys.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/pc_cp437.h"
@@ -17,15 +18,15 @@ constexpr std::uint16_t word_of(std::uint8_t scan, std::uint8_t ch) {
 // US keyboard scan codes of the printable ASCII characters 20h-7Eh.
 constexpr std::array<std::uint8_t, 95> ascii_scan = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34,
-    0x35,                                                                    // space to /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,              // 0-9
-    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                                // : to @
+    0x35,                                                                          // space to /
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,                    // 0-9
+    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                                      // : to @
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // A-M
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // N-Z
-    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                                      // [ to `
+    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                                            // [ to `
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // a-m
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // n-z
-    0x1A, 0x2B, 0x1B, 0x29,                                                  // { to ~
+    0x1A, 0x2B, 0x1B, 0x29,                                                        // { to ~
 };
 static_assert(ascii_scan.size() == 0x7F - 0x20);
 
@@ -40,8 +41,8 @@ struct grey_key {
 };
 constexpr grey_key grey_up{0x48, 0x8D, 0x98}, grey_down{0x50, 0x91, 0xA0},
     grey_left{0x4B, 0x73, 0x9B}, grey_right{0x4D, 0x74, 0x9D}, grey_home{0x47, 0x77, 0x97},
-    grey_end{0x4F, 0x75, 0x9F}, grey_page_up{0x49, 0x84, 0x99},
-    grey_page_down{0x51, 0x76, 0xA1}, grey_ins{0x52, 0x92, 0xA2}, grey_del{0x53, 0x93, 0xA3};
+    grey_end{0x4F, 0x75, 0x9F}, grey_page_up{0x49, 0x84, 0x99}, grey_page_down{0x51, 0x76, 0xA1},
+    grey_ins{0x52, 0x92, 0xA2}, grey_del{0x53, 0x93, 0xA3};
 
 // Modifier bits of an xterm parameter (value - 1).
 constexpr int mod_shift = 1, mod_alt = 2, mod_ctrl = 4;
@@ -55,38 +56,60 @@ std::uint16_t grey_word(const grey_key& k, int mods) {
 // Function key n (1-12) with modifiers.
 std::uint16_t function_word(int n, int mods) {
     if (n <= 10) {
-        const int base = (mods & mod_alt) ? 0x68 : (mods & mod_ctrl) ? 0x5E : (mods & mod_shift) ? 0x54 : 0x3B;
+        const int base = (mods & mod_alt)     ? 0x68
+                         : (mods & mod_ctrl)  ? 0x5E
+                         : (mods & mod_shift) ? 0x54
+                                              : 0x3B;
         return word_of(static_cast<std::uint8_t>(base + n - 1), 0);
     }
-    const int base = (mods & mod_alt) ? 0x8B : (mods & mod_ctrl) ? 0x89 : (mods & mod_shift) ? 0x87 : 0x85;
+    const int base = (mods & mod_alt)     ? 0x8B
+                     : (mods & mod_ctrl)  ? 0x89
+                     : (mods & mod_shift) ? 0x87
+                                          : 0x85;
     return word_of(static_cast<std::uint8_t>(base + n - 11), 0);
 }
 
-decoded_key key(std::size_t used, std::uint16_t word) { return {used, word, true, false}; }
-decoded_key ignored(std::size_t used) { return {used, 0, false, false}; }
+decoded_key key(std::size_t used, std::uint16_t word) {
+    return {used, word, true, false};
+}
+decoded_key ignored(std::size_t used) {
+    return {used, 0, false, false};
+}
 
 // A control character or a printable one, as the keyboard types it.
 decoded_key plain_char(unsigned char c, std::size_t used) {
     switch (c) {
-        case 0x00: return key(used, word_of(0x03, 0));  // Ctrl-@
+        case 0x00:
+            return key(used, word_of(0x03, 0));  // Ctrl-@
         case 0x08:
-        case 0x7F: return key(used, word_of(0x0E, 0x08));
-        case 0x09: return key(used, word_of(0x0F, 0x09));
-        case 0x0A: return key(used, word_of(0x1C, 0x0A));  // Ctrl-Enter
-        case 0x0D: return key(used, word_of(0x1C, 0x0D));
-        case 0x1B: return key(used, word_of(0x01, 0x1B));
-        case 0x1C: return {used, 0, true, true};  // Ctrl-\: Ctrl-Break
-        case 0x1D: return key(used, word_of(0x1B, 0x1D));
-        case 0x1E: return key(used, word_of(0x07, 0x1E));
-        case 0x1F: return key(used, word_of(0x0C, 0x1F));
-        default: break;
+        case 0x7F:
+            return key(used, word_of(0x0E, 0x08));
+        case 0x09:
+            return key(used, word_of(0x0F, 0x09));
+        case 0x0A:
+            return key(used, word_of(0x1C, 0x0A));  // Ctrl-Enter
+        case 0x0D:
+            return key(used, word_of(0x1C, 0x0D));
+        case 0x1B:
+            return key(used, word_of(0x01, 0x1B));
+        case 0x1C:
+            return {used, 0, true, true};  // Ctrl-\: Ctrl-Break
+        case 0x1D:
+            return key(used, word_of(0x1B, 0x1D));
+        case 0x1E:
+            return key(used, word_of(0x07, 0x1E));
+        case 0x1F:
+            return key(used, word_of(0x0C, 0x1F));
+        default:
+            break;
     }
     if (c < 0x20) return key(used, word_of(scan_of(static_cast<char>(c + 0x40)), c));
     return key(used, word_of(scan_of(static_cast<char>(c)), c));
 }
 
 decoded_key alt_char(char c, std::size_t used) {
-    if (c >= '1' && c <= '9') return key(used, word_of(static_cast<std::uint8_t>(0x78 + c - '1'), 0));
+    if (c >= '1' && c <= '9')
+        return key(used, word_of(static_cast<std::uint8_t>(0x78 + c - '1'), 0));
     if (c == '0') return key(used, word_of(0x81, 0));
     if (c == '-') return key(used, word_of(0x82, 0));
     if (c == '=') return key(used, word_of(0x83, 0));
@@ -120,36 +143,55 @@ decoded_key utf8_char(std::string_view in, bool more) {
 // A cursor key or F1-F4 named by the final byte of a CSI or SS3 sequence.
 decoded_key final_key(char final, int mods, std::size_t used) {
     switch (final) {
-        case 'A': return key(used, grey_word(grey_up, mods));
-        case 'B': return key(used, grey_word(grey_down, mods));
-        case 'C': return key(used, grey_word(grey_right, mods));
-        case 'D': return key(used, grey_word(grey_left, mods));
-        case 'H': return key(used, grey_word(grey_home, mods));
-        case 'F': return key(used, grey_word(grey_end, mods));
-        case 'P': return key(used, function_word(1, mods));
-        case 'Q': return key(used, function_word(2, mods));
-        case 'R': return key(used, function_word(3, mods));
-        case 'S': return key(used, function_word(4, mods));
-        case 'Z': return key(used, word_of(0x0F, 0));  // Shift-Tab
-        default: return ignored(used);
+        case 'A':
+            return key(used, grey_word(grey_up, mods));
+        case 'B':
+            return key(used, grey_word(grey_down, mods));
+        case 'C':
+            return key(used, grey_word(grey_right, mods));
+        case 'D':
+            return key(used, grey_word(grey_left, mods));
+        case 'H':
+            return key(used, grey_word(grey_home, mods));
+        case 'F':
+            return key(used, grey_word(grey_end, mods));
+        case 'P':
+            return key(used, function_word(1, mods));
+        case 'Q':
+            return key(used, function_word(2, mods));
+        case 'R':
+            return key(used, function_word(3, mods));
+        case 'S':
+            return key(used, function_word(4, mods));
+        case 'Z':
+            return key(used, word_of(0x0F, 0));  // Shift-Tab
+        default:
+            return ignored(used);
     }
 }
 
 decoded_key tilde_key(int code, int mods, std::size_t used) {
     switch (code) {
         case 1:
-        case 7: return key(used, grey_word(grey_home, mods));
-        case 2: return key(used, grey_word(grey_ins, mods));
-        case 3: return key(used, grey_word(grey_del, mods));
+        case 7:
+            return key(used, grey_word(grey_home, mods));
+        case 2:
+            return key(used, grey_word(grey_ins, mods));
+        case 3:
+            return key(used, grey_word(grey_del, mods));
         case 4:
-        case 8: return key(used, grey_word(grey_end, mods));
-        case 5: return key(used, grey_word(grey_page_up, mods));
-        case 6: return key(used, grey_word(grey_page_down, mods));
-        default: break;
+        case 8:
+            return key(used, grey_word(grey_end, mods));
+        case 5:
+            return key(used, grey_word(grey_page_up, mods));
+        case 6:
+            return key(used, grey_word(grey_page_down, mods));
+        default:
+            break;
     }
     // F1-F12 are 11-15, 17-21, 23-24; rxvt sends shifted F3-F10 as 25-34.
     static constexpr std::array<std::uint8_t, 35> fkey = {
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 0, 6,
+        0, 0, 0, 0,  0, 0,  0,  0, 0, 0, 0, 1, 2, 3, 4, 5, 0,  6,
         7, 8, 9, 10, 0, 11, 12, 3, 4, 0, 5, 6, 0, 7, 8, 9, 10,
     };
     if (code < 0 || code >= static_cast<int>(fkey.size()) || fkey[code] == 0) return ignored(used);
@@ -166,13 +208,20 @@ decoded_key keypad_key(char final, std::size_t used) {
         return key(used, word_of(digit_scan[d], static_cast<std::uint8_t>('0' + d)));
     }
     switch (final) {
-        case 'n': return key(used, word_of(0x53, '.'));
-        case 'k': return key(used, word_of(0x4E, '+'));
-        case 'm': return key(used, word_of(0x4A, '-'));
-        case 'j': return key(used, word_of(0x37, '*'));
-        case 'o': return key(used, word_of(0xE0, '/'));
-        case 'M': return key(used, word_of(0xE0, 0x0D));
-        default: return final_key(final, 0, used);
+        case 'n':
+            return key(used, word_of(0x53, '.'));
+        case 'k':
+            return key(used, word_of(0x4E, '+'));
+        case 'm':
+            return key(used, word_of(0x4A, '-'));
+        case 'j':
+            return key(used, word_of(0x37, '*'));
+        case 'o':
+            return key(used, word_of(0xE0, '/'));
+        case 'M':
+            return key(used, word_of(0xE0, 0x0D));
+        default:
+            return final_key(final, 0, used);
     }
 }
 
@@ -191,8 +240,9 @@ decoded_key csi(std::string_view in, bool more) {
     for (; i < in.size(); ++i) {
         const char c = in[i];
         if (c >= '0' && c <= '9') {
-            if (count < params.size()) params[count] = params[count] * 10 + (c - '0');
-            if (params[count < params.size() ? count : 0] > 9999) return ignored(i + 1);
+            // Values are capped: no key has a number this large.
+            if (count < params.size())
+                params[count] = std::min(params[count] * 10 + (c - '0'), 10000);
             digits = true;
         } else if (c == ';') {
             ++count;

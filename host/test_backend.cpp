@@ -25,8 +25,10 @@ void append_utf8(std::string& out, char32_t u) {
 }
 
 class test_backend final : public pc_backend {
-public:
+  public:
     std::uint64_t clock_ticks() override { return machine_state.now; }
+
+    void show_screen() override {}
 
     void take_input() override {
         auto& script = machine_state.script;
@@ -39,13 +41,14 @@ public:
     // Waits pass at once: the clock jumps to the end of the wait, or to the
     // next scripted key when that comes sooner.
     void idle(std::uint32_t ticks) override {
-        ++machine_state.idles;
         if (wait_observer) wait_observer();
         std::uint64_t until = machine_state.now + std::max<std::uint32_t>(ticks, 1);
-        if (!machine_state.script.empty()) {
-            until = std::min(until, std::max(machine_state.script.front().at, machine_state.now));
+        // A key still to come ends the wait early; one already due (the
+        // program is not reading keys now) does not hold the clock.
+        if (!machine_state.script.empty() && machine_state.script.front().at > machine_state.now) {
+            until = std::min(until, machine_state.script.front().at);
         }
-        machine_state.now = std::max(until, machine_state.now);
+        machine_state.now = until;
     }
 
     bool input_ended() override { return machine_state.script.empty(); }
@@ -72,20 +75,23 @@ test_machine& install_test_machine(const pc_setup& setup) {
     return machine_state;
 }
 
-test_machine& test_machine_state() { return machine_state; }
+test_machine& test_machine_state() {
+    return machine_state;
+}
 
 void set_key_wait_observer(std::function<void()> observer) {
     wait_observer = std::move(observer);
 }
 
-void script_key(std::uint16_t word) { script_key_at(machine_state.now, word); }
+void script_key(std::uint16_t word) {
+    script_key_at(machine_state.now, word);
+}
 
 void script_key_at(std::uint64_t at, std::uint16_t word) {
     auto& script = machine_state.script;
-    auto pos = std::upper_bound(script.begin(), script.end(), at,
-                                [](std::uint64_t t, const test_machine::scripted_key& k) {
-                                    return t < k.at;
-                                });
+    auto pos = std::upper_bound(
+        script.begin(), script.end(), at,
+        [](std::uint64_t t, const test_machine::scripted_key& k) { return t < k.at; });
     script.insert(pos, {at, word});
 }
 

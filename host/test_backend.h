@@ -13,7 +13,7 @@
 namespace host {
 
 struct recorded_tone {
-    std::uint32_t divisor;  // of timer channel 2: 1,193,180 / divisor Hz
+    std::uint32_t divisor;     // of timer channel 2: 1,193,180 / divisor Hz
     std::uint64_t start, end;  // virtual ticks
 };
 
@@ -26,7 +26,6 @@ struct test_machine {
     std::vector<scripted_key> script;  // in order of `at`
     std::vector<recorded_tone> tones;
     std::string console;  // standard-error text
-    std::uint32_t idles = 0;
 };
 
 // Installs the test machine as the back end with a fresh PC; returns it.

@@ -45,14 +45,20 @@ void report(const char* message) {
 
 std::uint8_t box_colour(char kind, bool mono) {
     switch (kind & ~0x20) {
-        case 'H': return mono ? 0x07 : 0x20;
-        case 'N': return mono ? 0x70 : 0x30;
-        case 'W': return mono ? 0x70 : 0x0E;
-        default: return mono ? 0x0F : 0x4F;
+        case 'H':
+            return mono ? 0x07 : 0x20;
+        case 'N':
+            return mono ? 0x70 : 0x30;
+        case 'W':
+            return mono ? 0x70 : 0x0E;
+        default:
+            return mono ? 0x0F : 0x4F;
     }
 }
 
-bool has_letter(char c) { return anchor.letters.find(c) != std::string::npos; }
+bool has_letter(char c) {
+    return anchor.letters.find(c) != std::string::npos;
+}
 
 // The box of `width` x `height` cells against the anchor (centred without
 // one), moved inside the screen where the anchor would put it outside.
@@ -132,9 +138,9 @@ void show_message(const char* text, int length, char escape, char kind,
 
     const std::string expanded = expand_message_text(text, length, escape, parameters);
     const message_measure measure = measure_message(expanded, escape, report);
-    const int wrap = std::max({golden_width(measure.body_size, measure.sections,
-                                            measure.line_breaks),
-                               measure.title_width, measure.bottom_width, measure.longest_word});
+    const int wrap =
+        std::max({golden_width(measure.body_size, measure.sections, measure.line_breaks),
+                  measure.title_width, measure.bottom_width, measure.longest_word});
 
     // A work area too small for the line records shows no box at all.
     saved_area = {};
@@ -145,15 +151,15 @@ void show_message(const char* text, int length, char escape, char kind,
         // A work area too small for the saved cells gets a box cut to the
         // rows it can hold.
         const int width = layout.width + frame_and_margins;
-        const auto room_rows =
-            static_cast<int>((work_area.size() - message_lines_size) / (2 * static_cast<std::size_t>(width)));
+        const auto room_rows = static_cast<int>((work_area.size() - message_lines_size) /
+                                                (2 * static_cast<std::size_t>(width)));
         const int height = std::min(layout.lines + 2, room_rows);
         if (height >= 3) {
             const box_rect box = place_box(width, height);
             set_viewport(box.left, box.top, box.right, box.bottom);
             current_attribute = box_colour(kind, viewport.video_segment == host::mono_segment);
-            saved_area = work_area.subspan(message_lines_size,
-                                           static_cast<std::size_t>(2 * width * height));
+            saved_area =
+                work_area.subspan(message_lines_size, static_cast<std::size_t>(2 * width * height));
             last_box = box;
             copy_cells(box, saved_area, true);
             draw_frame(box);

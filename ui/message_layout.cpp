@@ -14,10 +14,12 @@ constexpr double almost_one = 0.9999027252197266;
 constexpr int min_longest_word = 15;
 constexpr std::uint8_t centred_mark = 0;
 
-int length_of(std::string_view w) { return static_cast<int>(w.size()); }
+int length_of(std::string_view w) {
+    return static_cast<int>(w.size());
+}
 
 class measuring_sink final : public markup_sink {
-public:
+  public:
     explicit measuring_sink(diagnostic_fn report) : diagnostic_(report) {}
 
     void title_word(std::string_view w) override {
@@ -48,7 +50,7 @@ public:
         return m;
     }
 
-private:
+  private:
     void longest(std::string_view w) { m.longest_word = std::max(m.longest_word, length_of(w)); }
 
     message_measure m;
@@ -60,9 +62,8 @@ private:
 // Writes line records into the work area. Lines beyond the 23 records and
 // text beyond 72 characters are cut.
 class layout_sink final : public markup_sink {
-public:
-    layout_sink(std::span<std::uint8_t> records, int wrap, int width,
-                diagnostic_fn report)
+  public:
+    layout_sink(std::span<std::uint8_t> records, int wrap, int width, diagnostic_fn report)
         : records_(records), wrap_(wrap), width_(width), diagnostic_(report) {
         for (std::size_t i = 0; i < message_line_count; ++i) {
             record(static_cast<int>(i))[0] = 1;
@@ -121,8 +122,10 @@ public:
         return {lines, width_};
     }
 
-private:
-    std::uint8_t* record(int i) { return records_.data() + static_cast<std::size_t>(i) * message_line_size; }
+  private:
+    std::uint8_t* record(int i) {
+        return records_.data() + static_cast<std::size_t>(i) * message_line_size;
+    }
     int index() const { return counter_ - 1; }
     int length() { return record(index())[1]; }
 
@@ -166,7 +169,8 @@ private:
         if (n <= 0) return;
         std::memcpy(r + 2 + len, w.data(), static_cast<std::size_t>(n));
         int new_len = len + n;
-        if (new_len < wrap_ && new_len < static_cast<int>(message_line_text)) r[2 + new_len++] = ' ';
+        if (new_len < wrap_ && new_len < static_cast<int>(message_line_text))
+            r[2 + new_len++] = ' ';
         r[1] = static_cast<std::uint8_t>(new_len);
     }
 
@@ -190,8 +194,7 @@ int golden_width(int n, int t, int l) {
     return static_cast<int>(n / h + almost_one);
 }
 
-message_measure measure_message(std::string_view text, char escape,
-                                diagnostic_fn report) {
+message_measure measure_message(std::string_view text, char escape, diagnostic_fn report) {
     if (escape == ' ') {
         message_measure plain;
         plain.body_size = length_of(text);

@@ -14,7 +14,7 @@ using diagnostic_fn = void (*)(const char* message);
 int golden_width(int n, int t, int l);
 
 struct message_measure {
-    int body_size = 0;      // N
+    int body_size = 0;  // N
     int title_width = 0;
     int bottom_width = 0;
     int longest_word = 15;  // at least 15
@@ -24,8 +24,7 @@ struct message_measure {
 
 // Measures a markup text (diagnostics go to `report`); plain text counts
 // its bytes.
-message_measure measure_message(std::string_view text, char escape,
-                                diagnostic_fn report);
+message_measure measure_message(std::string_view text, char escape, diagnostic_fn report);
 
 struct message_layout {
     int lines = 0;  // lines of the box (records used)

@@ -11,10 +11,12 @@ struct token {
     std::string_view text;
 };
 
-bool separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool separator(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 class tokenizer {
-public:
+  public:
     tokenizer(std::string_view text, char escape) : text_(text), escape_(escape) {}
 
     token next() {
@@ -26,23 +28,35 @@ public:
             // The letter after the escape counts with bit 5 cleared (either
             // case); any other character is read again as the next token.
             switch (static_cast<char>(text_[pos_] & ~0x20)) {
-                case 'N': ++pos_; return {token_kind::new_line, {}};
-                case 'C': ++pos_; return {token_kind::centre, {}};
-                case 'T': ++pos_; return {token_kind::title, {}};
-                case 'B': ++pos_; return {token_kind::bottom, {}};
-                case 'H': ++pos_; return {token_kind::no_op, {}};
-                default: return {token_kind::unknown, {}};
+                case 'N':
+                    ++pos_;
+                    return {token_kind::new_line, {}};
+                case 'C':
+                    ++pos_;
+                    return {token_kind::centre, {}};
+                case 'T':
+                    ++pos_;
+                    return {token_kind::title, {}};
+                case 'B':
+                    ++pos_;
+                    return {token_kind::bottom, {}};
+                case 'H':
+                    ++pos_;
+                    return {token_kind::no_op, {}};
+                default:
+                    return {token_kind::unknown, {}};
             }
         }
         const std::size_t start = pos_;
-        while (pos_ < text_.size() && !separator(text_[pos_]) && !(markup() && text_[pos_] == escape_)) {
+        while (pos_ < text_.size() && !separator(text_[pos_]) &&
+               !(markup() && text_[pos_] == escape_)) {
             ++pos_;
         }
         const std::size_t length = std::min(pos_ - start, markup_word_limit);
         return {token_kind::word, text_.substr(start, length)};
     }
 
-private:
+  private:
     bool markup() const { return escape_ != ' '; }
 
     std::string_view text_;
@@ -51,7 +65,7 @@ private:
 };
 
 class markup_parser {
-public:
+  public:
     markup_parser(std::string_view text, char escape, markup_sink& sink)
         : tokens_(text, escape), sink_(sink) {}
 
@@ -63,7 +77,7 @@ public:
         if (current_.kind != token_kind::end) sink_.diagnostic("ZEPMSG: some strange ending!");
     }
 
-private:
+  private:
     void advance() { current_ = tokens_.next(); }
 
     // Words and no-ops, handed to `word`; stops at any other token.
@@ -94,24 +108,18 @@ private:
     bool body() {
         bool any = false;
         for (;; any = true) {
-            switch (current_.kind) {
-                case token_kind::word:
-                    sink_.body_word(current_.text);
-                    advance();
-                    break;
-                case token_kind::no_op:
-                    advance();
-                    break;
-                case token_kind::new_line:
-                    sink_.new_line();
-                    advance();
-                    break;
-                case token_kind::centre:
-                    centre();
-                    break;
-                default:
-                    return any;
+            const token_kind kind = current_.kind;
+            if (kind == token_kind::word) {
+                sink_.body_word(current_.text);
+            } else if (kind == token_kind::new_line) {
+                sink_.new_line();
+            } else if (kind == token_kind::centre) {
+                centre();
+                continue;  // centre() has read past its closing mark
+            } else if (kind != token_kind::no_op) {
+                return any;
             }
+            advance();
         }
     }
 

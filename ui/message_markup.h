@@ -11,7 +11,7 @@
 constexpr std::size_t markup_word_limit = 40;
 
 class markup_sink {
-public:
+  public:
     virtual ~markup_sink() = default;
     virtual void title_word(std::string_view) {}
     virtual void title_end(bool /*closed*/) {}

@@ -75,7 +75,7 @@ void hide_cursor();
 void show_cursor();
 void clear_screen();
 void clear_rectangle(int top, int left, int bottom, int right);
-int put_char(int c);  // teletype in current_attribute; returns c
+int put_char(int c);               // teletype in current_attribute; returns c
 int put_string(const char* text);  // number of characters
 int read_attribute();              // attribute under the cursor
 int write_char_at_cursor(int c);   // keeps attribute and cursor; returns c
@@ -90,8 +90,8 @@ void detect_keyboard();          // start-up step
 
 // Timing and sound.
 std::uint32_t read_ticks();
-void start_timer();  // start-up step
-int delay_ticks(std::int16_t n);  // 0
+void start_timer();                               // start-up step
+int delay_ticks(std::int16_t n);                  // 0
 std::uint16_t wait_key_or_ticks(std::int16_t n);  // key code, or 0 when the time ran out
 int sound_tone(int frequency, int duration);      // 0 sounded, 1 frequency out of range
 void speaker_off();                               // exit step

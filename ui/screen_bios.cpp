@@ -18,7 +18,9 @@ constexpr std::uint8_t equipment_colour_bit = 0x20;
 constexpr std::uint8_t cursor_off_bit = 0x20;
 constexpr int cursor_line_mask = 0x1F1F;
 
-bool graphics_mode(int mode) { return mode >= first_graphics_mode && mode != mono_mode; }
+bool graphics_mode(int mode) {
+    return mode >= first_graphics_mode && mode != mono_mode;
+}
 
 // A video memory answers when a byte written with 55h and AAh reads back
 // the same; its old value is put back.
@@ -40,7 +42,9 @@ void blank(int top0, int left0, int bottom0, int right0) {
 
 }  // namespace
 
-int get_video_mode() { return host::bios_get_mode().mode; }
+int get_video_mode() {
+    return host::bios_get_mode().mode;
+}
 
 int video_mode_available(int mode) {
     std::array<std::uint8_t, 16> modes{};
@@ -92,7 +96,9 @@ int get_cursor_shape() {
     return c.start * 256 + c.end;
 }
 
-void set_cursor_shape(int start, int end) { host::bios_set_cursor_shape(start, end); }
+void set_cursor_shape(int start, int end) {
+    host::bios_set_cursor_shape(start, end);
+}
 
 void hide_cursor() {
     const int shape = get_cursor_shape();
@@ -104,7 +110,9 @@ void show_cursor() {
     set_cursor_shape(shape >> 8, shape & 0xFF);
 }
 
-void clear_screen() { blank(0, 0, 24, host::bios_get_mode().columns - 1); }
+void clear_screen() {
+    blank(0, 0, 24, host::bios_get_mode().columns - 1);
+}
 
 void clear_rectangle(int top, int left, int bottom, int right) {
     blank(top - 1, left - 1, bottom - 1, right - 1);
@@ -127,7 +135,9 @@ int put_string(const char* text) {
     return count;
 }
 
-int read_attribute() { return host::bios_read_cell() >> 8; }
+int read_attribute() {
+    return host::bios_read_cell() >> 8;
+}
 
 int write_char_at_cursor(int c) {
     break_check();

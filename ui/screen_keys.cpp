@@ -46,9 +46,13 @@ std::uint16_t wait_key(bool keypad_as_cursor) {
 
 }  // namespace
 
-std::uint16_t get_key() { return wait_key(false); }
+std::uint16_t get_key() {
+    return wait_key(false);
+}
 
-std::uint16_t get_key_keypad() { return wait_key(true); }
+std::uint16_t get_key_keypad() {
+    return wait_key(true);
+}
 
 std::uint16_t poll_key() {
     break_check();

@@ -29,7 +29,8 @@ struct wait_target {
 };
 
 wait_target target_of(std::int16_t n) {
-    std::uint32_t target = tick_reference + static_cast<std::uint32_t>(static_cast<std::int32_t>(n));
+    std::uint32_t target =
+        tick_reference + static_cast<std::uint32_t>(static_cast<std::int32_t>(n));
     bool after_midnight = false;
     if (target >= ticks_per_day) {
         target -= ticks_per_day;
@@ -56,7 +57,9 @@ std::uint32_t read_ticks() {
     return reading.ticks;
 }
 
-void start_timer() { tick_reference = read_ticks(); }
+void start_timer() {
+    tick_reference = read_ticks();
+}
 
 int delay_ticks(std::int16_t n) {
     const wait_target target = target_of(n);

@@ -16,10 +16,18 @@ constexpr std::uint8_t pcjr_model = 0xFD;
 constexpr std::uint16_t cga_status_port = 0x03DA;
 constexpr std::uint8_t retrace_bit = 0x01;
 
-int left0() { return viewport.upper_left & 0xFF; }
-int top0() { return viewport.upper_left >> 8; }
-int right0() { return viewport.lower_right & 0xFF; }
-int bottom0() { return viewport.lower_right >> 8; }
+int left0() {
+    return viewport.upper_left & 0xFF;
+}
+int top0() {
+    return viewport.upper_left >> 8;
+}
+int right0() {
+    return viewport.lower_right & 0xFF;
+}
+int bottom0() {
+    return viewport.lower_right >> 8;
+}
 
 void wait_retrace() {
     if (viewport.retrace_port == 0) return;
@@ -119,11 +127,17 @@ void viewport_put_field(const char* text, int row, int column, int width) {
     }
 }
 
-void viewport_scroll_up() { scroll(true, 1); }
+void viewport_scroll_up() {
+    scroll(true, 1);
+}
 
-void viewport_scroll_down() { scroll(false, 1); }
+void viewport_scroll_down() {
+    scroll(false, 1);
+}
 
-void viewport_clear() { scroll(true, 0); }
+void viewport_clear() {
+    scroll(true, 0);
+}
 
 std::uint16_t read_screen_cell(int row, int column) {
     const std::uint16_t offset = offset_of(row, column);

@@ -1,3 +1,5 @@
+#include "alopt/autolog_files.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "alopt/autolog_files.h"
 #include "host/dos_file.h"
 #include "kit/temp_network.h"
 
@@ -29,7 +30,11 @@ TEST_F(autolog_fixture, StationCountFromDefaultsFile) {
         {"one byte", std::string(1, '\x1e'), true, 50},
         {"byte 1 zero", std::string("\x1e\0", 2), true, 50},
         {"byte 1 is 30", std::string("\x00\x1e", 2), true, 30},
-        {"byte 0 has no effect", std::string("\xff\x1e" "more", 6), true, 30},
+        {"byte 0 has no effect",
+         std::string("\xff\x1e"
+                     "more",
+                     6),
+         true, 30},
         {"255 stations", std::string("\x01\xff", 2), true, 255},
     };
     for (const auto& c : cases) {
@@ -77,9 +82,13 @@ TEST_F(autolog_fixture, ClassTitleFile) {
         {"no caret", "01Whole title", "Whole title"},
         {"caret at once", "01^x", ""},
         {"line end ends it", "01Grade 3\r\nsecond line", "Grade 3"},
-        {"only 40 bytes read", "01" + std::string(45, 'T'), "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT"},
+        {"only 40 bytes read", "01" + std::string(45, 'T'),
+         "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT"},
         {"shorter than two bytes", "1", ""},
-        {"Ctrl-Z ends the text", "01Art\x1a" "after", "Art"},
+        {"Ctrl-Z ends the text",
+         "01Art\x1a"
+         "after",
+         "Art"},
     };
     for (const auto& c : cases) {
         write_host_file(net.at("sys/CLASSES/G3/ART/ART.ITM"), c.contents);
@@ -133,8 +142,8 @@ TEST_F(autolog_fixture, RosterRecordsSurviveReadAndRewrite) {
     ASSERT_EQ(write_roster_record(handle, 1, records[0]), 0);
     ASSERT_EQ(write_roster_record(handle, 2, records[1]), 0);
     EXPECT_EQ(close_roster(handle), 0);
-    EXPECT_EQ(read_host_file(host_path), file.substr(140, 70) + file.substr(0, 70) +
-                                             file.substr(70, 70) + "tail!");
+    EXPECT_EQ(read_host_file(host_path),
+              file.substr(140, 70) + file.substr(0, 70) + file.substr(70, 70) + "tail!");
 
     set_roster_station(records[0], 34);
     set_roster_station(records[2], 0);

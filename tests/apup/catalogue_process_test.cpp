@@ -49,7 +49,8 @@ struct version {
     bool matches(char** read_ids, char** read_descriptions, int count) const {
         if (count != static_cast<int>(ids.size())) return false;
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            if (id_text[i] != read_ids[i] || description_text[i] != read_descriptions[i]) return false;
+            if (id_text[i] != read_ids[i] || description_text[i] != read_descriptions[i])
+                return false;
         }
         return true;
     }
@@ -114,8 +115,8 @@ TEST_F(catalogue_processes, ReadersNeverSeeAPartialCatalogue) {
                 if (read_catalogue("SYS:\\ALLITEMS.ZEP", ids, descriptions, count) != 0) {
                     return child_failed_call;
                 }
-                const bool whole = a.matches(ids, descriptions, count) ||
-                                   b.matches(ids, descriptions, count);
+                const bool whole =
+                    a.matches(ids, descriptions, count) || b.matches(ids, descriptions, count);
                 free_catalogue(ids, descriptions, count);
                 if (!whole) return child_saw_partial;
             }
@@ -218,8 +219,8 @@ TEST_F(catalogue_processes, CrashedExtrasWriterLeavesOldOrNew) {
     std::string texts[2];
     for (int v = 0; v < 2; ++v) {
         for (std::size_t i = 0; i < extras_capacity; ++i) {
-            const std::string name = std::string(1, static_cast<char>('A' + v)) +
-                                     std::to_string(i) + ".DLL";
+            const std::string name =
+                std::string(1, static_cast<char>('A' + v)) + std::to_string(i) + ".DLL";
             std::snprintf(entries[v][i].file_name, sizeof entries[v][i].file_name, "%s",
                           name.c_str());
             entries[v][i].use_count = static_cast<std::int16_t>(i + 1);

@@ -1,10 +1,11 @@
+#include "apup/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "apup/catalogue.h"
 #include "host/dos_file.h"
 #include "kit/temp_network.h"
 
@@ -45,16 +46,23 @@ TEST(catalogue, ReadCases) {
     const std::string long_line(300, 'L');
     const catalogue_case cases[] = {
         {"empty", "", 0, {}},
-        {"two entries", "MATH1\r\n  Math^x^W:\\M\r\nART\r\n  Art^^F:\\A\r\n", 2,
+        {"two entries",
+         "MATH1\r\n  Math^x^W:\\M\r\nART\r\n  Art^^F:\\A\r\n",
+         2,
          {"MATH1|  Math^x^W:\\M", "ART|  Art^^F:\\A"}},
-        {"leading blank line shifts the pairing", "\r\nA\r\n\r\n\r\nDA\r\n\r\nB\r\n\r\nDB\r\n\r\n", 3,
+        {"leading blank line shifts the pairing",
+         "\r\nA\r\n\r\n\r\nDA\r\n\r\nB\r\n\r\nDB\r\n\r\n",
+         3,
          {"|A", "DA|B", "DB|"}},
-        {"blank lines between", "A\r\n\r\n\r\nDA\r\n\r\nB\r\n\r\nDB\r\n\r\n", 2,
-         {"A|DA", "B|DB"}},
+        {"blank lines between", "A\r\n\r\n\r\nDA\r\n\r\nB\r\n\r\nDB\r\n\r\n", 2, {"A|DA", "B|DB"}},
         {"missing last description", "A\r\nDA\r\nB\r\n", 2, {"A|DA", "B|"}},
-        {"300-character line shifts the pairing", "A\r\n" + long_line + "\r\nB\r\nDB\r\n", 3,
+        {"300-character line shifts the pairing",
+         "A\r\n" + long_line + "\r\nB\r\nDB\r\n",
+         3,
          {"A|" + long_line.substr(0, 255), long_line.substr(255) + "|B", "DB|"}},
-        {"more than 400 entries", numbered_catalogue(450), 400,
+        {"more than 400 entries",
+         numbered_catalogue(450),
+         400,
          {"P0|  Title 0^x^F:\\P", "P1|  Title 1^x^F:\\P"}},
     };
     temp_network net;
@@ -78,6 +86,8 @@ TEST(catalogue, MissingCatalogueIsCreatedEmpty) {
     loaded_catalogue cat("SYS:\\ALLOFFIC.ZEP");
     EXPECT_EQ(cat.result, 0);
     EXPECT_EQ(cat.count, 0);
+    EXPECT_EQ(cat.ids[0], nullptr);
+    EXPECT_EQ(cat.descriptions[catalogue_capacity - 1], nullptr);
     ASSERT_TRUE(host_file_exists(net.at("sys/ALLOFFIC.ZEP")));
     EXPECT_EQ(read_host_file(net.at("sys/ALLOFFIC.ZEP")), "");
 }
@@ -138,7 +148,8 @@ struct write_fixture : ::testing::Test {
     std::string zep = net.at("sys/ALLITEMS.ZEP");
     std::string bak = net.at("sys/ALLITEMS.BAK");
     char* ids[2] = {const_cast<char*>("MATH1"), const_cast<char*>("ART")};
-    char* descriptions[2] = {const_cast<char*>("  Math^x^W:\\M"), const_cast<char*>("  Art^y^F:\\A")};
+    char* descriptions[2] = {const_cast<char*>("  Math^x^W:\\M"),
+                             const_cast<char*>("  Art^y^F:\\A")};
     const std::string written = "MATH1\r\n  Math^x^W:\\M\r\nART\r\n  Art^y^F:\\A\r\n";
 };
 
@@ -210,6 +221,25 @@ TEST_F(write_fixture, LinesThatCannotBeReadBackAreRefused) {
             EXPECT_EQ(read_host_file(zep), old) << c.name;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(catalogue, LockFailureGives253) {
+    // The semaphore folder cannot exist: no semaphore can be opened.
+    temp_network net;
+    write_host_file(net.at("blocker"), "a file, not a folder");
+    net.reconfigure("[shell]\nsemaphores = \"" + net.at("blocker/SEM") + "\"\n");
+    write_host_file(net.at("sys/ALLITEMS.ZEP"), "A\r\nDA\r\n");
+    loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
+    EXPECT_EQ(cat.result, 253);
+    EXPECT_EQ(cat.count, 0);
+    char* ids[1] = {const_cast<char*>("B")};
+    char* descriptions[1] = {const_cast<char*>("DB")};
+    EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 1), 253);
+    EXPECT_EQ(read_host_file(net.at("sys/ALLITEMS.ZEP")), "A\r\nDA\r\n");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "apup/extras.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "apup/extras.h"
 #include "host/dos_file.h"
 #include "kit/temp_network.h"
 
@@ -18,12 +19,14 @@ struct extras_list {
     ~extras_list() { free_extras(table, count); }
     void add(const char* name, int times) {
         bool not_listed = false;
-        for (int i = 0; i < times; ++i) ASSERT_EQ(update_extras(table, count, 'I', name, not_listed), 0);
+        for (int i = 0; i < times; ++i)
+            ASSERT_EQ(update_extras(table, count, 'I', name, not_listed), 0);
     }
     std::string text() const {
         std::string out;
         for (int i = 0; i < count; ++i) {
-            out += std::string(table[i]->file_name) + "=" + std::to_string(table[i]->use_count) + ";";
+            out +=
+                std::string(table[i]->file_name) + "=" + std::to_string(table[i]->use_count) + ";";
         }
         return out;
     }
@@ -42,7 +45,8 @@ struct update_case {
 TEST(extras, UpdateRules) {
     const update_case cases[] = {
         {"remove at count 3", "A.DLL=3", 'D', "a.dll", 0, false, "A.DLL=2;"},
-        {"remove at count 1", "A.DLL=1,B.DLL=1,C.DLL=2", 'D', "B.dll", 0, false, "A.DLL=1;C.DLL=2;"},
+        {"remove at count 1", "A.DLL=1,B.DLL=1,C.DLL=2", 'D', "B.dll", 0, false,
+         "A.DLL=1;C.DLL=2;"},
         {"remove the last entry", "A.DLL=1,B.DLL=1", 'D', "B.DLL", 0, false, "A.DLL=1;"},
         {"remove one not listed", "A.DLL=2", 'D', "X.DLL", 0, true, "A.DLL=2;"},
         {"add a new name", "", 'I', "readme.txt", 0, true, "README.TXT=1;"},

@@ -1,9 +1,10 @@
+#include "apup/item_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apup/item_filter.h"
 #include "kit/temp_network.h"
 
 namespace {
@@ -26,8 +27,10 @@ TEST(item_filter, FilterCases) {
     const filter_case cases[] = {
         {"marker and two names", "FILTER\r\nA.EXE\r\nB.EXE\r\n", 2, {"A.EXE", "b.exe"}, {"C.EXE"}},
         {"groups of three before the marker",
-         "FILTER1\r\nx\r\ny\r\nHEAD\r\nFILTER\r\nz\r\nfilter\r\nREADME.TXT\r\n", 1,
-         {"readme.txt"}, {"FILTER1", "HEAD", "z", "filter"}},
+         "FILTER1\r\nx\r\ny\r\nHEAD\r\nFILTER\r\nz\r\nfilter\r\nREADME.TXT\r\n",
+         1,
+         {"readme.txt"},
+         {"FILTER1", "HEAD", "z", "filter"}},
         {"lower-case marker", "filter\r\nSETUP.BAT\r\n", 1, {"SETUP.BAT"}, {"SETUP.BA"}},
         {"no marker", "ONE\r\nTWO\r\nTHREE\r\nFOUR\r\n", 0, {}, {"ONE", "TWO", "FOUR"}},
         {"marker and nothing after", "FILTER\r\n", 0, {}, {"FILTER"}},
@@ -70,8 +73,8 @@ TEST(item_filter, MayRemoveSparesOnlyTheOwnItemFile) {
         bool removable;
     };
     const remove_case cases[] = {
-        {"math1.itm", "MATH1", false}, {"MATH1.ITM", "math1", false},
-        {"MATH1.EXE", "MATH1", true},  {"MATH.ITM", "MATH1", true},
+        {"math1.itm", "MATH1", false},   {"MATH1.ITM", "math1", false},
+        {"MATH1.EXE", "MATH1", true},    {"MATH.ITM", "MATH1", true},
         {"ZEPITEMS.ITM", "MATH1", true},
     };
     for (const auto& c : cases) {

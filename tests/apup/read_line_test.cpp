@@ -1,9 +1,10 @@
+#include "apup/read_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apup/read_line.h"
 #include "kit/temp_network.h"
 
 namespace {

@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef ZEP_BIN_ZEPVIEW
+#define ZEP_BIN_ZEPVIEW ""
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,17 +52,16 @@ std::vector<std::string> cells(const std::string& line) {
 }
 
 class tmux_viewer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-#ifndef ZEP_BIN_ZEPVIEW
-        GTEST_SKIP() << "the viewer is not built";
-#else
+        if (std::string(ZEP_BIN_ZEPVIEW).empty()) GTEST_SKIP() << "the viewer is not built";
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
-        dir = fs::temp_directory_path() / ("zepview-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zepview-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
-        tmux = "tmux -L " + quoted("zeptest-" + std::to_string(getpid())) + " -f /dev/null";
-#endif
+        tmux = "env -u TMUX tmux -L " + quoted("zeptest-" + std::to_string(getpid())) +
+               " -f /dev/null";
     }
 
     void TearDown() override {
@@ -78,7 +81,6 @@ protected:
     // exit code and the terminal settings.
     void start(const std::string& args, const std::string& shown,
                const std::string& locale = "C.UTF-8") {
-#ifdef ZEP_BIN_ZEPVIEW
         const std::string pid_file = (dir / "pid").string();
         const std::string viewer = "echo $$ > " + quoted(pid_file) + "; exec env LANG=" + locale +
                                    " LC_ALL=" + locale + " ZEPNET=/nonexistent/zepnet.toml " +
@@ -86,8 +88,8 @@ protected:
         const std::string pane = "sh -c " + quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
         run_output(tmux + " new-session -d -s view -x 80 -y 25 " + quoted(pane));
         // The box is up once its last line shows.
-        ASSERT_TRUE(wait_for([&] { return screen().find(shown) != std::string::npos; })) << screen();
-#endif
+        ASSERT_TRUE(wait_for([&] { return screen().find(shown) != std::string::npos; }))
+            << screen();
     }
 
     std::string screen() { return run_output(tmux + " capture-pane -p -t view"); }
@@ -158,9 +160,9 @@ TEST_F(tmux_viewer, keys_arrive_as_key_codes) {
         const char* code;
     };
     const key_case cases[] = {
-        {"F1", "3B00h"},     {"F10", "4400h"}, {"C-Home", "7700h"}, {"BTab", "0F00h"},
-        {"C-End", "7500h"},  {"Up", "4800h"},  {"PageDown", "5100h"}, {"Enter", "000Dh"},
-        {"Tab", "0009h"},    {"C-c", "0003h"}, {"M-x", "2D00h"},    {"Home", "4700h"},
+        {"F1", "3B00h"},    {"F10", "4400h"}, {"C-Home", "7700h"},   {"BTab", "0F00h"},
+        {"C-End", "7500h"}, {"Up", "4800h"},  {"PageDown", "5100h"}, {"Enter", "000Dh"},
+        {"Tab", "0009h"},   {"C-c", "0003h"}, {"M-x", "2D00h"},      {"Home", "4700h"},
         {"DC", "5300h"},
     };
     for (const key_case& c : cases) {

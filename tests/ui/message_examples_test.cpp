@@ -16,18 +16,20 @@ struct example {
 };
 
 const std::vector<std::string> please_wait = {
-    "╔═════════════════════╗",
-    "║                     ║",
-    "║   Please Wait ...   ║",
-    "║                     ║",
-    "╚═════════════════════╝",
+    "╔═════════════════════╗", "║                     ║", "║   Please Wait ...   ║",
+    "║                     ║", "╚═════════════════════╝",
 };
 
 std::vector<example> examples() {
     return {
         {"1 Please Wait (markup)", "Please Wait ...", '$', 'N', 29, 11, 0x30, please_wait},
         {"1 Please Wait (plain)", "Please Wait ...", ' ', 'N', 29, 11, 0x30, please_wait},
-        {"2 Invalid drive", "Invalid drive letter entered. $b [Esc]=Continue $b", '$', 'E', 29, 10,
+        {"2 Invalid drive",
+         "Invalid drive letter entered. $b [Esc]=Continue $b",
+         '$',
+         'E',
+         29,
+         10,
          0x4F,
          {
              "╔═════════════════════╗",
@@ -41,7 +43,11 @@ std::vector<example> examples() {
         {"3 Special re-installation",
          "This program requires special re-installation. $n$n Must stop Install Program Updates "
          "and perform special re-installation. $b [Esc]=Continue $b",
-         '$', 'W', 23, 8, 0x0E,
+         '$',
+         'W',
+         23,
+         8,
+         0x0E,
          {
              "╔═════════════════════════════════╗",
              "║                                 ║",
@@ -55,8 +61,13 @@ std::vector<example> examples() {
              "║         [Esc]=Continue          ║",
              "╚═════════════════════════════════╝",
          }},
-        {"4 Insert diskette", "Insert diskette # 2 in drive A$b[Esc]=Exit  [F10]=Continue$b", '$',
-         'N', 24, 10, 0x30,
+        {"4 Insert diskette",
+         "Insert diskette # 2 in drive A$b[Esc]=Exit  [F10]=Continue$b",
+         '$',
+         'N',
+         24,
+         10,
+         0x30,
          {
              "╔═══════════════════════════════╗",
              "║                               ║",
@@ -66,7 +77,13 @@ std::vector<example> examples() {
              "║   [Esc]=Exit [F10]=Continue   ║",
              "╚═══════════════════════════════╝",
          }},
-        {"5 Class Login Requested", "Class Login Requested.$b[Esc]=Exit$b", '$', 'n', 29, 10, 0x30,
+        {"5 Class Login Requested",
+         "Class Login Requested.$b[Esc]=Exit$b",
+         '$',
+         'n',
+         29,
+         10,
+         0x30,
          {
              "╔═════════════════════╗",
              "║                     ║",
@@ -79,7 +96,11 @@ std::vector<example> examples() {
         {"6 Help with title and centred section",
          "$tIdentify Program Type$t Programs (Courseware) $cOffice Applications$c "
          "$b[F1]=Help [Esc]=Exit$b",
-         '$', 'H', 26, 9, 0x20,
+         '$',
+         'H',
+         26,
+         9,
+         0x20,
          {
              "╔═══════════════════════════╗",
              "║   Identify Program Type   ║",
@@ -113,8 +134,9 @@ TEST_F(message_examples, anchored_placements) {
         const char* letters;
         int left, top;
     };
-    for (const anchored& a : {anchored{"N", 28, 7}, anchored{"", 28, 9}, anchored{"SW", 17, 13},
-                              anchored{"ws", 17, 13}, anchored{"SE", 41, 13}, anchored{"NE", 41, 7}}) {
+    for (const anchored& a :
+         {anchored{"N", 28, 7}, anchored{"", 28, 9}, anchored{"SW", 17, 13}, anchored{"ws", 17, 13},
+          anchored{"SE", 41, 13}, anchored{"NE", 41, 7}}) {
         fill_screen();
         const std::string before = screen_chars_and_attributes();
         set_message_position(a.letters, 40, 12);
@@ -132,10 +154,9 @@ TEST(message_golden_width, reference_values) {
         int n, t, l, g;
     };
     const g_case cases[] = {
-        {11, 0, 0, 9},    {15, 0, 0, 10},  {16, 0, 0, 11},  {25, 1, 0, 14},
-        {30, 1, 0, 15},   {40, 0, 0, 15},  {100, 1, 0, 23}, {118, 1, 2, 28},
-        {200, 0, 2, 31},  {500, 0, 0, 43}, {1000, 2, 4, 69}, {1200, 0, 0, 65},
-        {0, 1, 1, 0},
+        {11, 0, 0, 9},    {15, 0, 0, 10},   {16, 0, 0, 11},  {25, 1, 0, 14},  {30, 1, 0, 15},
+        {40, 0, 0, 15},   {100, 1, 0, 23},  {118, 1, 2, 28}, {200, 0, 2, 31}, {500, 0, 0, 43},
+        {1000, 2, 4, 69}, {1200, 0, 0, 65}, {0, 1, 1, 0},
     };
     for (const g_case& c : cases) {
         EXPECT_EQ(golden_width(c.n, c.t, c.l), c.g) << "N=" << c.n << " T=" << c.t << " L=" << c.l;

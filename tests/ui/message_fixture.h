@@ -11,7 +11,7 @@
 #include "ui/message.h"
 
 class message_test : public screen_test {
-protected:
+  protected:
     void SetUp() override {
         screen_test::SetUp();
         set_message_position("", 0, 0);
@@ -55,7 +55,8 @@ protected:
         for (std::size_t i = 0; i < now.size(); i += 2) {
             if (now.compare(i, 2, before, i, 2) != 0) {
                 const std::size_t cell = i / 2;
-                return "row " + std::to_string(cell / 80 + 1) + " column " + std::to_string(cell % 80 + 1);
+                return "row " + std::to_string(cell / 80 + 1) + " column " +
+                       std::to_string(cell % 80 + 1);
             }
         }
         return "";
@@ -85,7 +86,8 @@ protected:
                 const bool inside = r >= top && r < top + height && c >= left && c < left + width;
                 const std::size_t i = static_cast<std::size_t>(((r - 1) * 80 + c - 1) * 2);
                 if (inside) {
-                    ASSERT_EQ(host::cell_attribute(r, c), attribute) << name << " " << r << "," << c;
+                    ASSERT_EQ(host::cell_attribute(r, c), attribute)
+                        << name << " " << r << "," << c;
                 } else {
                     ASSERT_EQ(static_cast<char>(host::cell_char(r, c)), before[i])
                         << name << ": cell outside the box changed at " << r << "," << c;

@@ -80,8 +80,7 @@ TEST_F(message_limits, texts_beyond_the_limits_stay_inside_screen_and_work_area)
 
 TEST_F(message_limits, largest_box_fills_the_screen) {
     // 23 lines of 72 characters: a box of 80 x 25.
-    const std::string text =
-        repeated(std::string(36, 'm') + " " + std::string(35, 'n') + "$n", 21);
+    const std::string text = repeated(std::string(36, 'm') + " " + std::string(35, 'n') + "$n", 21);
     const std::string before = screen_chars_and_attributes();
     show(text, '$', 'N');
     const found_box b = find_box();

@@ -5,7 +5,7 @@
 namespace {
 
 class message_markup : public message_test {
-protected:
+  protected:
     // The box's text rows (inside the frame, without the three-blank
     // margins), for a centred box of `lines` lines and text width `w`.
     static std::vector<std::string> box_lines(int lines, int w) {
@@ -14,7 +14,8 @@ protected:
         std::vector<std::string> out;
         for (int k = 1; k <= lines; ++k) {
             std::string row;
-            for (int c = left + 4; c < left + 4 + w; ++c) row += static_cast<char>(host::cell_char(top + k, c));
+            for (int c = left + 4; c < left + 4 + w; ++c)
+                row += static_cast<char>(host::cell_char(top + k, c));
             while (!row.empty() && row.back() == ' ') row.pop_back();
             out.push_back(row);
         }
@@ -40,20 +41,55 @@ TEST_F(message_markup, diagnostics) {
     const std::string body_missing = "\nZEPMSG: body missing\n";
     const diagnostic_case cases[] = {
         {"empty plain text", "", ' ', body_missing, 3, 15, {"", "", ""}},
-        {"title not closed", "$tTitle words$nBody", '$', twice({"ZEPMSG: $T expected"}), 5, 15,
+        {"title not closed",
+         "$tTitle words$nBody",
+         '$',
+         twice({"ZEPMSG: $T expected"}),
+         5,
+         15,
          {"Title words", "", "", "Body", ""}},
-        {"unknown escape letter", "Hello $x world", '$', twice({"ZEPMSG: some strange ending!"}), 3,
-         15, {"", "Hello", ""}},
-        {"centred section not closed", "Intro $cCentred words", '$', twice({"ZEPMSG: $C expected"}),
-         4, 15, {"", "Intro", "Centred words", ""}},
-        {"bottom line not closed", "Body $bLegend", '$', twice({"ZEPMSG: $B expected"}), 4, 15,
+        {"unknown escape letter",
+         "Hello $x world",
+         '$',
+         twice({"ZEPMSG: some strange ending!"}),
+         3,
+         15,
+         {"", "Hello", ""}},
+        {"centred section not closed",
+         "Intro $cCentred words",
+         '$',
+         twice({"ZEPMSG: $C expected"}),
+         4,
+         15,
+         {"", "Intro", "Centred words", ""}},
+        {"bottom line not closed",
+         "Body $bLegend",
+         '$',
+         twice({"ZEPMSG: $B expected"}),
+         4,
+         15,
          {"", "Body", "", "Legend"}},
-        {"title only", "$tTitle$t", '$', twice({"ZEPMSG: body missing"}), 4, 15,
+        {"title only",
+         "$tTitle$t",
+         '$',
+         twice({"ZEPMSG: body missing"}),
+         4,
+         15,
          {"Title", "", "", ""}},
-        {"words after the bottom line", "Body$bOne$b more", '$',
-         twice({"ZEPMSG: some strange ending!"}), 4, 15, {"", "Body", "", "One"}},
-        {"a second title", "$tA$t$tB$t", '$',
-         twice({"ZEPMSG: body missing", "ZEPMSG: some strange ending!"}), 4, 15, {"A", "", "", ""}},
+        {"words after the bottom line",
+         "Body$bOne$b more",
+         '$',
+         twice({"ZEPMSG: some strange ending!"}),
+         4,
+         15,
+         {"", "Body", "", "One"}},
+        {"a second title",
+         "$tA$t$tB$t",
+         '$',
+         twice({"ZEPMSG: body missing", "ZEPMSG: some strange ending!"}),
+         4,
+         15,
+         {"A", "", "", ""}},
     };
     for (const diagnostic_case& c : cases) {
         machine = &fresh_screen();
@@ -73,7 +109,10 @@ TEST_F(message_markup, diagnostics) {
             line.erase(line.find_last_not_of(' ') + 1);
         }
         std::vector<std::string> shown = box_lines(c.lines, c.width);
-        for (auto& line : shown) line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
+        for (auto& line : shown)
+            line.erase(0, line.find_first_not_of(' ') == std::string::npos
+                              ? line.size()
+                              : line.find_first_not_of(' '));
         EXPECT_EQ(shown, expected) << c.name;
     }
 }
@@ -87,16 +126,33 @@ TEST_F(message_markup, layout_rules) {
         std::vector<std::string> shown;  // text rows, trailing blanks dropped
     };
     const layout_case cases[] = {
-        {"body starting with a centred section", "$cStart$c rest", '$', 5, 15,
+        {"body starting with a centred section",
+         "$cStart$c rest",
+         '$',
+         5,
+         15,
          {"", "", "     Start", "rest", ""}},
-        {"body ending with a centred section", "Begin $cEnd$c", '$', 5, 15,
+        {"body ending with a centred section",
+         "Begin $cEnd$c",
+         '$',
+         5,
+         15,
          {"", "Begin", "      End", "", ""}},
-        {"two new lines leave one empty line", "One$n$nTwo", '$', 5, 15, {"", "One", "", "Two", ""}},
+        {"two new lines leave one empty line",
+         "One$n$nTwo",
+         '$',
+         5,
+         15,
+         {"", "One", "", "Two", ""}},
         {"lower-case markup", "$tT$t x $B b $b", '$', 5, 15, {"       T", "", "x", "", "       b"}},
         {"no-op", "a$hb $H c", '$', 3, 15, {"", "a b c", ""}},
         {"escape ends a word", "drive A$bKey$b", '$', 4, 15, {"", "drive A", "", "      Key"}},
         {"dollar in plain text", "Cost $5 $b", ' ', 3, 15, {"", "Cost $5 $b", ""}},
-        {"words cut to 40", "abcdefghijabcdefghijabcdefghijabcdefghijXYZ", '$', 3, 40,
+        {"words cut to 40",
+         "abcdefghijabcdefghijabcdefghijabcdefghijXYZ",
+         '$',
+         3,
+         40,
          {"", "abcdefghijabcdefghijabcdefghijabcdefghij", ""}},
     };
     for (const layout_case& c : cases) {
@@ -144,16 +200,18 @@ TEST_F(message_markup, position_settings) {
         int left, top;  // of the "Please Wait ..." box
     };
     const position_case cases[] = {
-        {"SE", 0, 0, 29, 11},   {"SEW", 40, 12, 29, 11}, {"S", 81, 12, 29, 11},
-        {"S", 40, 26, 29, 11},  {"se", 40, 12, 41, 13},  {"N", 40, 1, 28, 1},
+        {"SE", 0, 0, 29, 11},  {"SEW", 40, 12, 29, 11}, {"S", 81, 12, 29, 11},
+        {"S", 40, 26, 29, 11}, {"se", 40, 12, 41, 13},  {"N", 40, 1, 28, 1},
         {"W", 3, 24, 1, 21},
     };
     for (const position_case& c : cases) {
         machine = &fresh_screen();
         set_message_position(c.letters, c.column, c.row);
         show("Please Wait ...", '$', 'N');
-        EXPECT_EQ(host::cell_char(c.top, c.left), 0xC9) << c.letters << " " << c.column << "," << c.row;
-        EXPECT_EQ(host::cell_char(c.top + 4, c.left + 22), 0xBC) << c.letters << " " << c.column << "," << c.row;
+        EXPECT_EQ(host::cell_char(c.top, c.left), 0xC9)
+            << c.letters << " " << c.column << "," << c.row;
+        EXPECT_EQ(host::cell_char(c.top + 4, c.left + 22), 0xBC)
+            << c.letters << " " << c.column << "," << c.row;
     }
 }
 

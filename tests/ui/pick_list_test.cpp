@@ -137,7 +137,6 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::fprintf(stderr, "DEBUG %s\n", c.name);
         start(false);
         list_under_test list(c.labels, c.h, c.t, c.with_marks);
         list.pane.refused_scans = c.refused_scans;
@@ -172,12 +171,6 @@ TEST_F(pick_list_test, legends_and_position_text_of_the_example_list) {
 
 TEST_F(pick_list_test, legends_follow_the_moves) {
     list_under_test list(numbered(120), 30, 15, true);
-    list.window.active_pane = 0;
-    pick_list(list.window, nullptr);
-    EXPECT_EQ(host::cell_attribute(18, 3), 0x07);  // bar on item 31, row 16 of the pane
-
-    start(false);
-    list.window.active_pane = 1;
     script_keys({key::home, key::esc});
     pick_list(list.window, nullptr);
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 76) + "┐║");
@@ -187,7 +180,7 @@ TEST_F(pick_list_test, legends_follow_the_moves) {
     script_keys({key::end, key::esc});
     pick_list(list.window, nullptr);
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 67) + "Home─PgUp┐║");
-    EXPECT_EQ(row_text(23), "║└Highlighted Item 120 of 120" + rep("─", 4) + rep("─", 44) + "┘║");
+    EXPECT_EQ(row_text(23), "║└Highlighted Item 120 of 120" + rep("─", 4) + rep("─", 45) + "┘║");
     EXPECT_EQ(row_text(22), "║│Item 120" + std::string(68, ' ') + "│║");
 }
 
@@ -220,18 +213,37 @@ TEST_F(pick_list_test, rows_past_the_end_are_blank_after_a_page_down) {
     }
 }
 
-TEST_F(pick_list_test, marked_rows_and_bar_colours) {
-    list_under_test list(fruit, 0, 0, true);
-    list.marks[0] = 1;
-    list.marks[1] = 2;
-    list.window.active_pane = 0;
-    pick_list(list.window, nullptr);
-    EXPECT_EQ(host::cell_attribute(3, 3), 0x02);  // bar on mark 1: green on black
-    EXPECT_EQ(host::cell_attribute(4, 3), 0x40);
-    list.pane.highlighted = 1;
-    pick_list(list.window, nullptr);
-    EXPECT_EQ(host::cell_attribute(3, 3), 0x20);
-    EXPECT_EQ(host::cell_attribute(4, 3), 0x04);  // bar on mark 2: red on black
+TEST_F(pick_list_test, bar_and_row_colours_follow_the_marks) {
+    struct colour_case {
+        bool mono;
+        int bar_on;  // item under the bar
+        std::uint8_t want_bar, want_other_mark_row;
+    };
+    const colour_case cases[] = {
+        {false, 0, 0x02, 0x40},  // mark 1 under the bar: green on black
+        {false, 1, 0x04, 0x20},  // mark 2 under the bar: red on black
+        {false, 2, 0x07, 0x40},  // no mark: the highlight colour
+        {true, 0, 0x8F, 0x09},
+        {true, 1, 0x89, 0x0F},
+        {true, 2, 0x70, 0x09},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mono " << c.mono << " bar on " << c.bar_on);
+        start(c.mono);
+        widget_test::screen_watch watch;
+        list_under_test list(fruit, c.bar_on, 0, true);
+        list.marks[0] = 1;
+        list.marks[1] = 2;
+        script_keys({key::esc});
+        pick_list(list.window, nullptr);
+        ASSERT_GE(watch.frames(), 1u);
+        const int bar_row = 3 + c.bar_on;
+        EXPECT_EQ(watch.attribute(0, bar_row, 3), c.want_bar);
+        EXPECT_EQ(watch.attribute(0, bar_row, 78), c.want_bar);
+        EXPECT_EQ(watch.attribute(0, c.bar_on == 0 ? 4 : 3, 3), c.want_other_mark_row);
+        // When the list ends the bar is gone and the row shows its mark colour.
+        EXPECT_EQ(host::cell_attribute(3, 3), c.mono ? 0x0F : 0x20);
+    }
 }
 
 TEST_F(pick_list_test, draw_only_reads_no_key) {

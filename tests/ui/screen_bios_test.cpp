@@ -38,6 +38,19 @@ TEST(screen_video_mode, availability_and_setting) {
     }
 }
 
+TEST(screen_video_mode, switching_adapters_sets_the_equipment_bits) {
+    fresh_screen({.second_adapter = true});
+    host::set_bios_data(host::bios_equipment, 0x21);
+    ASSERT_EQ(video_mode_available(7), 1);
+    ASSERT_EQ(set_video_mode(7), 1);
+    EXPECT_EQ(host::bios_data(host::bios_equipment), 0x31);
+    set_viewport(1, 1, 80, 25);
+    EXPECT_EQ(viewport.video_segment, 0xB000);
+    ASSERT_EQ(set_video_mode(3), 1);
+    EXPECT_EQ(host::bios_data(host::bios_equipment), 0x11);
+    EXPECT_EQ(get_video_mode(), 3);
+}
+
 TEST(screen_video_mode, probe_leaves_video_memory_as_it_was) {
     fresh_screen({.mono = true});
     host::memory_write(host::mono_segment, 0x0FFE, 0x42);

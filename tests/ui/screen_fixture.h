@@ -16,7 +16,7 @@ inline host::test_machine& fresh_screen(const host::pc_setup& setup = {}) {
 }
 
 class screen_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { machine = &fresh_screen(); }
     host::test_machine* machine = nullptr;
 };

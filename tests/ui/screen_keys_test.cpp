@@ -7,9 +7,9 @@ namespace {
 
 struct key_case {
     const char* name;
-    std::uint16_t word;      // as the BIOS keyboard buffer holds it
-    std::uint16_t key;       // get_key
-    std::uint16_t keypad;    // get_key_keypad
+    std::uint16_t word;    // as the BIOS keyboard buffer holds it
+    std::uint16_t key;     // get_key
+    std::uint16_t keypad;  // get_key_keypad
 };
 
 constexpr key_case key_cases[] = {
@@ -31,7 +31,7 @@ constexpr key_case key_cases[] = {
 };
 
 class screen_keys : public screen_test {
-protected:
+  protected:
     void SetUp() override {
         screen_test::SetUp();
         detect_keyboard();

@@ -67,7 +67,8 @@ TEST_F(screen_time, wait_key_or_ticks) {
         machine = &fresh_screen();
         host::set_virtual_ticks(100);
         delay_ticks(0);
-        if (c.key_after >= 0) host::script_key_at(100 + static_cast<std::uint64_t>(c.key_after), 0x011B);
+        if (c.key_after >= 0)
+            host::script_key_at(100 + static_cast<std::uint64_t>(c.key_after), 0x011B);
         EXPECT_EQ(wait_key_or_ticks(50), c.expected) << c.name;
         EXPECT_EQ(machine->now, 100 + c.ends_after) << c.name;
         EXPECT_EQ(tick_reference, 100 + c.ends_after) << c.name;

@@ -8,7 +8,7 @@
 namespace {
 
 class screen_viewport : public screen_test {
-protected:
+  protected:
     // The text of screen row `row`, columns `from` to `to`.
     static std::string row_text(int row, int from, int to) {
         return host::dump_text_row(row).substr(static_cast<std::size_t>(from - 1),
@@ -80,8 +80,10 @@ TEST_F(screen_viewport, put_field) {
         current_attribute = 0x70;
         viewport_put_field(c.text, 3, 1, c.width);
         const std::string shown = c.shown;
-        EXPECT_EQ(row_text(3, 1, static_cast<int>(shown.size())), shown) << c.text << " " << c.width;
-        EXPECT_EQ(viewport.cell_offset, (2 * 80 + shown.size() - 1) * 2) << c.text << " " << c.width;
+        EXPECT_EQ(row_text(3, 1, static_cast<int>(shown.size())), shown)
+            << c.text << " " << c.width;
+        EXPECT_EQ(viewport.cell_offset, (2 * 80 + shown.size() - 1) * 2)
+            << c.text << " " << c.width;
     }
 }
 
@@ -97,13 +99,14 @@ TEST_F(screen_viewport, put_number) {
         std::uint16_t n;
         const char* shown;
     };
-    for (const number_case& c : {number_case{0, "0"}, number_case{7, "7"}, number_case{1234, "1234"},
-                                 number_case{65535, "65535"}}) {
+    for (const number_case& c : {number_case{0, "0"}, number_case{7, "7"},
+                                 number_case{1234, "1234"}, number_case{65535, "65535"}}) {
         fresh_screen();
         set_viewport(1, 1, 80, 25);
         viewport_goto(1, 1);
         viewport_put_number(c.n);
-        EXPECT_EQ(row_text(1, 1, 6), std::string(c.shown) + std::string(6 - std::strlen(c.shown), ' '));
+        EXPECT_EQ(row_text(1, 1, 6),
+                  std::string(c.shown) + std::string(6 - std::strlen(c.shown), ' '));
     }
 }
 

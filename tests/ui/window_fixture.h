@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,6 +43,43 @@ inline int error_beeps() {
 
 // The whole screen, row by row, as text (code page 437 glyphs).
 inline std::string row_text(int row) { return host::dump_text_row(row); }
+
+// Copies of the screen taken whenever the program waits and the screen has
+// changed since the last copy: what the user saw before each key.
+class screen_watch {
+public:
+    screen_watch() {
+        host::set_key_wait_observer([this] {
+            const auto memory = host::shown_video_memory();
+            if (frames_.empty() || !std::equal(memory.begin(), memory.end(), frames_.back().begin())) {
+                frames_.emplace_back(memory.begin(), memory.end());
+            }
+        });
+    }
+    ~screen_watch() { host::set_key_wait_observer(nullptr); }
+    screen_watch(const screen_watch&) = delete;
+    screen_watch& operator=(const screen_watch&) = delete;
+
+    std::size_t frames() const { return frames_.size(); }
+    std::uint8_t character(std::size_t frame, int row, int column) const {
+        return frames_.at(frame).at(offset(row, column));
+    }
+    std::uint8_t attribute(std::size_t frame, int row, int column) const {
+        return frames_.at(frame).at(offset(row, column) + 1);
+    }
+    // The characters of one row from `first` to `last` (ASCII cells only).
+    std::string text(std::size_t frame, int row, int first, int last) const {
+        std::string out;
+        for (int c = first; c <= last; ++c) out += static_cast<char>(character(frame, row, c));
+        return out;
+    }
+
+private:
+    static std::size_t offset(int row, int column) {
+        return static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+    }
+    std::vector<std::vector<std::uint8_t>> frames_;
+};
 
 // A fresh colour (or monochrome) PC in mode 3 (7), white on blue.
 class machine_test : public ::testing::Test {

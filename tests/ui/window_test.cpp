@@ -64,8 +64,8 @@ TEST_F(window_test, standard_window_geometry_and_frames) {
     EXPECT_EQ(row_text(25), "╚" + rep("═", 78) + "╝");
 
     EXPECT_EQ(host::cell_attribute(1, 1), 0x17);   // frame
-    EXPECT_EQ(host::cell_attribute(3, 3), 0x07);   // the bar on item 1
-    EXPECT_EQ(host::cell_attribute(4, 3), 0x17);   // an item row
+    EXPECT_EQ(host::cell_attribute(3, 3), 0x17);   // drawing only: no bar
+    EXPECT_EQ(host::cell_attribute(2, 2), 0x17);   // pane frame
     EXPECT_EQ(host::cell_attribute(24, 22), 0x17); // the legend in item colour
 }
 
@@ -149,7 +149,7 @@ TEST_F(window_test, monochrome_screen_ignores_the_record_colours) {
     pick_list(window, nullptr);
     EXPECT_EQ(list_colours, monochrome_list_colours);
     EXPECT_EQ(host::cell_attribute(1, 1), 0x07);
-    EXPECT_EQ(host::cell_attribute(3, 3), 0x70);  // bar
+    EXPECT_EQ(host::cell_attribute(3, 3), 0x07);  // item
     EXPECT_EQ(host::cell_attribute(4, 3), 0x0F);  // mark 1
     EXPECT_EQ(host::cell_attribute(5, 3), 0x09);  // mark 2
     EXPECT_EQ(host::cell_attribute(2, 2), 0x07);  // pane frame

@@ -1,0 +1,189 @@
+// Forms and menus: moving between fields with wrap, exit keys, show-only
+// mode, turning a choice field and the ten-field limit.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/ui/window_fixture.h"
+#include "ui/form.h"
+
+namespace {
+
+using widget_test::error_beeps;
+using widget_test::script_keys;
+
+constexpr char more_left = 0x11, more_right = 0x10;
+const char* const entry_markers = "[]\x11\x10";
+
+// A chain of `count` fields, one per row from row 5, column 30.
+struct form_under_test {
+    std::vector<std::array<char, 40>> texts;
+    std::vector<form_field> fields;
+    form_field* first = nullptr;
+
+    form_under_test(int count, bool menu, int width = 10, int capacity = 10) {
+        texts.resize(count);
+        fields.resize(count);
+        for (int i = 0; i < count; ++i) {
+            form_field& f = fields[i];
+            texts[i].fill('\0');
+            std::snprintf(texts[i].data(), texts[i].size(), "Option %d", i + 1);
+            f.row = static_cast<std::uint16_t>(5 + i);
+            f.column = 30;
+            f.width = static_cast<std::uint16_t>(width);
+            f.capacity = static_cast<std::uint16_t>(capacity);
+            f.text = texts[i].data();
+            f.allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+            if (menu) f.alt_next = f.alt_previous = &f;
+            if (i > 0) {
+                f.previous = &fields[i - 1];
+                fields[i - 1].next = &f;
+            }
+        }
+        first = &fields[0];
+    }
+};
+
+class form_test : public widget_test::machine_test {};
+
+TEST_F(form_test, moves_between_fields_and_ends_on_exit_keys) {
+    using namespace key;
+    struct move_case {
+        const char* name;
+        bool menu;
+        const char* exit_chars;
+        int start;
+        std::vector<std::uint16_t> keys;
+        std::uint16_t want_key;
+        int want_current;
+    };
+    const move_case cases[] = {
+        {"a menu opens on the given option, Enter picks it", true, "\x1B\r", 2, {enter}, enter, 2},
+        {"Down on the last option wraps to the first", true, "\x1B\r", 4, {down, enter}, enter, 1},
+        {"Up on the first option wraps to the last", true, "\x1B\r", 1, {up, enter}, enter, 4},
+        {"Tab and Shift-Tab", true, "\x1B\r", 1, {tab, tab, shift_tab, esc}, esc, 2},
+        {"F10 ends with its scan code", true, "\x1B\r", 3, {f10}, f10, 3},
+        {"a number past the last field is taken as 1", true, "\x1B\r", 7, {esc}, esc, 1},
+        {"Enter moves on when it is no exit key", false, "\x1B", 1, {enter, enter, f10}, f10, 3},
+        {"Enter from the last field wraps", false, "\x1B", 4, {enter, esc}, esc, 1},
+        {"Left and Right leave a menu option unchanged", true, "\x1B\r", 2, {left, right, enter},
+         enter, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(false);
+        form_under_test form(4, c.menu);
+        int current = c.start;
+        script_keys(c.keys);
+        const std::uint16_t result =
+            run_form(form.first, current, c.exit_chars, "\x44", "  \x11\x10", '$', "No Help Available", {});
+        EXPECT_EQ(result, c.want_key);
+        EXPECT_EQ(current, c.want_current);
+        EXPECT_EQ(form.first, &form.fields[0]);
+        EXPECT_EQ(error_beeps(), 0);
+        // Every field is back in its own colour.
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(host::cell_attribute(5 + i, 30), 0x17) << i;
+    }
+}
+
+TEST_F(form_test, show_only_draws_the_fields_and_returns_one_key) {
+    std::array<char, 37> path{};
+    std::strcpy(path.data(), "A:");
+    form_field field;
+    field.row = 12;
+    field.column = 30;
+    field.width = 20;
+    field.capacity = 36;
+    field.text = path.data();
+    form_field* first = &field;
+    int current = 0;
+    script_keys({key::f1});
+    EXPECT_EQ(run_form(first, current, "\x1B", "\x44", entry_markers, '$', "No Help Available", {}),
+              key::f1);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(error_beeps(), 0);
+    std::string row;
+    for (int c = 29; c <= 50; ++c) row += static_cast<char>(host::cell_char(12, c));
+    EXPECT_EQ(row, "[A:" + std::string(18, ' ') + more_right);
+    EXPECT_TRUE(host::test_machine_state().script.empty());
+}
+
+TEST_F(form_test, the_form_edits_the_callers_text_and_pads_it) {
+    std::array<char, 11> text{};
+    std::memcpy(text.data(), "AB\0XYZ", 6);  // stale bytes after the text are cleared
+    form_field field;
+    field.row = 3;
+    field.column = 10;
+    field.width = 10;
+    field.capacity = 10;
+    field.text = text.data();
+    field.allowed = "ABC";
+    form_field* first = &field;
+    int current = 1;
+    script_keys({key::end, 'C', key::home, key::ins, 'A', key::esc});
+    EXPECT_EQ(run_form(first, current, "\x1B", "", entry_markers, '$', "", {}), key::esc);
+    EXPECT_EQ(std::string(text.data()), "AABC");
+    for (std::size_t i = 4; i < text.size(); ++i) EXPECT_EQ(text[i], '\0') << i;
+}
+
+TEST_F(form_test, turning_the_first_field_changes_the_callers_first_field) {
+    form_under_test form(2, false);
+    std::array<char, 40> other_text{};
+    std::strcpy(other_text.data(), "Other");
+    form_field& a = form.fields[0];
+    form_field b = a;
+    b.text = other_text.data();
+    a.alt_next = a.alt_previous = &b;
+    b.alt_next = b.alt_previous = &a;
+    int current = 1;
+    script_keys({key::right, key::esc});
+    run_form(form.first, current, "\x1B", "", entry_markers, '$', "", {});
+    EXPECT_EQ(form.first, &b);
+    EXPECT_EQ(b.next, &form.fields[1]);
+    EXPECT_EQ(form.fields[1].previous, &b);
+    EXPECT_EQ(b.previous, nullptr);
+    EXPECT_EQ(current, 1);
+    std::string shown;
+    for (int c = 30; c < 35; ++c) shown += static_cast<char>(host::cell_char(5, c));
+    EXPECT_EQ(shown, "Other");
+
+    script_keys({key::left, key::esc});
+    run_form(form.first, current, "\x1B", "", entry_markers, '$', "", {});
+    EXPECT_EQ(form.first, &a);
+    EXPECT_EQ(form.fields[1].previous, &a);
+}
+
+TEST_F(form_test, only_the_first_ten_fields_take_part) {
+    form_under_test form(12, true);
+    int current = 1;
+    script_keys({key::up, key::esc});
+    run_form(form.first, current, "\x1B\r", "", "    ", '$', "", {});
+    EXPECT_EQ(current, 10);
+    EXPECT_EQ(host::cell_char(5 + 10, 30), ' ');  // the eleventh field is not shown
+    EXPECT_EQ(host::cell_char(5 + 9, 30), 'O');
+}
+
+TEST_F(form_test, cursor_shapes_per_adapter_and_restored_at_the_end) {
+    struct shape_case {
+        bool mono;
+        int overtype, insert;
+    };
+    for (const auto& c : {shape_case{false, 0x0607, 0x0407}, shape_case{true, 0x0B0C, 0x060C}}) {
+        SCOPED_TRACE(c.mono);
+        start(c.mono);
+        set_cursor_shape(0x01, 0x02);
+        form_under_test form(1, false);
+        int current = 1;
+        script_keys({key::esc});
+        run_form(form.first, current, "\x1B", "", entry_markers, '$', "", {});
+        EXPECT_EQ(form_run.overtype_shape, c.overtype);
+        EXPECT_EQ(form_run.insert_shape, c.insert);
+        EXPECT_EQ(form_run.highlight, c.mono ? 0x70 : 0x0F);
+        EXPECT_EQ(get_cursor_shape(), 0x0102);
+    }
+}
+
+}  // namespace
