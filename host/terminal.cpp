@@ -165,6 +165,13 @@ class terminal_backend final : public byte_backend {
         : byte_backend(fileno(in), init_locale()), out_fd_(fileno(out)) {
         screen_ = newterm(term_type, out, in);
         if (!screen_) {
+            // An unknown terminal type: the plain VT100 set without colours
+            // serves almost every terminal.
+            const char* type = term_type ? term_type : std::getenv("TERM");
+            std::fprintf(stderr, "Unknown terminal type \"%s\": using vt100\n", type ? type : "");
+            screen_ = newterm("vt100", out, in);
+        }
+        if (!screen_) {
             reset_pc({.mono = config().mono});
             return;
         }

@@ -80,11 +80,11 @@ class tmux_viewer : public ::testing::Test {
     // Starts the viewer in an 80 x 25 pane; when it ends, the pane shows its
     // exit code and the terminal settings.
     void start(const std::string& args, const std::string& shown,
-               const std::string& locale = "C.UTF-8") {
+               const std::string& environment = "LANG=C.UTF-8 LC_ALL=C.UTF-8") {
         const std::string pid_file = (dir / "pid").string();
-        const std::string viewer = "echo $$ > " + quoted(pid_file) + "; exec env LANG=" + locale +
-                                   " LC_ALL=" + locale + " ZEPNET=/nonexistent/zepnet.toml " +
-                                   quoted(ZEP_BIN_ZEPVIEW) + " " + args;
+        const std::string viewer = "echo $$ > " + quoted(pid_file) + "; exec env " + environment +
+                                   " ZEPNET=/nonexistent/zepnet.toml " + quoted(ZEP_BIN_ZEPVIEW) +
+                                   " " + args;
         const std::string pane = "sh -c " + quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
         run_output(tmux + " new-session -d -s view -x 80 -y 25 " + quoted(pane));
         // The box is up once its last line shows.
@@ -190,13 +190,43 @@ TEST_F(tmux_viewer, terminal_restored_after_sigterm) {
 }
 
 TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
-    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...", "C");
+    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
+          "LANG=C LC_ALL=C");
     const std::vector<std::string> top = cells(screen_row(11));
     ASSERT_GE(top.size(), 29u);
     // The terminal's line-drawing set (capture-pane shows its VT100 letters).
     EXPECT_EQ(top[28], "l") << screen_row(11);
     EXPECT_EQ(cells(screen_row(12))[28], "x") << screen_row(12);
     for (char c : screen()) EXPECT_NE(c, '?') << "no character fell back to garbage";
+}
+
+TEST_F(tmux_viewer, no_colour_gets_the_monochrome_adapter) {
+    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
+          "LANG=C.UTF-8 LC_ALL=C.UTF-8 NO_COLOR=1");
+    const std::string row = run_output(tmux + " capture-pane -e -p -t view -S 10 -E 10");
+    EXPECT_NE(row.find("\x1b[7m"), std::string::npos) << "notices in reverse video: " << row;
+    EXPECT_EQ(row.find("\x1b[4"), std::string::npos) << "no background colour: " << row;
+}
+
+TEST_F(tmux_viewer, small_terminal_gets_a_message_until_enlarged) {
+    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...");
+    run_output(tmux + " resize-window -t view -x 60 -y 20");
+    EXPECT_TRUE(wait_for([&] { return screen().find("at least 80 x 25") != std::string::npos; }))
+        << screen();
+    run_output(tmux + " resize-window -t view -x 80 -y 25");
+    EXPECT_TRUE(wait_for([&] {
+        return screen_row(13).find("Please Wait ...") != std::string::npos;
+    })) << screen();
+}
+
+TEST_F(tmux_viewer, markup_diagnostics_show_at_the_cursor) {
+    start(quoted(write_file("BAD.HLP", "$tTitle words$nBody text")), "ZEPMSG: $T expected");
+    EXPECT_EQ(screen().find("\xE2\x95\x94"), std::string::npos) << "the box waits for the keys";
+    send("Enter");
+    send("Enter");
+    EXPECT_TRUE(wait_for([&] { return screen().find("Body text") != std::string::npos; }))
+        << screen();
+    EXPECT_NE(screen_row(2).find("ZEPMSG: $T expected"), std::string::npos) << screen();
 }
 
 }  // namespace

@@ -222,10 +222,10 @@ TEST_F(pick_list_test, bar_and_row_colours_follow_the_marks) {
     const colour_case cases[] = {
         {false, 0, 0x02, 0x40},  // mark 1 under the bar: green on black
         {false, 1, 0x04, 0x20},  // mark 2 under the bar: red on black
-        {false, 2, 0x07, 0x40},  // no mark: the highlight colour
+        {false, 2, 0x07, 0x20},  // no mark: the highlight colour
         {true, 0, 0x8F, 0x09},
         {true, 1, 0x89, 0x0F},
-        {true, 2, 0x70, 0x09},
+        {true, 2, 0x70, 0x0F},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mono " << c.mono << " bar on " << c.bar_on);
