@@ -298,7 +298,7 @@ class terminal_backend final : public byte_backend {
         attr_t a = A_NORMAL;
         invisible = (attr & 0x77) == 0x00 || (attr & 0x77) == 0x77;
         if ((attr & 0x77) == 0x70) a |= A_REVERSE;
-        if ((attr & 0x77) == 0x01 || (attr & 0x77) == 0x09) a |= A_UNDERLINE;
+        if ((attr & 0x77) == 0x01) a |= A_UNDERLINE;  // blue on black: underlined
         if (attr & 0x08) a |= A_BOLD;
         if (attr & 0x80) a |= A_BLINK;
         return a;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr double phi = 1.618051528930664;
 constexpr double almost_one = 0.9999027252197266;
-constexpr int min_longest_word = 15;
 constexpr std::uint8_t centred_mark = 0;
 
 int length_of(std::string_view w) {
