@@ -10,6 +10,20 @@
 
 namespace {
 
+// The sanitizer build notes a refused allocation on the error stream
+// ("==PID==WARNING: ..."); such lines are not the program's own output.
+std::string without_sanitizer_notes(const std::string& text) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(start, 2, "==") != 0) kept.append(text, start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
 struct exit_case {
     const char* what;
     int exit_code;
@@ -40,7 +54,7 @@ TEST(Startup, ExitPathsOfTheProbe) {
         run_result r = run_program_capture(ZEP_BIN_STARTUP_PROBE, {c.what}, net);
         EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(without_sanitizer_notes(r.err), c.err) << c.what;
     }
     unsetenv("ASAN_OPTIONS");
 }
