@@ -9,7 +9,7 @@
 
 namespace {
 
-// Buffers of the original tool: the specification (with any appended "*.*")
+// The tool's fixed buffers: the file specification (with any appended "*.*")
 // and each composed path must fit them; longer ones are refused, not cut.
 constexpr std::size_t max_specification = 63;
 constexpr std::size_t max_path = 65;

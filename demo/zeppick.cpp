@@ -103,7 +103,8 @@ void edit_line(std::size_t index) {
 
     std::array<char, line_capacity + 1> text{};
     std::strncpy(text.data(), lines[index].c_str(), line_capacity);
-    std::array<std::array<char, 12>, 3> choice_texts = {{{"As typed"}, {"Upper case"}, {"Lower case"}}};
+    std::array<std::array<char, 12>, 3> choice_texts = {
+        {{"As typed"}, {"Upper case"}, {"Lower case"}}};
     std::array<form_field, 4> fields{};
     form_field& line = fields[0];
     line.row = 10;
@@ -130,17 +131,19 @@ void edit_line(std::size_t index) {
 
     form_field* first = &line;
     int current = 1;
-    const std::uint16_t key = run_form(first, current, "\x1B", "\x44", "[]\x11\x10", '$',
-                                       "No Help Available", work_area);
+    const std::uint16_t key =
+        run_form(first, current, "\x1B", "\x44", "[]\x11\x10", '$', "No Help Available", work_area);
     if (key != key::f10) return;
     std::string changed = text.data();
     const form_field* choice = first->next;
     if (choice == &fields[2]) {
-        std::transform(changed.begin(), changed.end(), changed.begin(),
-                       [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; });
+        std::transform(changed.begin(), changed.end(), changed.begin(), [](char ch) {
+            return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+        });
     } else if (choice == &fields[3]) {
-        std::transform(changed.begin(), changed.end(), changed.begin(),
-                       [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; });
+        std::transform(changed.begin(), changed.end(), changed.begin(), [](char ch) {
+            return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
+        });
     }
     lines[index] = changed;
     items[index] = lines[index].c_str();

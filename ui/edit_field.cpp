@@ -227,14 +227,30 @@ struct editor {
             return;
         }
         switch (key.code) {
-            case scan_left: cursor_left(); break;
-            case scan_right: cursor_right(); break;
-            case scan_home: to_start(); break;
-            case scan_end: to_end(); break;
-            case scan_ins: toggle_insert(); break;
-            case scan_del: delete_here(); break;
-            case scan_f1: help(); break;
-            default: error_beep(); break;
+            case scan_left:
+                cursor_left();
+                break;
+            case scan_right:
+                cursor_right();
+                break;
+            case scan_home:
+                to_start();
+                break;
+            case scan_end:
+                to_end();
+                break;
+            case scan_ins:
+                toggle_insert();
+                break;
+            case scan_del:
+                delete_here();
+                break;
+            case scan_f1:
+                help();
+                break;
+            default:
+                error_beep();
+                break;
         }
     }
 
@@ -276,7 +292,12 @@ std::string_view after_mark(const char* allowed) {
 }  // namespace
 
 form_key edit_field_keys(form_field*& field, field_state& state) {
-    editor ed{field, state, field->width, field->capacity, 1, before_mark(field->allowed),
+    editor ed{field,
+              state,
+              field->width,
+              field->capacity,
+              1,
+              before_mark(field->allowed),
               after_mark(field->allowed)};
     state.cursor_index = 1;
     const bool choice = field->alt_next != nullptr;
@@ -287,13 +308,11 @@ form_key edit_field_keys(form_field*& field, field_state& state) {
     form_key key;
     for (;;) {
         key = split_key(get_key());
-        const bool ends = key.extended
-                              ? in_set(form_run.exit_scans, key.code) ||
-                                    key.code == scan_shift_tab || key.code == scan_up ||
-                                    key.code == scan_down
-                              : !ed.is_refused(key.code) &&
-                                    (in_set(form_run.exit_chars, key.code) || key.code == '\t' ||
-                                     key.code == '\r');
+        const bool ends =
+            key.extended ? in_set(form_run.exit_scans, key.code) || key.code == scan_shift_tab ||
+                               key.code == scan_up || key.code == scan_down
+                         : !ed.is_refused(key.code) && (in_set(form_run.exit_chars, key.code) ||
+                                                        key.code == '\t' || key.code == '\r');
         if (ends) break;
         if (choice) {
             ed.act_choice(key);

@@ -13,7 +13,9 @@ namespace {
 constexpr int monochrome_mode = 7;
 constexpr std::uint8_t scan_shift_tab = 0x0F, scan_up = 0x48, scan_down = 0x50;
 
-void set_shape(int shape) { set_cursor_shape(shape >> 8, shape & 0xFF); }
+void set_shape(int shape) {
+    set_cursor_shape(shape >> 8, shape & 0xFF);
+}
 
 bool in_set(const char* set, std::uint8_t code) {
     return set && code != 0 && std::strchr(set, code) != nullptr;
@@ -147,7 +149,8 @@ std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
         key = edit_field(field, form_run.fields[current - 1], own_colour);
         if (is_exit(key)) break;
         const bool back = key.extended && (key.code == scan_shift_tab || key.code == scan_up);
-        const bool ahead = key.extended ? key.code == scan_down : key.code == '\t' || key.code == '\r';
+        const bool ahead =
+            key.extended ? key.code == scan_down : key.code == '\t' || key.code == '\r';
         if (back) {
             if (field == first || !field->previous) {
                 field = form_run.last;

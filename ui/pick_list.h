@@ -27,7 +27,7 @@ struct list_pane {
     const char* exit_scans = nullptr;     // scan codes ending the list
     const char* refused_keys = nullptr;   // character codes refused with a beep
     const char* refused_scans = nullptr;  // scan codes refused with a beep
-    std::uint16_t exit_key = 0;  // out: character code, or scan code x 256
+    std::uint16_t exit_key = 0;           // out: character code, or scan code x 256
     list_pane* next = nullptr;
 };
 

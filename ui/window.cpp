@@ -29,13 +29,17 @@ constexpr int single_horizontal = 0xC4, single_vertical = 0xB3;
 
 screen_rect window_rect;
 
-[[noreturn]] void invalid_corners() { fatal_exit("Invalid Corners Specified for Window in\n"); }
+[[noreturn]] void invalid_corners() {
+    fatal_exit("Invalid Corners Specified for Window in\n");
+}
 
 void put_repeated(int c, int times) {
     for (int i = 0; i < times; ++i) viewport_put_char(c);
 }
 
-bool is_present(const char* text) { return text && text[0] != '\0'; }
+bool is_present(const char* text) {
+    return text && text[0] != '\0';
+}
 
 // The two vertical borders of body row `row` of a frame `width` columns wide.
 void put_side_borders(int row, int width, int c) {
@@ -135,9 +139,9 @@ void layout_pane(list_pane& pane, int pane_count) {
     r.right = r.left + pane_width - 3;
     r.bottom = interior.bottom - 1;
 
-    const bool fits = r.left >= 2 && r.left <= 77 && r.right >= 2 && r.right <= 79 &&
-                      r.top >= 2 && r.top <= 22 && r.bottom >= 2 && r.bottom <= 24 &&
-                      r.left <= r.right && r.top <= r.bottom;
+    const bool fits = r.left >= 2 && r.left <= 77 && r.right >= 2 && r.right <= 79 && r.top >= 2 &&
+                      r.top <= 22 && r.bottom >= 2 && r.bottom <= 24 && r.left <= r.right &&
+                      r.top <= r.bottom;
     if (!fits) invalid_corners();
     pane_rows[k - 1] = r.bottom - r.top + 1;
 

@@ -1,5 +1,7 @@
 // The field editor: a table of (field, keys) to (text, cursor cell and
 // index, markers beside the box, beeps), looked at as the keys left it.
+#include "ui/edit_field.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "tests/ui/window_fixture.h"
-#include "ui/edit_field.h"
 #include "ui/form.h"
 
 namespace {
@@ -33,19 +34,21 @@ struct edit_case {
     int want_beeps = 0;
 };
 
-std::vector<std::uint16_t> operator+(std::vector<std::uint16_t> a, const std::vector<std::uint16_t>& b) {
+std::vector<std::uint16_t> operator+(std::vector<std::uint16_t> a,
+                                     const std::vector<std::uint16_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 std::string box_text(int w) {
     std::string out;
-    for (int i = 0; i < w; ++i) out += static_cast<char>(host::cell_char(field_row, field_column + i));
+    for (int i = 0; i < w; ++i)
+        out += static_cast<char>(host::cell_char(field_row, field_column + i));
     return out;
 }
 
 class edit_field_test : public widget_test::machine_test {
-protected:
+  protected:
     std::vector<char> buffer;
     form_field field;
     field_state state;
@@ -80,6 +83,7 @@ protected:
 TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
     using namespace key;
     const std::string alphabet25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+    // clang-format off
     const edit_case cases[] = {
         {"End after a short text", 20, 36, "A:", letters, {end}, "A:", 3, 3, '[', more_right},
         {"typing after End appends, Home returns", 20, 36, "A:", letters,
@@ -106,14 +110,15 @@ TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
          std::vector<std::uint16_t>{ins} + typed("Z"), "ZABCDEFG", 2, 2, '[', more_right, "ZABCD"},
         {"insert in the middle", 10, 10, "ACD", letters,
          std::vector<std::uint16_t>{right, ins} + typed("B"), "ABCD", 3, 3, '[', ']', "ABCD      "},
-        {"Right past the text without a space allowed beeps", 5, 5, "AB", letters,
-         {end, right}, "AB", 3, 3, '[', ']', "AB   ", 1},
+        {"Right past the text without a space allowed beeps", 5, 5, "AB", letters, {end, right},
+         "AB", 3, 3, '[', ']', "AB   ", 1},
         {"Right past the text with a space adds spaces", 5, 5, "AB", "AB ",
          {end, right, right, right, right}, "AB   ", 6, 6, '[', ']'},
         {"Left and Home at the start do nothing, Backspace beeps", 5, 5, "AB", letters,
          {left, home, backspace}, "AB", 1, 1, '[', ']', "AB   ", 1},
         {"Del deletes at the cursor", 5, 5, "ABC", letters, {del}, "BC", 1, 1, '[', ']', "BC   "},
-        {"Del after the text does nothing", 5, 5, "ABC", letters, {end, del}, "ABC", 4, 4, '[', ']'},
+        {"Del after the text does nothing", 5, 5, "ABC", letters, {end, del}, "ABC", 4, 4, '[',
+         ']'},
         {"a character not allowed beeps", 5, 5, "", "0123456789", typed("1x2"), "12", 3, 3, '[',
          ']', "12   ", 1},
         {"other extended keys beep", 5, 5, "", letters, {f2, page_down}, "", 1, 1, '[', ']', "", 2},
@@ -128,6 +133,7 @@ TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
          {end, left, left, left, left, left, backspace}, "ABCDFGHIJ", 1, 5, more_left, more_right,
          "FGHIJ"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(false);
@@ -159,6 +165,7 @@ TEST_F(edit_field_test, keys_that_end_the_field) {
         bool want_extended;
         int want_beeps;
     };
+    // clang-format off
     const end_case cases[] = {
         {"Enter ends", "0123456789", {enter}, 13, false, 0},
         {"Tab ends", "0123456789", {tab}, 9, false, 0},
@@ -167,8 +174,10 @@ TEST_F(edit_field_test, keys_that_end_the_field) {
         {"Down ends", "0123456789", {down}, 0x50, true, 0},
         {"an exit scan code ends", "0123456789", {f10}, 0x44, true, 0},
         {"Enter refused after 0xFF beeps", "0123456789\xFF\r", {enter, esc}, 27, false, 1},
-        {"refused characters are not typed", "0123456789\xFF" "5", typed("5") + std::vector<std::uint16_t>{esc}, 27, false, 1},
+        {"refused characters are not typed", "0123456789\xFF" "5",
+         typed("5") + std::vector<std::uint16_t>{esc}, 27, false, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(false);

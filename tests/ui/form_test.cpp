@@ -1,14 +1,16 @@
 // Forms and menus: moving between fields with wrap, exit keys, show-only
 // mode, turning a choice field and the ten-field limit.
+#include "ui/form.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/ui/window_fixture.h"
-#include "ui/form.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ TEST_F(form_test, moves_between_fields_and_ends_on_exit_keys) {
         std::uint16_t want_key;
         int want_current;
     };
+    // clang-format off
     const move_case cases[] = {
         {"a menu opens on the given option, Enter picks it", true, "\x1B\r", 2, {enter}, enter, 2},
         {"Down on the last option wraps to the first", true, "\x1B\r", 4, {down, enter}, enter, 1},
@@ -72,14 +75,15 @@ TEST_F(form_test, moves_between_fields_and_ends_on_exit_keys) {
         {"Left and Right leave a menu option unchanged", true, "\x1B\r", 2, {left, right, enter},
          enter, 2},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(false);
         form_under_test form(4, c.menu);
         int current = c.start;
         script_keys(c.keys);
-        const std::uint16_t result =
-            run_form(form.first, current, c.exit_chars, "\x44", "  \x11\x10", '$', "No Help Available", {});
+        const std::uint16_t result = run_form(form.first, current, c.exit_chars, "\x44",
+                                              "  \x11\x10", '$', "No Help Available", {});
         EXPECT_EQ(result, c.want_key);
         EXPECT_EQ(current, c.want_current);
         EXPECT_EQ(form.first, &form.fields[0]);

@@ -1,6 +1,8 @@
 // The help display: help files read as text within 2000 bytes, the help box
 // over a list or a field until Esc, and the beep or the "No Help Available"
 // box when no help can be read.
+#include "ui/help.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,14 +11,13 @@
 #include "tests/kit/temp_network.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/form.h"
-#include "ui/help.h"
 #include "ui/pick_list.h"
 
 namespace {
 
 using widget_test::error_beeps;
-using widget_test::script_keys;
 using widget_test::screen_watch;
+using widget_test::script_keys;
 
 const char* const list_help_path = "SYS:\\HELP\\LIST.HLP";
 const char* const help_text = "$tList Help$t Use the arrows to move. $b[Esc]=Exit$b";
@@ -25,7 +26,8 @@ const char* const help_text = "$tList Help$t Use the arrows to move. $b[Esc]=Exi
 int frame_showing(const screen_watch& watch, const std::string& text) {
     for (std::size_t f = 0; f < watch.frames(); ++f) {
         for (int row = 1; row <= 25; ++row) {
-            if (watch.text(f, row, 1, 80).find(text) != std::string::npos) return static_cast<int>(f);
+            if (watch.text(f, row, 1, 80).find(text) != std::string::npos)
+                return static_cast<int>(f);
         }
     }
     return -1;
@@ -41,7 +43,7 @@ std::uint8_t attribute_of(const screen_watch& watch, std::size_t f, const std::s
 }
 
 class help_test : public widget_test::machine_test {
-protected:
+  protected:
     temp_network net;
     std::vector<std::uint8_t> work = std::vector<std::uint8_t>(message_work_area_size);
     help_reference help;
@@ -56,7 +58,9 @@ protected:
             for (int c = 0; c < 79; ++c) put_char('a' + (row + c) % 26);
         }
     }
-    void write_help(const std::string& contents) { write_host_file(net.at("sys/HELP/LIST.HLP"), contents); }
+    void write_help(const std::string& contents) {
+        write_host_file(net.at("sys/HELP/LIST.HLP"), contents);
+    }
 };
 
 TEST_F(help_test, help_files_are_read_as_text_within_2000_bytes) {
@@ -65,6 +69,7 @@ TEST_F(help_test, help_files_are_read_as_text_within_2000_bytes) {
         std::string contents;
         std::string want;
     };
+    // clang-format off
     const read_case cases[] = {
         {"CR LF becomes LF", "One\r\nTwo\r\n", "One\nTwo\n"},
         {"a lone CR stays", "One\rTwo", "One\rTwo"},
@@ -74,6 +79,7 @@ TEST_F(help_test, help_files_are_read_as_text_within_2000_bytes) {
          std::string(1990, 'a') + "\n" + std::string(8, 'b')},
         {"an empty file gives nothing", "", ""},
     };
+    // clang-format on
     std::vector<char> buffer(help_buffer_size);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

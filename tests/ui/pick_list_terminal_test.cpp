@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -20,14 +19,15 @@ std::string run_command(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            out.append(chunk, n);
         pclose(pipe);
     }
     return out;
 }
 
 class tmux_session {
-public:
+  public:
     explicit tmux_session(const std::string& program) {
         socket_ = "zeppick-test-" + std::to_string(getpid());
         run_command(tmux() + " new-session -d -x 80 -y 25 -s main 'env LANG=C.UTF-8 " + program +
@@ -37,7 +37,9 @@ public:
 
     void keys(const std::string& args) { run_command(tmux() + " send-keys -t main " + args); }
     std::string screen() { return run_command(tmux() + " capture-pane -p -t main 2>/dev/null"); }
-    std::string cursor() { return run_command(tmux() + " display -p -t main '#{cursor_x},#{cursor_y}'"); }
+    std::string cursor() {
+        return run_command(tmux() + " display -p -t main '#{cursor_x},#{cursor_y}'");
+    }
     // The screen once it shows `text`, or the last screen after a few seconds.
     std::string wait_for(const std::string& text) {
         std::string shown;
@@ -51,28 +53,32 @@ public:
     std::string line(int row) {  // counted from 1
         const std::string all = screen();
         std::size_t start = 0;
-        for (int r = 1; r < row && start != std::string::npos; ++r) start = all.find('\n', start) + 1;
+        for (int r = 1; r < row && start != std::string::npos; ++r)
+            start = all.find('\n', start) + 1;
         return all.substr(start, all.find('\n', start) - start);
     }
 
-private:
+  private:
     std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
     std::string socket_;
 };
 
-bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+bool have_tmux() {
+    return std::system("tmux -V >/dev/null 2>&1") == 0;
+}
 
 TEST(pick_list_terminal, list_of_400_lines_and_a_form_field) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
     temp_network net;
     // Sorted by first letter: "Apple 001" ... with fifteen or so lines per letter.
     std::string text;
-    int mo_line = 0;
+    int m_line = 0, mo_line = 0;
     for (int i = 0; i < 400; ++i) {
         const char letter = static_cast<char>('A' + i * 26 / 400);
         const char second = static_cast<char>('a' + i % 26);
         char entry[32];
         std::snprintf(entry, sizeof entry, "%c%cline %03d\r\n", letter, second, i + 1);
+        if (letter == 'M' && m_line == 0) m_line = i + 1;
         if (letter == 'M' && second >= 'o' && mo_line == 0) mo_line = i + 1;
         text += entry;
     }
@@ -88,13 +94,13 @@ TEST(pick_list_terminal, list_of_400_lines_and_a_form_field) {
         const char* keys;
         std::string shown;
     };
-    char mo_position[40];
-    std::snprintf(mo_position, sizeof mo_position, "Highlighted Item %d of 400", mo_line);
+    const std::string m_position = "Highlighted Item " + std::to_string(m_line) + " of 400";
+    const std::string mo_position = "Highlighted Item " + std::to_string(mo_line) + " of 400";
     const step steps[] = {
-        {"PageDown", "Highlighted Item 21 of 400"},
+        {"PageDown", "Highlighted Item 20 of 400"},  // 19 rows under the title line
         {"End", "Highlighted Item 400 of 400"},
         {"Home", "Highlighted Item 1 of 400"},
-        {"m", "Highlighted Item 161 of 400"},  // the first line beginning with M
+        {"m", m_position},
         {"o", mo_position},
     };
     for (const auto& s : steps) {

@@ -1,6 +1,8 @@
 // The pick list: key behaviours as a table of (start, keys) to (positions,
 // exit key, marks, beeps), plus screens of the border legends, view mode,
 // two panes, draw-only mode and the lazy item loader.
+#include "ui/pick_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "tests/ui/window_fixture.h"
-#include "ui/pick_list.h"
 #include "ui/window.h"
 
 namespace {
@@ -24,8 +25,8 @@ std::string rep(const std::string& glyph, int n) {
 }
 
 // Sorted by upper-cased first letter, as type-ahead requires.
-const std::vector<std::string> fruit = {"Apple", "apricot", "Banana", "cherry",
-                                        "Coconut", "color",  "Date",   "Elder"};
+const std::vector<std::string> fruit = {"Apple",   "apricot", "Banana", "cherry",
+                                        "Coconut", "color",   "Date",   "Elder"};
 
 std::vector<std::string> numbered(int count) {
     std::vector<std::string> out;
@@ -85,6 +86,7 @@ class pick_list_test : public widget_test::machine_test {};
 TEST_F(pick_list_test, keys_move_search_and_mark) {
     using namespace key;
     const auto n30 = numbered(30), n120 = numbered(120);
+    // clang-format off
     const key_case cases[] = {
         {"PgDn moves the bar one page", n30, 3, 0, {page_down, esc}, 23, 20, esc, 0},
         {"PgDn at the last page beeps", n30, 3, 0, {page_down, page_down, esc}, 23, 20, esc, 1},
@@ -97,8 +99,10 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
         {"Up on the first row scrolls", n30, 10, 10, {up, esc}, 9, 9, esc, 0},
         {"Up on the first item beeps", n30, 0, 0, {up, esc}, 0, 0, esc, 1},
         {"Down on the last item beeps", n30, 29, 10, {down, esc}, 29, 10, esc, 1},
-        {"Home and Ctrl-Home on the first item beep", n30, 0, 0, {home, ctrl_home, esc}, 0, 0, esc, 2},
-        {"End and Ctrl-End on the last item beep", n30, 29, 10, {end, ctrl_end, esc}, 29, 10, esc, 2},
+        {"Home and Ctrl-Home on the first item beep", n30, 0, 0, {home, ctrl_home, esc}, 0, 0, esc,
+         2},
+        {"End and Ctrl-End on the last item beep", n30, 29, 10, {end, ctrl_end, esc}, 29, 10, esc,
+         2},
         {"End jumps to the last page", n120, 50, 40, {end, esc}, 119, 100, esc, 0},
         {"End within the last page", n30, 12, 10, {ctrl_end, esc}, 29, 10, esc, 0},
         {"Home jumps to the first page", n120, 50, 40, {home, esc}, 0, 0, esc, 0},
@@ -126,7 +130,8 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
          {down, up, page_down, page_up, home, end, 'a', ins, esc}, -1, 0, esc, 8},
         {"view mode: Down scrolls", n30, -1, 0, {down, down, esc}, -1, 2, esc, 0},
         {"view mode: Up at the top beeps", n30, -1, 0, {up, esc}, -1, 0, esc, 1},
-        {"view mode: PgDn, then the end beeps", n30, -1, 0, {page_down, page_down, esc}, -1, 20, esc, 1},
+        {"view mode: PgDn, then the end beeps", n30, -1, 0, {page_down, page_down, esc}, -1, 20,
+         esc, 1},
         {"view mode: End, then Home", n120, -1, 0, {end, home, esc}, -1, 0, esc, 0},
         {"view mode: End shows the last page", n120, -1, 0, {end, esc}, -1, 100, esc, 0},
         {"view mode: characters and Ins beep", n30, -1, 0, {'a', ins, esc}, -1, 0, esc, 2},
@@ -135,6 +140,7 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
         {"view mode opens at the top", n30, -1, 5, {esc}, -1, 0, esc, 0},
         {"highlighted past the end is clamped", fruit, 40, 0, {esc}, 7, 0, esc, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(false);
@@ -153,6 +159,19 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
         }
         EXPECT_TRUE(host::test_machine_state().script.empty());
     }
+}
+
+TEST_F(pick_list_test, a_beep_throws_away_the_keys_typed_ahead) {
+    list_under_test list(numbered(30), 0, 0, true);
+    const std::uint64_t at = host::test_machine_state().now + 50;
+    host::script_key_at(at, key::up);  // beeps: the list is at its first item
+    host::script_key_at(at, key::down);
+    host::script_key_at(at, key::down);
+    host::script_key_at(at + 100, key::esc);
+    pick_list(list.window, nullptr);
+    EXPECT_EQ(error_beeps(), 1);
+    EXPECT_EQ(list.pane.highlighted, 0);
+    EXPECT_EQ(list.pane.exit_key, key::esc);
 }
 
 TEST_F(pick_list_test, legends_and_position_text_of_the_example_list) {
@@ -174,8 +193,8 @@ TEST_F(pick_list_test, legends_follow_the_moves) {
     script_keys({key::home, key::esc});
     pick_list(list.window, nullptr);
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 76) + "┐║");
-    EXPECT_EQ(row_text(23), "║└Highlighted Item 1 of 120" + rep("─", 4) + rep("─", 39) +
-                                "End─PgDn┘║");
+    EXPECT_EQ(row_text(23),
+              "║└Highlighted Item 1 of 120" + rep("─", 4) + rep("─", 39) + "End─PgDn┘║");
 
     script_keys({key::end, key::esc});
     pick_list(list.window, nullptr);
@@ -219,14 +238,14 @@ TEST_F(pick_list_test, bar_and_row_colours_follow_the_marks) {
         int bar_on;  // item under the bar
         std::uint8_t want_bar, want_other_mark_row;
     };
+    // clang-format off
     const colour_case cases[] = {
         {false, 0, 0x02, 0x40},  // mark 1 under the bar: green on black
         {false, 1, 0x04, 0x20},  // mark 2 under the bar: red on black
         {false, 2, 0x07, 0x20},  // no mark: the highlight colour
-        {true, 0, 0x8F, 0x09},
-        {true, 1, 0x89, 0x0F},
-        {true, 2, 0x70, 0x0F},
+        {true, 0, 0x8F, 0x09},  {true, 1, 0x89, 0x0F}, {true, 2, 0x70, 0x0F},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mono " << c.mono << " bar on " << c.bar_on);
         start(c.mono);
@@ -267,6 +286,7 @@ TEST_F(pick_list_test, two_panes_switch_with_left_and_right) {
         std::vector<std::uint16_t> keys;
         int want_pane, want_beeps, want_first_h, want_second_h;
     };
+    // clang-format off
     const pane_case cases[] = {
         {"Right moves to pane 2", 1, {right, down, esc}, 2, 0, 0, 1},
         {"Left in pane 1 beeps", 1, {left, down, esc}, 1, 1, 1, 0},
@@ -274,6 +294,7 @@ TEST_F(pick_list_test, two_panes_switch_with_left_and_right) {
         {"Right then Left returns", 1, {down, right, down, left, down, esc}, 1, 0, 2, 1},
         {"the prefix is emptied on a switch", 1, {'c', right, 'o', esc}, 2, 1, 3, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(false);

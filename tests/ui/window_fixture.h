@@ -42,16 +42,19 @@ inline int error_beeps() {
 }
 
 // The whole screen, row by row, as text (code page 437 glyphs).
-inline std::string row_text(int row) { return host::dump_text_row(row); }
+inline std::string row_text(int row) {
+    return host::dump_text_row(row);
+}
 
 // Copies of the screen taken whenever the program waits and the screen has
 // changed since the last copy: what the user saw before each key.
 class screen_watch {
-public:
+  public:
     screen_watch() {
         host::set_key_wait_observer([this] {
             const auto memory = host::shown_video_memory();
-            if (frames_.empty() || !std::equal(memory.begin(), memory.end(), frames_.back().begin())) {
+            if (frames_.empty() ||
+                !std::equal(memory.begin(), memory.end(), frames_.back().begin())) {
                 frames_.emplace_back(memory.begin(), memory.end());
             }
         });
@@ -74,7 +77,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static std::size_t offset(int row, int column) {
         return static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
     }
@@ -83,7 +86,7 @@ private:
 
 // A fresh colour (or monochrome) PC in mode 3 (7), white on blue.
 class machine_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { start(false); }
     void start(bool mono) {
         host::pc_setup setup;

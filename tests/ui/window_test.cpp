@@ -1,12 +1,13 @@
 // List windows: frame, titles, legend, pane geometry, colours and the
 // corner checks, drawn through the pick list's draw-only mode.
+#include "ui/window.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/ui/window_fixture.h"
 #include "ui/pick_list.h"
-#include "ui/window.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string rep(const std::string& glyph, int n) {
 const char* five_items[] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
 
 class window_test : public widget_test::machine_test {
-protected:
+  protected:
     list_pane pane;
     list_pane second;
     list_window window;
@@ -58,15 +59,16 @@ TEST_F(window_test, standard_window_geometry_and_frames) {
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 76) + "┐║");
     EXPECT_EQ(row_text(3), "║│Alpha" + std::string(71, ' ') + "│║");
     EXPECT_EQ(row_text(8), "║│" + std::string(76, ' ') + "│║");
-    EXPECT_EQ(row_text(23), "║└Highlighted Item 1 of 5" + rep("─", 45) + "End" + rep("─", 5) + "┘║");
+    EXPECT_EQ(row_text(23),
+              "║└Highlighted Item 1 of 5" + rep("─", 45) + "End" + rep("─", 5) + "┘║");
     EXPECT_EQ(row_text(24), "║" + std::string(20, ' ') + "[F1]=Help  [F10]=Continue  [Esc]=Exit" +
                                 std::string(21, ' ') + "║");
     EXPECT_EQ(row_text(25), "╚" + rep("═", 78) + "╝");
 
-    EXPECT_EQ(host::cell_attribute(1, 1), 0x17);   // frame
-    EXPECT_EQ(host::cell_attribute(3, 3), 0x17);   // drawing only: no bar
-    EXPECT_EQ(host::cell_attribute(2, 2), 0x17);   // pane frame
-    EXPECT_EQ(host::cell_attribute(24, 22), 0x17); // the legend in item colour
+    EXPECT_EQ(host::cell_attribute(1, 1), 0x17);    // frame
+    EXPECT_EQ(host::cell_attribute(3, 3), 0x17);    // drawing only: no bar
+    EXPECT_EQ(host::cell_attribute(2, 2), 0x17);    // pane frame
+    EXPECT_EQ(host::cell_attribute(24, 22), 0x17);  // the legend in item colour
 }
 
 TEST_F(window_test, one_title_line_moves_the_pane_down_one_row) {
@@ -127,7 +129,8 @@ TEST_F(window_test, two_panes_split_the_interior) {
     window.right = 80;
     pick_list(window, nullptr);
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 37) + "┐┌" + rep("─", 37) + "┐║");
-    EXPECT_EQ(row_text(3), "║│Alpha" + std::string(32, ' ') + "││Alpha" + std::string(32, ' ') + "│║");
+    EXPECT_EQ(row_text(3),
+              "║│Alpha" + std::string(32, ' ') + "││Alpha" + std::string(32, ' ') + "│║");
 }
 
 TEST_F(window_test, wide_gap_puts_four_columns_between_panes) {
@@ -177,10 +180,11 @@ TEST_F(window_death_test, corners_that_do_not_fit_stop_the_program) {
     struct corners {
         std::int16_t left, top, right, bottom;
     };
-    const corners bad[] = {{0, 1, 80, 25}, {1, 1, 81, 25}, {1, 24, 80, 25}, {79, 1, 80, 25},
-                           {1, 1, 80, 2}};
+    const corners bad[] = {
+        {0, 1, 80, 25}, {1, 1, 81, 25}, {1, 24, 80, 25}, {79, 1, 80, 25}, {1, 1, 80, 2}};
     for (const auto& c : bad) {
-        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "-" << c.right << "," << c.bottom);
+        SCOPED_TRACE(testing::Message()
+                     << c.left << "," << c.top << "-" << c.right << "," << c.bottom);
         window.left = c.left;
         window.top = c.top;
         window.right = c.right;

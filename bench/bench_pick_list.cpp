@@ -1,0 +1,176 @@
+// The pick list over 5,000 items with a lazy item loader: CPU time per key
+// for line and page moves (on the in-memory test machine), the items loaded
+// per key, and the bytes the terminal front end sends per line move and per
+// page move.
+
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/pc.h"
+#include "host/terminal.h"
+#include "host/test_backend.h"
+#include "ui/pick_list.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int item_count = 5000;
+
+std::vector<std::string> texts;
+std::vector<const char*> items;
+long loaded = 0;
+
+void load(list_pane& pane, int first, int last) {
+    for (int i = first; i <= last && i < pane.count; ++i) {
+        if (pane.items[i]) continue;
+        pane.items[i] = texts[static_cast<std::size_t>(i)].c_str();
+        ++loaded;
+    }
+}
+
+// A fresh lazy list of 5,000 items, bar on the first.
+struct lazy_list {
+    list_pane pane;
+    list_window window;
+    lazy_list() {
+        // Catalogue-like lines that differ from row to row, as real ones do.
+        const char* words[] = {"Algebra", "Biology",   "Chemistry", "Drawing", "English",
+                               "French",  "Geography", "History",   "Music",   "Physics"};
+        if (texts.empty()) {
+            for (int i = 0; i < item_count; ++i) {
+                texts.push_back(std::to_string(100000 + i) + "  " + words[i * 7 % 10] + " " +
+                                words[i * 3 % 10] + " level " + std::to_string(i % 9 + 1));
+            }
+        }
+        items.assign(item_count, nullptr);
+        loaded = 0;
+        pane.count = item_count;
+        pane.items = items.data();
+        pane.home_legend = "Home";
+        pane.page_up_legend = "PgUp";
+        pane.end_legend = "End";
+        pane.page_down_legend = "PgDn";
+        pane.position_text = "Highlighted Item \xFF of ";
+        pane.exit_keys = "\x1B";
+        window.legend = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
+        window.first_pane = &pane;
+    }
+};
+
+// One run of `moves` keys of one kind, then Esc, on the test machine.
+void run_moves(benchmark::State& state, std::uint16_t move) {
+    const int moves = static_cast<int>(state.range(0));
+    long total_loaded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host::install_test_machine();
+        start_timer();
+        lazy_list list;
+        for (int i = 0; i < moves; ++i)
+            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, move);
+        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, key::esc);
+        state.ResumeTiming();
+        pick_list(list.window, load);
+        total_loaded += loaded;
+    }
+    state.SetItemsProcessed(state.iterations() * moves);
+    state.counters["items_loaded_per_key"] =
+        static_cast<double>(total_loaded) / static_cast<double>(state.iterations() * moves);
+}
+
+void bm_line_moves(benchmark::State& state) {
+    run_moves(state, key::down);
+}
+void bm_page_moves(benchmark::State& state) {
+    run_moves(state, key::page_down);
+}
+BENCHMARK(bm_line_moves)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_page_moves)->Arg(240)->Unit(benchmark::kMicrosecond);
+
+long file_size(std::FILE* f) {
+    std::fflush(f);
+    struct stat st {};
+    return fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// The terminal front end drawing into a file, with keys from a script on a
+// virtual clock; notes the bytes sent so far each time a key is taken.
+class scripted_terminal final : public host::pc_backend {
+  public:
+    scripted_terminal(std::FILE* out, std::FILE* in, std::deque<std::uint16_t> keys)
+        : inner_(host::make_terminal_backend(out, in, "xterm-256color")),
+          out_(out),
+          keys_(std::move(keys)) {}
+    std::vector<long> sizes;  // output bytes when each key was taken
+
+    std::uint64_t clock_ticks() override { return now_; }
+    void show_screen() override { inner_->show_screen(); }
+    void take_input() override {
+        if (keys_.empty() || now_ < next_key_at_) return;
+        sizes.push_back(file_size(out_));
+        host::bios_key_store(keys_.front());
+        keys_.pop_front();
+        next_key_at_ = now_ + 10;
+    }
+    void idle(std::uint32_t ticks) override {
+        inner_->idle(0);  // draws what changed
+        now_ += ticks > 0 ? ticks : 1;
+    }
+    bool input_ended() override { return keys_.empty(); }
+    void tone_on(std::uint32_t divisor) override { inner_->tone_on(divisor); }
+    void tone_off() override { inner_->tone_off(); }
+    void console_write(std::string_view text) override { inner_->console_write(text); }
+    void release() override { inner_->release(); }
+
+  private:
+    std::unique_ptr<host::pc_backend> inner_;
+    std::FILE* out_;
+    std::deque<std::uint16_t> keys_;
+    std::uint64_t now_ = 0;
+    std::uint64_t next_key_at_ = 20;
+};
+
+// Mean bytes sent for each of `count` moves (the first one's drawing is
+// between the first and second key taken).
+double bytes_per_move(std::uint16_t move, int count) {
+    setenv("LINES", "25", 1);
+    setenv("COLUMNS", "80", 1);
+    std::FILE* out = std::tmpfile();
+    std::FILE* in = std::fopen("/dev/null", "r");
+    std::deque<std::uint16_t> keys(static_cast<std::size_t>(count), move);
+    keys.push_back(key::esc);
+    auto backend = std::make_unique<scripted_terminal>(out, in, keys);
+    scripted_terminal* terminal = backend.get();
+    host::install_pc_backend(std::move(backend));
+    start_timer();
+    current_attribute = 0x17;
+    lazy_list list;
+    pick_list(list.window, load);
+    const std::vector<long> sizes = terminal->sizes;
+    host::install_test_machine();
+    std::fclose(in);
+    std::fclose(out);
+    return static_cast<double>(sizes.back() - sizes.front()) / count;
+}
+
+void bm_terminal_bytes(benchmark::State& state) {
+    double line = 0, page = 0;
+    for (auto _ : state) {
+        line = bytes_per_move(key::down, 40);
+        page = bytes_per_move(key::page_down, 20);
+    }
+    state.counters["bytes_per_line_move"] = line;
+    state.counters["bytes_per_page_move"] = page;
+}
+BENCHMARK(bm_terminal_bytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
