@@ -292,13 +292,11 @@ std::string_view after_mark(const char* allowed) {
 }  // namespace
 
 form_key edit_field_keys(form_field*& field, field_state& state) {
-    editor ed{field,
-              state,
-              field->width,
-              field->capacity,
-              1,
-              before_mark(field->allowed),
-              after_mark(field->allowed)};
+    // A box wider than the text's capacity would let the cursor run past the buffer.
+    const int width = field->width < field->capacity ? field->width : field->capacity;
+    const int capacity = field->capacity;
+    editor ed{
+        field, state, width, capacity, 1, before_mark(field->allowed), after_mark(field->allowed)};
     state.cursor_index = 1;
     const bool choice = field->alt_next != nullptr;
     const int shape = get_cursor_shape();

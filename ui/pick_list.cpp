@@ -302,7 +302,8 @@ int pick_list(list_window& window, item_loader item_source) {
     std::int16_t ended_in = window.active_pane;
     while (window.first_pane && laid_out > 0 && window.active_pane > 0) {
         int number = 0;
-        list_pane& pane = *pane_number(window, window.active_pane, number);
+        list_pane& pane = *pane_number(
+            window, window.active_pane < laid_out ? window.active_pane : laid_out, number);
         const int key = run_pane_keys(window, pane);
         if (is_pane_switch(key) && !in_set(pane.exit_scans, -key)) {
             const bool left = key == -scan_left;

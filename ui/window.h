@@ -66,5 +66,5 @@ void draw_pane_frame(const list_pane& pane);
 // on viewport row `row`, cut to the room between the two borders.
 void centre_text(const char* text, int left, int right, int row);
 
-// The window rectangle, or its pane rectangle, as the current viewport.
+// Makes the item cells of pane `number` the current viewport.
 void use_pane_viewport(int number);

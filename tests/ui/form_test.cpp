@@ -93,6 +93,21 @@ TEST_F(form_test, moves_between_fields_and_ends_on_exit_keys) {
     }
 }
 
+TEST_F(form_test, the_current_field_is_highlighted_while_it_is_edited) {
+    form_under_test form(3, true);
+    int current = 2;
+    widget_test::screen_watch watch;
+    script_keys({key::down, key::enter});
+    run_form(form.first, current, "\x1B\r", "", "    ", '$', "", {});
+    ASSERT_GE(watch.frames(), 2u);
+    EXPECT_EQ(watch.attribute(0, 6, 30), 0x0F);  // option 2, white on black
+    EXPECT_EQ(watch.attribute(0, 6, 39), 0x0F);
+    EXPECT_EQ(watch.attribute(0, 5, 30), 0x17);
+    EXPECT_EQ(watch.attribute(1, 6, 30), 0x17);  // after Down: option 3
+    EXPECT_EQ(watch.attribute(1, 7, 30), 0x0F);
+    EXPECT_EQ(current, 3);
+}
+
 TEST_F(form_test, show_only_draws_the_fields_and_returns_one_key) {
     std::array<char, 37> path{};
     std::strcpy(path.data(), "A:");
