@@ -53,11 +53,7 @@ struct lazy_list {
         loaded = 0;
         pane.count = item_count;
         pane.items = items.data();
-        pane.home_legend = "Home";
-        pane.page_up_legend = "PgUp";
-        pane.end_legend = "End";
-        pane.page_down_legend = "PgDn";
-        pane.position_text = "Highlighted Item \xFF of ";
+        set_standard_legends(pane);
         pane.exit_keys = "\x1B";
         window.legend = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
         window.first_pane = &pane;

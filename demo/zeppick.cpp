@@ -168,11 +168,7 @@ int pick(int argc, char** argv, char**) {
     pane.items = items.data();
     pane.marks = marks.data();
     pane.title = "\xC4\xC4\xC4\xC4Line";
-    pane.home_legend = "Home";
-    pane.page_up_legend = "PgUp";
-    pane.end_legend = "End";
-    pane.page_down_legend = "PgDn";
-    pane.position_text = "Highlighted Item \xFF of ";
+    set_standard_legends(pane);
     pane.exit_keys = "\x1B\r";
     list_window window;
     window.title_1 = title.c_str();

@@ -328,3 +328,11 @@ int pick_list(list_window& window, item_loader item_source) {
     current_attribute = saved_attribute;
     return result;
 }
+
+void set_standard_legends(list_pane& pane) {
+    pane.home_legend = "Home";
+    pane.page_up_legend = "PgUp";
+    pane.end_legend = "End";
+    pane.page_down_legend = "PgDn";
+    pane.position_text = "Highlighted Item \xFF of ";
+}

@@ -31,6 +31,10 @@ struct list_pane {
     list_pane* next = nullptr;
 };
 
+// The border legends and position text every list of the programs shows:
+// "Home", "PgUp", "End", "PgDn" and "Highlighted Item \xFF of ".
+void set_standard_legends(list_pane& pane);
+
 // Makes items first..last of `pane` present; indexes past count - 1 are to
 // be ignored. Must not start another list.
 using item_loader = void (*)(list_pane& pane, int first, int last);

@@ -53,11 +53,7 @@ struct list_under_test {
         pane.count = static_cast<std::int16_t>(labels.size());
         pane.items = items.data();
         pane.marks = with_marks ? marks.data() : nullptr;
-        pane.home_legend = "Home";
-        pane.page_up_legend = "PgUp";
-        pane.end_legend = "End";
-        pane.page_down_legend = "PgDn";
-        pane.position_text = "Highlighted Item \xFF of ";
+        set_standard_legends(pane);
         pane.highlighted = static_cast<std::int16_t>(h);
         pane.first_visible = static_cast<std::int16_t>(t);
         pane.exit_keys = "\x1B\r";

@@ -31,11 +31,7 @@ class window_test : public widget_test::machine_test {
         machine_test::SetUp();
         pane.count = 5;
         pane.items = five_items;
-        pane.home_legend = "Home";
-        pane.page_up_legend = "PgUp";
-        pane.end_legend = "End";
-        pane.page_down_legend = "PgDn";
-        pane.position_text = "Highlighted Item \xFF of ";
+        set_standard_legends(pane);
         window.legend = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
         window.first_pane = &pane;
         window.active_pane = 0;
