@@ -194,6 +194,10 @@ int match_host_path(const std::string& root, const std::vector<std::string>& nam
     // A symbolic link on the way must not lead out of the drive's folder.
     const std::string real_root = canonical(root.empty() ? "/" : root);
     std::string real = canonical(path);
+    // A link whose target cannot be resolved (missing, a loop) could still
+    // lead out: creating a file through it would create its target.
+    if (real == path && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return dos_access_denied;
     if (real == path && lstat(path.c_str(), &st) != 0) {
         const std::size_t slash = path.rfind('/');
         real = canonical(slash == 0 ? "/" : path.substr(0, slash));

@@ -77,17 +77,17 @@ bool find_lock(int fd, off_t start, off_t length, struct flock& found) {
     return found.l_type != F_UNLCK;
 }
 
-// Number of bytes of [start, start + length) locked by other handles.
+// Number of bytes of [start, start + length) locked by other handles. The
+// kernel reports any conflicting lock, not the lowest one, so the parts on
+// both sides of the lock found are counted separately.
 int count_locked(int fd, off_t start, off_t length) {
-    int count = 0;
     const off_t end = start + length;
     struct flock found {};
-    while (start < end && find_lock(fd, start, end - start, found)) {
-        const off_t lock_end = found.l_len == 0 ? end : std::min(end, found.l_start + found.l_len);
-        count += static_cast<int>(lock_end - std::max(start, found.l_start));
-        start = lock_end;
-    }
-    return count;
+    if (length <= 0 || !find_lock(fd, start, length, found)) return 0;
+    const off_t lock_start = std::max(start, found.l_start);
+    const off_t lock_end = found.l_len == 0 ? end : std::min(end, found.l_start + found.l_len);
+    return static_cast<int>(lock_end - lock_start) + count_locked(fd, start, lock_start - start) +
+           count_locked(fd, lock_end, end - lock_end);
 }
 
 bool is_absolute_host_path(const std::string& path) {

@@ -124,6 +124,14 @@ TEST_F(resolve_fixture, LinksLeadingOutOfAVolumeAreRefused) {
     std::string host_path;
     EXPECT_EQ(host::resolve_path("F:\\ESCAPE\\SECRET", host_path), host::dos_access_denied);
     EXPECT_EQ(host::resolve_path("F:\\ESCAPE", host_path), host::dos_access_denied);
+
+    // A link to a file that does not exist yet would create it outside.
+    std::filesystem::create_symlink(net.at("outside/planted"), net.at("sys/PLANT"));
+    EXPECT_EQ(host::resolve_path("F:\\PLANT", host_path), host::dos_access_denied);
+    int handle = 0;
+    EXPECT_EQ(host::create_file("F:\\PLANT", 0, handle), host::dos_access_denied);
+    EXPECT_EQ(host::open_append("F:\\plant", handle), host::dos_access_denied);
+    EXPECT_FALSE(host_file_exists(net.at("outside/planted")));
 }
 
 TEST_F(resolve_fixture, CurrentDriveFollowsTheWorkingDirectory) {

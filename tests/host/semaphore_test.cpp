@@ -206,6 +206,30 @@ TEST_F(semaphore_test, value_and_open_count) {
     host::semaphore_close(a);
 }
 
+// The kernel reports other handles' locks in the order they were taken, not
+// by position: a unit or open slot taken again after a lower one was given
+// back must still be counted.
+TEST_F(semaphore_test, examine_counts_locks_taken_out_of_order) {
+    std::uint32_t h[4] = {};
+    for (auto& handle : h) ASSERT_EQ(host::semaphore_open("ORDER", 5, handle), host::shell_ok);
+    ASSERT_EQ(host::semaphore_wait(h[1], 0), host::shell_ok);  // unit 0
+    ASSERT_EQ(host::semaphore_wait(h[2], 0), host::shell_ok);  // unit 1
+    ASSERT_EQ(host::semaphore_signal(h[1]), host::shell_ok);
+    ASSERT_EQ(host::semaphore_wait(h[3], 0), host::shell_ok);  // unit 0 again, locked last
+    int value = -1, opens = -1;
+    ASSERT_EQ(host::semaphore_examine(h[0], value, opens), host::shell_ok);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(opens, 4);
+
+    // Open slot 0 given back and taken again by a later open.
+    ASSERT_EQ(host::semaphore_close(h[0]), host::shell_ok);
+    ASSERT_EQ(host::semaphore_open("ORDER", 5, h[0]), host::shell_ok);
+    ASSERT_EQ(host::semaphore_examine(h[1], value, opens), host::shell_ok);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(opens, 4);
+    for (auto handle : h) host::semaphore_close(handle);
+}
+
 TEST_F(semaphore_test, bad_requests_are_refused) {
     const std::string too_long(128, 'N');
     struct open_case {
