@@ -51,8 +51,10 @@ std::uint32_t name_hash(std::string_view name) {
     return hash;
 }
 
-// Names are tried lower-cased (the usual form of OS accounts) and as given.
+// The current user's own account first (its name may have any case), then
+// the name lower-cased (the usual form of OS accounts) and as given.
 const passwd* find_account(std::string_view name) {
+    if (const passwd* me = getpwuid(getuid()); me && upper(me->pw_name) == upper(name)) return me;
     const std::string as_lower = lower(name);
     if (const passwd* pw = getpwnam(as_lower.c_str())) return pw;
     return getpwnam(std::string(name).c_str());
@@ -62,6 +64,16 @@ const group* find_os_group(std::string_view name) {
     const std::string as_lower = lower(name);
     if (const group* gr = getgrnam(as_lower.c_str())) return gr;
     return getgrnam(std::string(name).c_str());
+}
+
+// The account a user object stands for: the one whose user ID its object ID
+// holds, when that account bears the object's name; else found by name.
+const passwd* account_of(const bindery_object& user) {
+    const auto uid =
+        static_cast<uid_t>(std::uint32_t{user.id[0]} << 24 | std::uint32_t{user.id[1]} << 16 |
+                           std::uint32_t{user.id[2]} << 8 | user.id[3]);
+    if (const passwd* pw = getpwuid(uid); pw && upper(pw->pw_name) == upper(user.name)) return pw;
+    return find_account(user.name);
 }
 
 bindery_object user_object(const passwd& pw) {
@@ -150,7 +162,7 @@ int find_object(std::string_view name, std::uint16_t type, bindery_object& objec
 int groups_of(const bindery_object& user, std::vector<bindery_object>& groups) {
     groups.clear();
     if (user.type != type_user) return shell_no_object;
-    if (const passwd* pw = find_account(user.name)) add_os_groups(*pw, groups);
+    if (const passwd* pw = account_of(user)) add_os_groups(*pw, groups);
     const std::string name = upper(user.name);
     for (const group_config& g : config().groups) {
         bool member = false;
