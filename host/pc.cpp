@@ -22,6 +22,8 @@ constexpr std::uint8_t equipment_mono = 0x31;
 // extended combinations; they skip such keys.
 constexpr std::uint8_t last_standard_scan = 0x84;
 constexpr std::uint8_t grey_key_char = 0xE0;
+constexpr std::uint8_t main_enter_scan = 0x1C;
+constexpr std::uint8_t main_slash_scan = 0x35;
 
 struct machine_state {
     pc_setup setup;
@@ -109,8 +111,15 @@ std::optional<std::uint16_t> take_key(machine_state& m, std::uint8_t service, bo
     const bool extended = m.setup.extended_keyboard && (service & 0x10) != 0;
     while (m.key_count > 0) {
         std::uint16_t word = m.keys[m.key_head];
-        const auto scan = static_cast<std::uint8_t>(word >> 8);
+        auto scan = static_cast<std::uint8_t>(word >> 8);
         if (!extended) {
+            // The grey Enter and slash of the keypad (scan code E0h) come as
+            // the main keyboard's Enter and slash.
+            if (scan == grey_key_char) {
+                const auto ch = static_cast<std::uint8_t>(word);
+                scan = ch == '\r' || ch == '\n' ? main_enter_scan : main_slash_scan;
+                word = static_cast<std::uint16_t>(scan << 8 | ch);
+            }
             if (scan > last_standard_scan) {
                 m.key_head = (m.key_head + 1) % keyboard_buffer_words;
                 --m.key_count;
@@ -348,12 +357,16 @@ std::optional<std::uint16_t> bios_key_peek(std::uint8_t service) {
     return take_key(m, service, false);
 }
 
-bool bios_key_store(std::uint16_t word) {
+bool keyboard_type(std::uint16_t word) {
     machine_state& m = machine();
-    if (!m.setup.extended_keyboard || m.key_count == keyboard_buffer_words) return false;
+    if (m.key_count == keyboard_buffer_words) return false;
     m.keys[(m.key_head + m.key_count) % keyboard_buffer_words] = word;
     ++m.key_count;
     return true;
+}
+
+bool bios_key_store(std::uint16_t word) {
+    return machine().setup.extended_keyboard && keyboard_type(word);
 }
 
 bool keyboard_input_ended() {

@@ -67,7 +67,7 @@ void port_out(std::uint16_t port, std::uint8_t value);
 std::optional<std::uint16_t> bios_key_read(std::uint8_t service);
 // Services 01h/11h: the waiting key word, left in the buffer.
 std::optional<std::uint16_t> bios_key_peek(std::uint8_t service);
-// Service 05h: false when the buffer is full.
+// Service 05h: false when the buffer is full or the BIOS lacks the service.
 bool bios_key_store(std::uint16_t word);
 // True once the key source has nothing more to give (end of a script or of
 // piped input): a wait for a key would never end.

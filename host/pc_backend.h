@@ -51,6 +51,9 @@ struct pc_setup {
     bool extended_keyboard = true;  // BIOS offers services 05h/10h/11h
 };
 void reset_pc(const pc_setup& setup);
+// A key typed on the keyboard: its word goes into the BIOS buffer, whatever
+// services the BIOS offers; false when the buffer is full.
+bool keyboard_type(std::uint16_t word);
 
 // What a back end shows: the video memory of the current mode (80 x 25
 // cells of character and attribute), the BIOS cursor and whether the

@@ -147,7 +147,7 @@ class byte_backend : public pc_backend {
             if (!k.known) continue;
             if (k.ctrl_break) post_break();
             // A full buffer drops the key, as the BIOS does.
-            bios_key_store(k.word);
+            keyboard_type(k.word);
         }
     }
 

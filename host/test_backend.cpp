@@ -33,7 +33,7 @@ class test_backend final : public pc_backend {
     void take_input() override {
         auto& script = machine_state.script;
         while (!script.empty() && script.front().at <= machine_state.now) {
-            if (!bios_key_store(script.front().word)) return;
+            if (!keyboard_type(script.front().word)) return;
             script.erase(script.begin());
         }
     }

@@ -65,7 +65,8 @@ struct editor {
         place();
     }
     void left_marker(marker_index which) const { marker(field->column - 1, which); }
-    void right_marker(marker_index which) const { marker(field->column + w, which); }
+    // Beside the whole box, also when it is wider than the text's capacity.
+    void right_marker(marker_index which) const { marker(field->column + field->width, which); }
 
     bool may_type(unsigned char ch) const {
         return ch != refusal_mark && typable.find(static_cast<char>(ch)) != std::string_view::npos;

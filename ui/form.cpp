@@ -87,11 +87,9 @@ void turn_choice(form_field*& field, bool right) {
         } else if (form_run.first) {
             *form_run.first = alternative;
         }
-        if (old->next) {
-            old->next->previous = alternative;
-        } else {
-            form_run.last = alternative;
-        }
+        if (old->next) old->next->previous = alternative;
+        // The tenth field of a longer chain is the last one too, though it has a next.
+        if (!old->next || form_run.last == old) form_run.last = alternative;
     }
     field = alternative;
     show_field(*field);

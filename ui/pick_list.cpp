@@ -285,6 +285,7 @@ int pick_list(list_window& window, item_loader item_source) {
     two_panes = window.pane_count >= 2;
 
     const std::uint8_t saved_attribute = current_attribute;
+    const viewport_state saved_viewport = viewport;
     const int saved_cursor = get_cursor();
     const int saved_shape = get_cursor_shape();
     hide_cursor();
@@ -326,6 +327,7 @@ int pick_list(list_window& window, item_loader item_source) {
     set_cursor(saved_cursor >> 8, saved_cursor & 0xFF);
     set_cursor_shape(saved_shape >> 8, saved_shape & 0xFF);
     current_attribute = saved_attribute;
+    viewport = saved_viewport;
     return result;
 }
 

@@ -18,30 +18,19 @@ constexpr std::uint8_t timer2_square_wave = 0xB6;  // channel 2, low then high b
 constexpr std::uint8_t gate_and_speaker = 0x03;
 constexpr std::uint8_t speaker_bit = 0x02;
 
-// The target tick of a wait of n ticks from tick_reference. When it lies
-// beyond midnight it is reduced by a day and `after_midnight` is set: the
-// wait first lets the counter pass midnight. A target still beyond a day
-// (a negative n before the reference) has passed already.
-struct wait_target {
-    std::uint32_t tick;
-    bool after_midnight;
-    bool passed;
-};
-
-wait_target target_of(std::int16_t n) {
-    std::uint32_t target =
-        tick_reference + static_cast<std::uint32_t>(static_cast<std::int32_t>(n));
-    bool after_midnight = false;
-    if (target >= ticks_per_day) {
-        target -= ticks_per_day;
-        after_midnight = true;
-    }
-    return {target, after_midnight, target >= ticks_per_day};
+// Ticks from tick_reference to `now`, across midnight. A wait ends once
+// this reaches its length, so a target that passed while the program was
+// busy returns at once, also when midnight came in between.
+std::uint32_t elapsed_since_reference(std::uint32_t now) {
+    return now >= tick_reference ? now - tick_reference : ticks_per_day - tick_reference + now;
 }
 
-// Ticks from `now` to `target`, across midnight when target is earlier.
-std::uint32_t ticks_until(std::uint32_t now, std::uint32_t target) {
-    return target >= now ? target - now : ticks_per_day - now + target;
+// Ticks still to wait of a wait of n ticks from tick_reference; 0 when done.
+std::uint32_t ticks_left(std::int16_t n, std::uint32_t now) {
+    const std::uint32_t elapsed = elapsed_since_reference(now);
+    return n > 0 && elapsed < static_cast<std::uint32_t>(n)
+               ? static_cast<std::uint32_t>(n) - elapsed
+               : 0;
 }
 
 }  // namespace
@@ -62,37 +51,18 @@ void start_timer() {
 }
 
 int delay_ticks(std::int16_t n) {
-    const wait_target target = target_of(n);
-    if (!target.passed) {
-        if (target.after_midnight) {
-            for (std::uint32_t now; (now = read_ticks()) > target.tick;) {
-                host::bios_idle(ticks_until(now, target.tick));
-            }
-        }
-        for (std::uint32_t now; (now = read_ticks()) < target.tick;) {
-            host::bios_idle(target.tick - now);
-        }
-    }
+    for (std::uint32_t left; (left = ticks_left(n, read_ticks())) > 0;) host::bios_idle(left);
     tick_reference = read_ticks();
     return 0;
 }
 
 std::uint16_t wait_key_or_ticks(std::int16_t n) {
-    const wait_target target = target_of(n);
     std::uint16_t key = 0;
-    if (!target.passed) {
-        if (target.after_midnight) {
-            for (std::uint32_t now; !key && (now = read_ticks()) > target.tick;) {
-                key = poll_key();
-                if (!key) host::bios_idle(ticks_until(now, target.tick));
-            }
-        }
-        while (!key) {
-            key = poll_key();
-            const std::uint32_t now = read_ticks();
-            if (key || now >= target.tick) break;
-            host::bios_idle(target.tick - now);
-        }
+    for (;;) {
+        key = poll_key();
+        const std::uint32_t left = ticks_left(n, read_ticks());
+        if (key || left == 0) break;
+        host::bios_idle(left);
     }
     tick_reference = read_ticks();
     return key;

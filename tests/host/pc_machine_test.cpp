@@ -18,6 +18,9 @@ TEST(pc_machine, keyboard_buffer_holds_16_words) {
 TEST(pc_machine, extended_services_missing_on_an_old_keyboard) {
     host::install_test_machine({.extended_keyboard = false});
     EXPECT_FALSE(host::bios_key_store(0xFFFF));
+    host::script_key(0x1E61);  // typed keys still arrive
+    EXPECT_EQ(host::bios_key_peek(0x01), std::optional<std::uint16_t>(0x1E61));
+    EXPECT_EQ(host::bios_key_read(0x00), std::optional<std::uint16_t>(0x1E61));
 }
 
 TEST(pc_machine, scroll_rectangle) {

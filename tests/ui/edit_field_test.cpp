@@ -101,6 +101,8 @@ TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
          9, more_left, ']', "DEFGH"},
         {"a box wider than the capacity stops at the capacity", 5, 3, "", letters, typed("ABCDE"),
          "ABC", 4, 4, '[', ']'},
+        {"End in a box wider than the capacity", 5, 3, "ABC", letters, {end}, "ABC", 4, 4, '[',
+         ']', "ABC  "},
         {"001 overtyped with 567", 3, 3, "001", "0123456789", typed("567"), "567", 4, 4, '[', ']'},
         {"a fourth character is ignored", 3, 3, "001", "0123456789", typed("5678"), "567", 4, 4,
          '[', ']'},

@@ -185,6 +185,35 @@ TEST_F(form_test, only_the_first_ten_fields_take_part) {
     EXPECT_EQ(host::cell_char(5 + 9, 30), 'O');
 }
 
+TEST_F(form_test, turning_the_tenth_field_keeps_it_the_last) {
+    form_under_test form(12, true);
+    form_field& tenth = form.fields[9];
+    form_field other = tenth;
+    tenth.alt_next = tenth.alt_previous = &other;
+    other.alt_next = other.alt_previous = &tenth;
+    struct turn_case {
+        const char* name;
+        int start;
+        std::vector<std::uint16_t> keys;
+        int want_current;
+    };
+    // clang-format off
+    const turn_case cases[] = {
+        {"Down from the turned tenth wraps to the first", 10, {key::right, key::down, key::esc}, 1},
+        {"Up from the first reaches the turned tenth", 10,
+         {key::right, key::down, key::up, key::esc}, 10},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int current = c.start;
+        script_keys(c.keys);
+        run_form(form.first, current, "\x1B", "", "    ", '$', "", {});
+        EXPECT_EQ(current, c.want_current);
+        EXPECT_EQ(form_run.last, form.fields[8].next);  // the field now tenth in the chain
+    }
+}
+
 TEST_F(form_test, cursor_shapes_per_adapter_and_restored_at_the_end) {
     struct shape_case {
         bool mono;

@@ -264,6 +264,8 @@ TEST_F(pick_list_test, bar_and_row_colours_follow_the_marks) {
 TEST_F(pick_list_test, draw_only_reads_no_key) {
     list_under_test list(fruit, 2, 0, true);
     list.window.active_pane = 0;
+    set_viewport(1, 1, 80, 25);
+    current_attribute = 0x1E;
     host::script_key_at(host::test_machine_state().now + 1000, key::esc);
     EXPECT_EQ(pick_list(list.window, nullptr), 0);
     EXPECT_EQ(list.window.active_pane, 0);
@@ -272,6 +274,10 @@ TEST_F(pick_list_test, draw_only_reads_no_key) {
     EXPECT_EQ(row_text(24), "║" + std::string(20, ' ') + "[F1]=Help  [F10]=Continue  [Esc]=Exit" +
                                 std::string(21, ' ') + "║");
     EXPECT_EQ(error_beeps(), 0);
+    // The caller's colour and viewport are as they were.
+    EXPECT_EQ(current_attribute, 0x1E);
+    EXPECT_EQ(viewport.upper_left, 0x0000);
+    EXPECT_EQ(viewport.lower_right, 0x184F);
 }
 
 TEST_F(pick_list_test, two_panes_switch_with_left_and_right) {

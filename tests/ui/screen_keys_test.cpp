@@ -100,6 +100,11 @@ TEST(screen_keyboard_detection, standard_service_hands_grey_keys_as_cursor_keys)
     host::script_key(0x48E0);
     EXPECT_EQ(host::bios_key_peek(0x01), std::optional<std::uint16_t>(0x4800));
     EXPECT_EQ(get_key(), key::up);
+    host::script_key(0xE00D);  // keypad Enter and slash: the main keyboard's keys
+    host::script_key(0xE02F);
+    EXPECT_EQ(host::bios_key_peek(0x01), std::optional<std::uint16_t>(0x1C0D));
+    EXPECT_EQ(get_key(), key::enter);
+    EXPECT_EQ(host::bios_key_read(0x00), std::optional<std::uint16_t>(0x352F));
 }
 
 }  // namespace

@@ -41,6 +41,36 @@ TEST_F(screen_time, delay_across_midnight) {
     EXPECT_EQ(tick_reference, 10u);
 }
 
+TEST_F(screen_time, target_passed_across_midnight_returns_at_once) {
+    struct passed_case {
+        const char* name;
+        std::uint32_t reference;  // tick of day 0
+        std::uint32_t called_at;  // tick of day 1
+        std::int16_t n;
+    };
+    const passed_case cases[] = {
+        {"target after midnight, called later", ticks_per_day - 10, 500, 20},
+        {"target before midnight, called after it", 1000, 30, 50},
+        {"target at midnight, called after it", ticks_per_day - 5, 3, 5},
+    };
+    for (const passed_case& c : cases) {
+        for (bool with_key_wait : {false, true}) {
+            machine = &fresh_screen();
+            host::set_virtual_ticks(c.reference);
+            delay_ticks(0);
+            host::set_virtual_ticks(c.called_at, 1);
+            const std::uint64_t called = machine->now;
+            if (with_key_wait) {
+                EXPECT_EQ(wait_key_or_ticks(c.n), 0) << c.name;
+            } else {
+                delay_ticks(c.n);
+            }
+            EXPECT_EQ(machine->now, called) << c.name << (with_key_wait ? " (key wait)" : "");
+            EXPECT_EQ(tick_reference, c.called_at) << c.name;
+        }
+    }
+}
+
 TEST_F(screen_time, midnight_flag_is_handed_to_dos) {
     host::set_virtual_ticks(ticks_per_day - 1);
     read_ticks();
