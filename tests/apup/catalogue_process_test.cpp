@@ -1,8 +1,10 @@
 // Readers and writers of a catalogue as real processes: the readers-writer
 // lock across processes, and crashes of a writer at random moments.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +96,13 @@ bool wait_all(const std::vector<pid_t>& pids, std::vector<int>& statuses) {
     return true;
 }
 
+// True while the child has not ended; an ended child stays unreaped.
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
 struct catalogue_processes : ::testing::Test {
     temp_network net;
     version a{'A', 400};
@@ -171,6 +180,89 @@ TEST_F(catalogue_processes, KilledReaderDoesNotBlockTheWriter) {
     ASSERT_TRUE(WIFEXITED(statuses[0]));
     EXPECT_EQ(WEXITSTATUS(statuses[0]), child_ok);
     EXPECT_EQ(read_host_file(net.at("sys/ALLITEMS.ZEP")), b.file_text);
+}
+
+TEST_F(catalogue_processes, HeldLockoutKeepsReaderAndWriterOut) {
+    ASSERT_EQ(a.write(), 0);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    // Another workstation's writer: holds "LOCKOUT2" until told to let go.
+    const pid_t holder = spawn([&] {
+        char name[16] = "LOCKOUT2";
+        semaphore_handle lockout;
+        if (open_semaphore(name, 1, lockout) != 0 || wait_semaphore(lockout, 0) != 0) {
+            return child_failed_call;
+        }
+        char byte = 1;
+        if (write(ready[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) {
+            return child_failed_call;
+        }
+        signal_semaphore(lockout);
+        close_semaphore(lockout);
+        return child_ok;
+    });
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    const pid_t reader = spawn([&] {
+        char* ids[catalogue_capacity];
+        char* descriptions[catalogue_capacity];
+        int count = 0;
+        if (read_catalogue("SYS:\\ALLITEMS.ZEP", ids, descriptions, count) != 0) {
+            return child_failed_call;
+        }
+        const bool whole = a.matches(ids, descriptions, count);
+        free_catalogue(ids, descriptions, count);
+        return whole ? child_ok : child_saw_partial;
+    });
+    const pid_t writer = spawn([&] { return a.write() == 0 ? child_ok : child_failed_call; });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(still_running(reader)) << "the reader did not wait for LOCKOUT2";
+    EXPECT_TRUE(still_running(writer)) << "the writer did not wait for LOCKOUT2";
+
+    ASSERT_EQ(write(release[1], &byte, 1), 1);
+    std::vector<int> statuses;
+    ASSERT_TRUE(wait_all({holder, reader, writer}, statuses)) << "deadlock after the release";
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        ASSERT_TRUE(WIFEXITED(statuses[i])) << "process " << i;
+        EXPECT_EQ(WEXITSTATUS(statuses[i]), child_ok) << "process " << i;
+    }
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+TEST_F(catalogue_processes, ReaderCountsInReadcountWhileItReads) {
+    // The catalogue is a FIFO: the reader's open blocks inside the lock
+    // until the test opens the other end.
+    const std::string host_path = net.at("sys/ALLITEMS.ZEP");
+    ASSERT_EQ(mkfifo(host_path.c_str(), 0600), 0);
+    const pid_t reader = spawn([&] {
+        char* ids[catalogue_capacity];
+        char* descriptions[catalogue_capacity];
+        int count = 0;
+        read_catalogue("SYS:\\ALLITEMS.ZEP", ids, descriptions, count);
+        free_catalogue(ids, descriptions, count);
+        return child_ok;
+    });
+    char name[16] = "READCOUNT2";
+    semaphore_handle readcount;
+    ASSERT_EQ(open_semaphore(name, 127, readcount), 0);
+    int value = 127;
+    int open_count = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;  // ample for one open
+    while (value == 127 && still_running(reader) && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(examine_semaphore(readcount, value, open_count), 0);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(value, 126) << "the reader opened the catalogue without counting in READCOUNT2";
+    const int end = open(host_path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (end >= 0) close(end);
+    std::vector<int> statuses;
+    ASSERT_TRUE(wait_all({reader}, statuses)) << "the reader did not end";
+    ASSERT_EQ(examine_semaphore(readcount, value, open_count), 0);
+    EXPECT_EQ(value, 127) << "the reader left its READCOUNT2 unit taken";
+    close_semaphore(readcount);
 }
 
 // Kills a writer that rewrites the file over and over at random moments
