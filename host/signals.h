@@ -1,12 +1,15 @@
 #pragma once
 // POSIX signals as the programs see them: SIGINT stands for Ctrl-Break and
 // only sets a flag; SIGTERM and SIGHUP ask for the program to end through its
-// exit steps; SIGFPE (integer division by zero) calls a handler that never
-// returns. Waits in the host layer poll wakeup_fd() so a signal ends them.
+// exit steps; SIGFPE (integer division by zero) and a SIGSEGV that is a
+// stack overflow call handlers that never return (the latter on a stack of
+// its own). Waits in the host layer poll wakeup_fd() so a signal ends them.
 
 namespace host {
 
-void install_signal_handlers(void (*divide_error)());
+// Call from near the top of the main stack: the overflow check measures the
+// stack from there.
+void install_signal_handlers(void (*divide_error)(), void (*stack_overflow)());
 
 // True once since the last call when Ctrl-Break (SIGINT) arrived.
 bool take_break_signal();

@@ -40,12 +40,21 @@ std::uint8_t break_flags = 0;
 // Holds the configuration error so the queued message stays valid.
 std::string config_error;
 
-void on_divide_error() { fatal_exit("Integer divide by 0 in\n"); }
+void on_divide_error() {
+    fatal_exit("Integer divide by 0 in\n");
+}
+void on_stack_overflow() {
+    fatal_exit("Stack overflow in\n");
+}
 
 }  // namespace
 
-void register_startup_step(program_step step) { startup_steps.push(step); }
-void register_exit_step(program_step step) { exit_steps.push(step); }
+void register_startup_step(program_step step) {
+    startup_steps.push(step);
+}
+void register_exit_step(program_step step) {
+    exit_steps.push(step);
+}
 
 void queue_exit_message(const char* text) {
     if (!text) return;
@@ -98,7 +107,9 @@ void break_check() {
     }
 }
 
-void ignore_break() { break_flags |= break_off; }
+void ignore_break() {
+    break_flags |= break_off;
+}
 
 void* alloc_or_exit(std::size_t size) {
     void* block = std::calloc(size ? size : 1, 1);
@@ -109,7 +120,7 @@ void* alloc_or_exit(std::size_t size) {
 void run_program(const program_info& info, main_routine routine, int argc, char** argv,
                  char** envp) {
     if (info.application_title) application_title = info.application_title;
-    host::install_signal_handlers(on_divide_error);
+    host::install_signal_handlers(on_divide_error, on_stack_overflow);
     if (!host::load_network_config(config_error)) {
         config_error += '\n';
         fatal_exit(config_error.c_str());

@@ -12,14 +12,38 @@
 
 namespace {
 
-void print_a() { std::fputs("exit step A\n", stdout); }
-void print_b() { std::fputs("exit step B\n", stdout); }
-void start_a() { std::fputs("start step A\n", stdout); }
-void start_b() { std::fputs("start step B\n", stdout); }
-void second_fatal() { fatal_exit("second\n"); }
+void print_a() {
+    std::fputs("exit step A\n", stdout);
+}
+void print_b() {
+    std::fputs("exit step B\n", stdout);
+}
+void start_a() {
+    std::fputs("start step A\n", stdout);
+}
+void start_b() {
+    std::fputs("start step B\n", stdout);
+}
+void second_fatal() {
+    fatal_exit("second\n");
+}
 
-// The sanitizer would report the division itself; the test wants the trap.
-__attribute__((no_sanitize_undefined)) int divide(int a, int b) { return a / b; }
+// The sanitizer would report these faults itself; the tests want the traps.
+__attribute__((no_sanitize_undefined)) int divide(int a, int b) {
+    return a / b;
+}
+__attribute__((no_sanitize_undefined)) int load(const volatile int* at) {
+    return *at;
+}
+
+// Recurses until the stack runs out long before `limit`; the frame's array
+// keeps the compiler from turning it into a loop.
+int recurse(int depth, int limit) {
+    if (depth >= limit) return 0;
+    volatile char frame[512];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    return recurse(depth + 1, limit) + frame[0];
+}
 
 int probe_main(int argc, char** argv, char**) {
     const char* what = argc > 1 ? argv[1] : "";
@@ -34,12 +58,15 @@ int probe_main(int argc, char** argv, char**) {
         std::fputs("after break\n", stdout);
         return 0;
     }
+    if (!std::strcmp(what, "overflow")) return recurse(0, std::numeric_limits<int>::max());
+    if (!std::strcmp(what, "segv")) return load(nullptr);
     if (!std::strcmp(what, "twice")) {
         register_exit_step(second_fatal);
         fatal_exit("first\n");
     }
     if (!std::strcmp(what, "queue")) {
-        for (const char* text : {"1\n", "2\n", "3\n", "4\n", "5\n", "6\n"}) queue_exit_message(text);
+        for (const char* text : {"1\n", "2\n", "3\n", "4\n", "5\n", "6\n"})
+            queue_exit_message(text);
         return 4;
     }
     if (!std::strcmp(what, "alloc")) {

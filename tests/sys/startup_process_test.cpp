@@ -1,8 +1,7 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -35,20 +34,25 @@ struct exit_case {
 // steps run last registered first, then the queued messages are shown.
 TEST(Startup, ExitPathsOfTheProbe) {
     temp_network net;
-    setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
+    // The sanitizer's own fault handler would report the overflow first.
+    setenv("ASAN_OPTIONS",
+           "allocator_may_return_null=1:handle_segv=0:detect_stack_use_after_return=0", 1);
     const char* steps_out = "start step B\nstart step A\nexit step B\nexit step A\n";
     const exit_case cases[] = {
         {"normal", 0, steps_out, ""},
         {"divide", 3, steps_out, "\nInteger divide by 0 in\nProbe Title\nPress any key\n"},
         {"break", 3, steps_out, "\nBreak in Probe Title\nPress any key\n"},
-        {"break-ignored", 0,
-         "start step B\nstart step A\nafter break\nexit step B\nexit step A\n", ""},
+        {"break-ignored", 0, "start step B\nstart step A\nafter break\nexit step B\nexit step A\n",
+         ""},
         // The second message comes during the exit of the first: the first is
         // shown whole, the second without its title (the queue holds five).
         {"twice", 3, "start step B\nstart step A\nexit step B\nexit step A\n",
          "\nfirst\nProbe Title\nsecond\n\nPress any key\n"},
         {"queue", 4, steps_out, "1\n2\n3\n4\n5\n\nPress any key\n"},
         {"alloc", 3, steps_out, "\nNot enough memory available for\nProbe Title\nPress any key\n"},
+        {"overflow", 3, steps_out, "\nStack overflow in\nProbe Title\nPress any key\n"},
+        // Any other fault is not dressed up as an overflow.
+        {"segv", 128 + SIGSEGV, "", ""},
     };
     for (const auto& c : cases) {
         run_result r = run_program_capture(ZEP_BIN_STARTUP_PROBE, {c.what}, net);
@@ -69,7 +73,8 @@ TEST(Startup, TerminationSignalsEndThroughTheExitSteps) {
         if (pid == 0) {
             dup2(out[1], 1);
             close(out[0]);
-            execl(ZEP_BIN_STARTUP_PROBE, ZEP_BIN_STARTUP_PROBE, "wait", static_cast<char*>(nullptr));
+            execl(ZEP_BIN_STARTUP_PROBE, ZEP_BIN_STARTUP_PROBE, "wait",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
