@@ -156,7 +156,7 @@ TEST_F(semaphore_test, termination_signal_ends_a_wait) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     const pid_t waiter = spawn([&] {
-        host::install_signal_handlers(nullptr);
+        host::install_signal_handlers(nullptr, nullptr);
         std::uint32_t h = 0;
         if (host::semaphore_open("STUCK", 1, h) != 0) return 1;
         const char byte = 1;
