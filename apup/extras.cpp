@@ -10,7 +10,7 @@
 #include "apup/data_result.h"
 #include "apup/read_line.h"
 #include "apup/write_text.h"
-#include "sys/dos_text.h"
+#include "host/dos_text.h"
 
 namespace {
 
@@ -98,9 +98,10 @@ int update_extras(std::span<extras_entry*> table, int& count, char mode, std::st
                   bool& not_listed) {
     const std::size_t n = used_slots(table, count);
     const bool counting_up = mode == 'I' || mode == 'i';
-    const auto found = std::find_if(
-        table.begin(), table.begin() + static_cast<std::ptrdiff_t>(n),
-        [&](const extras_entry* entry) { return equal_ignore_case(name_of(*entry), file_name); });
+    const auto found = std::find_if(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(n),
+                                    [&](const extras_entry* entry) {
+                                        return host::dos_names_equal(name_of(*entry), file_name);
+                                    });
     const bool listed = found != table.begin() + static_cast<std::ptrdiff_t>(n);
     not_listed = !listed;
     if (listed) {
@@ -123,7 +124,7 @@ int update_extras(std::span<extras_entry*> table, int& count, char mode, std::st
         file_name.find_first_of("\r\n") != file_name.npos) {
         return data_invalid;
     }
-    extras_entry* entry = new_entry(upper_case(file_name), 1);
+    extras_entry* entry = new_entry(host::dos_upper_case(file_name), 1);
     if (entry == nullptr) return data_no_memory;
     table[n] = entry;
     count = static_cast<int>(n + 1);

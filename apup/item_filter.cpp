@@ -6,12 +6,12 @@
 
 #include "apup/data_result.h"
 #include "apup/read_line.h"
-#include "sys/dos_text.h"
+#include "host/dos_text.h"
 
 namespace {
 
 bool is_item_file(std::string_view file_name, std::string_view program_id) {
-    return equal_ignore_case(file_name, std::string(program_id) + ".ITM");
+    return host::dos_names_equal(file_name, std::string(program_id) + ".ITM");
 }
 
 std::size_t used_slots(std::span<char* const> names, int count) {
@@ -33,7 +33,7 @@ int read_filter(std::string_view path, std::span<char*> names, int& count) {
         rc = read_line(file, line, line_maximum, remaining);
         if (rc != 0) break;
         if (!marker_seen) {
-            marker_seen = equal_ignore_case(line, "FILTER");
+            marker_seen = host::dos_names_equal(line, "FILTER");
             for (int skip = 0; !marker_seen && skip < 2 && rc == 0; ++skip) {
                 rc = read_line(file, line, line_maximum, remaining);
             }
@@ -66,7 +66,8 @@ bool may_copy(std::string_view file_name, std::string_view program_id, std::span
               int count) {
     if (is_item_file(file_name, program_id)) return false;
     const std::size_t n = used_slots(names, count);
-    return std::none_of(
-        names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n),
-        [&](const char* name) { return name != nullptr && equal_ignore_case(file_name, name); });
+    return std::none_of(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n),
+                        [&](const char* name) {
+                            return name != nullptr && host::dos_names_equal(file_name, name);
+                        });
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "host/dos_text.h"
+
 namespace host {
 
 namespace {
@@ -13,13 +15,6 @@ namespace {
 network_config loaded;
 
 constexpr const char* default_config_path = "/etc/zep/zepnet.toml";
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 // One fault of the file: the line it was found on and what is wrong.
 struct config_fault {
@@ -89,7 +84,7 @@ bool read_volumes(const toml::table& root, network_config& cfg, config_fault& fa
         if (!read_string(*table, "name", "volume name", true, vol.name, fault) ||
             !read_string(*table, "path", "volume path", true, vol.path, fault))
             return false;
-        vol.name = upper(vol.name);
+        vol.name = dos_upper_case(vol.name);
         const std::size_t line = line_of(*table->get("name"));
         if (!valid_volume_name(vol.name)) {
             fault = {line,
@@ -116,31 +111,34 @@ bool read_drives(const toml::table& root, network_config& cfg, config_fault& fau
     for (const auto& [key, value] : *drives) {
         std::string_view letter = key.str();
         const std::size_t line = key.source().begin.line ? key.source().begin.line : line_of(value);
-        if (letter.size() != 1 || upper(letter)[0] < 'A' || upper(letter)[0] > 'Z') {
+        if (letter.size() != 1 || dos_upper_case(letter)[0] < 'A' ||
+            dos_upper_case(letter)[0] > 'Z') {
             fault = {line, "drive '" + std::string(letter) + "' must be a single letter A-Z"};
             return false;
         }
         const auto* target = value.as_string();
         if (!target || target->get().empty()) {
-            fault = {line, "drive " + upper(letter) + " must be a volume path or a host folder"};
+            fault = {line,
+                     "drive " + dos_upper_case(letter) + " must be a volume path or a host folder"};
             return false;
         }
         const std::string& text = target->get();
         const std::size_t colon = text.find(':');
         if (colon != std::string::npos && colon >= 2 && text[0] != '/') {
-            const std::string volume = upper(text.substr(0, colon));
+            const std::string volume = dos_upper_case(text.substr(0, colon));
             bool known = false;
             for (const auto& vol : cfg.volumes) known = known || vol.name == volume;
             if (!known) {
-                fault = {line, "drive " + upper(letter) + " names unknown volume '" + volume + "'"};
+                fault = {line, "drive " + dos_upper_case(letter) + " names unknown volume '" +
+                                   volume + "'"};
                 return false;
             }
         } else if (text[0] != '/') {
-            fault = {line, "drive " + upper(letter) +
+            fault = {line, "drive " + dos_upper_case(letter) +
                                " must be 'VOLUME:\\dir' or an absolute host folder"};
             return false;
         }
-        cfg.drives[upper(letter)[0]] = text;
+        cfg.drives[dos_upper_case(letter)[0]] = text;
     }
     return true;
 }
@@ -193,7 +191,7 @@ bool read_groups(const toml::table& root, network_config& cfg, config_fault& fau
         }
         group_config group;
         if (!read_string(*table, "name", "group name", true, group.name, fault)) return false;
-        group.name = upper(group.name);
+        group.name = dos_upper_case(group.name);
         if (group.name.empty()) {
             fault = {line_of(*table->get("name")), "group name missing"};
             return false;
@@ -210,7 +208,7 @@ bool read_groups(const toml::table& root, network_config& cfg, config_fault& fau
                     fault = {line_of(member), "group member must be a string"};
                     return false;
                 }
-                group.members.push_back(upper(name->get()));
+                group.members.push_back(dos_upper_case(name->get()));
             }
         }
         cfg.groups.push_back(std::move(group));
@@ -226,7 +224,7 @@ bool read_config(const toml::table& root, network_config& cfg, config_fault& fau
     if (const toml::table* bindery = sub_table(root, "bindery", fault, ok)) {
         if (!read_string(*bindery, "supervisor", "supervisor", false, cfg.supervisor, fault))
             return false;
-        cfg.supervisor = upper(cfg.supervisor);
+        cfg.supervisor = dos_upper_case(cfg.supervisor);
     }
     if (!ok) return false;
     if (const toml::table* shell = sub_table(root, "shell", fault, ok)) {

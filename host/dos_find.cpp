@@ -12,10 +12,6 @@ namespace host {
 
 namespace {
 
-constexpr char fold(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 // A name's two parts as DOS sees them: before and after its last dot ("."
 // and ".." are all name).
 struct name_parts {
@@ -42,7 +38,7 @@ bool part_matches(std::string_view pattern, std::string_view name) {
             if (p != '?') return false;
             continue;
         }
-        if (p != '?' && fold(p) != fold(name[i])) return false;
+        if (p != '?' && dos_upper(p) != dos_upper(name[i])) return false;
     }
     return i >= name.size();
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_text.h"
+
 namespace host {
 
 // ---- Parsing (pure) --------------------------------------------------------------
@@ -28,9 +30,6 @@ int parse_dos_path(std::string_view path, dos_path_parts& parts);
 // Applies `components` to the directory `dir`: "." stays, ".." goes up but
 // never above the root, so no path leaves its drive's folder.
 void apply_components(std::vector<std::string>& dir, const std::vector<std::string>& components);
-
-// Name comparison of DOS: only A-Z have a case.
-bool dos_names_equal(std::string_view a, std::string_view b);
 
 // ---- Drives and volumes ----------------------------------------------------------
 

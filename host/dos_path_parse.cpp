@@ -5,22 +5,11 @@ namespace host {
 
 namespace {
 
-constexpr char fold(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
 }  // namespace
-
-bool dos_names_equal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
 
 int parse_dos_path(std::string_view path, dos_path_parts& parts) {
     parts = {};
@@ -33,11 +22,11 @@ int parse_dos_path(std::string_view path, dos_path_parts& parts) {
         std::string_view prefix = path.substr(0, colon);
         if (prefix.empty()) return dos_path_not_found;
         if (prefix.size() == 1) {
-            const char letter = fold(prefix[0]);
+            const char letter = dos_upper(prefix[0]);
             if (letter < 'A' || letter > 'Z') return dos_invalid_drive;
             parts.drive = letter;
         } else {
-            for (char c : prefix) parts.volume += fold(c);
+            for (char c : prefix) parts.volume += dos_upper(c);
         }
         path.remove_prefix(colon + 1);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/config.h"
+#include "host/dos_text.h"
 #include "host/shell.h"
 
 namespace host {
@@ -19,20 +20,6 @@ constexpr std::uint16_t type_user = 1;
 constexpr std::uint16_t type_group = 2;
 // OS groups carry their gid (below 2^31); configured groups have the high bit.
 constexpr std::uint32_t configured_group_bit = 0x80000000u;
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 void put_id(std::uint32_t value, std::uint8_t id[4]) {
     id[0] = static_cast<std::uint8_t>(value >> 24);
@@ -44,7 +31,7 @@ void put_id(std::uint32_t value, std::uint8_t id[4]) {
 // FNV-1a of the upper-cased name: the same ID on every workstation.
 std::uint32_t name_hash(std::string_view name) {
     std::uint32_t hash = 2166136261u;
-    for (char c : upper(name)) {
+    for (char c : dos_upper_case(name)) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 16777619u;
     }
@@ -54,14 +41,16 @@ std::uint32_t name_hash(std::string_view name) {
 // The current user's own account first (its name may have any case), then
 // the name lower-cased (the usual form of OS accounts) and as given.
 const passwd* find_account(std::string_view name) {
-    if (const passwd* me = getpwuid(getuid()); me && upper(me->pw_name) == upper(name)) return me;
-    const std::string as_lower = lower(name);
+    if (const passwd* me = getpwuid(getuid());
+        me && dos_upper_case(me->pw_name) == dos_upper_case(name))
+        return me;
+    const std::string as_lower = dos_lower_case(name);
     if (const passwd* pw = getpwnam(as_lower.c_str())) return pw;
     return getpwnam(std::string(name).c_str());
 }
 
 const group* find_os_group(std::string_view name) {
-    const std::string as_lower = lower(name);
+    const std::string as_lower = dos_lower_case(name);
     if (const group* gr = getgrnam(as_lower.c_str())) return gr;
     return getgrnam(std::string(name).c_str());
 }
@@ -72,14 +61,16 @@ const passwd* account_of(const bindery_object& user) {
     const auto uid =
         static_cast<uid_t>(std::uint32_t{user.id[0]} << 24 | std::uint32_t{user.id[1]} << 16 |
                            std::uint32_t{user.id[2]} << 8 | user.id[3]);
-    if (const passwd* pw = getpwuid(uid); pw && upper(pw->pw_name) == upper(user.name)) return pw;
+    if (const passwd* pw = getpwuid(uid);
+        pw && dos_upper_case(pw->pw_name) == dos_upper_case(user.name))
+        return pw;
     return find_account(user.name);
 }
 
 bindery_object user_object(const passwd& pw) {
     bindery_object user;
     user.type = type_user;
-    user.name = upper(pw.pw_name);
+    user.name = dos_upper_case(pw.pw_name);
     put_id(static_cast<std::uint32_t>(pw.pw_uid), user.id);
     return user;
 }
@@ -87,7 +78,7 @@ bindery_object user_object(const passwd& pw) {
 bindery_object os_group_object(const group& gr) {
     bindery_object object;
     object.type = type_group;
-    object.name = upper(gr.gr_name);
+    object.name = dos_upper_case(gr.gr_name);
     put_id(static_cast<std::uint32_t>(gr.gr_gid) & ~configured_group_bit, object.id);
     return object;
 }
@@ -98,7 +89,7 @@ bindery_object group_object(std::string_view name) {
     if (const group* gr = find_os_group(name)) return os_group_object(*gr);
     bindery_object object;
     object.type = type_group;
-    object.name = upper(name);
+    object.name = dos_upper_case(name);
     put_id(name_hash(name) | configured_group_bit, object.id);
     return object;
 }
@@ -149,7 +140,7 @@ int find_object(std::string_view name, std::uint16_t type, bindery_object& objec
         return shell_ok;
     }
     if (type == type_group) {
-        const std::string wanted = upper(name);
+        const std::string wanted = dos_upper_case(name);
         bool known = find_os_group(name) != nullptr;
         for (const group_config& g : config().groups) known = known || g.name == wanted;
         if (!known) return shell_no_object;
@@ -163,10 +154,10 @@ int groups_of(const bindery_object& user, std::vector<bindery_object>& groups) {
     groups.clear();
     if (user.type != type_user) return shell_no_object;
     if (const passwd* pw = account_of(user)) add_os_groups(*pw, groups);
-    const std::string name = upper(user.name);
+    const std::string name = dos_upper_case(user.name);
     for (const group_config& g : config().groups) {
         bool member = false;
-        for (const std::string& m : g.members) member = member || upper(m) == name;
+        for (const std::string& m : g.members) member = member || dos_upper_case(m) == name;
         if (member && !listed(groups, g.name)) groups.push_back(group_object(g.name));
     }
     return shell_ok;

@@ -24,6 +24,7 @@
 
 #include "host/config.h"
 #include "host/dos_file.h"
+#include "host/dos_text.h"
 #include "host/shell.h"
 #include "host/signals.h"
 
@@ -123,8 +124,7 @@ std::string file_name_of(std::string_view name) {
     std::string out;
     out.reserve(name.size() * 2);
     for (char c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        const auto byte = static_cast<unsigned char>(c);
+        const auto byte = static_cast<unsigned char>(dos_upper(c));
         out += digits[byte >> 4];
         out += digits[byte & 0x0F];
     }

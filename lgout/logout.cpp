@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "host/dos_file.h"
-#include "sys/dos_text.h"
+#include "host/dos_text.h"
 #include "sys/netshell.h"
 #include "sys/startup.h"
 
@@ -37,7 +37,7 @@ void clear_logged_record() {
 
 int logout_main(int argc, char** argv, char**) {
     ignore_break();
-    const bool logout = argc >= 2 && equal_ignore_case(argv[1], "LOGOUT");
+    const bool logout = argc >= 2 && host::dos_names_equal(argv[1], "LOGOUT");
     if (logout) clear_logged_record();
     return 0;
 }

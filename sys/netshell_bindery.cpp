@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/dos_text.h"
+#include "host/dos_text.h"
 #include "sys/netshell.h"
 
 namespace {
@@ -111,7 +111,7 @@ int answer_read_property(request_reader& in, std::span<std::uint8_t> reply) {
     const int segment = in.byte();
     const std::string_view property = in.text();
     if (!in.ok || reply.size() < property_reply_size) return host::shell_invalid;
-    if (!equal_ignore_case(property, groups_property)) return host::shell_no_object;
+    if (!host::dos_names_equal(property, groups_property)) return host::shell_no_object;
     host::bindery_object object;
     if (int rc = host::find_object(name, type, object)) return rc;
     std::vector<host::bindery_object> groups;

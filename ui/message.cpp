@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/dos_text.h"
 #include "host/pc.h"
 #include "ui/message_layout.h"
 #include "ui/message_markup.h"
@@ -194,7 +195,7 @@ void set_message_position(const char* letters, int column, int row) {
     const std::string given = letters ? letters : "";
     if (given.size() > 2) return;
     anchor.letters.clear();
-    for (char c : given) anchor.letters += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (char c : given) anchor.letters += host::dos_upper(c);
     if (column > screen_width) return;
     anchor.column = column;
     anchor.row = row;

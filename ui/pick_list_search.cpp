@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/dos_text.h"
 #include "ui/help.h"
 #include "ui/pick_list_rows.h"
 
@@ -13,15 +14,8 @@ namespace {
 constexpr std::size_t search_prefix_room = 77;
 std::string search_prefix;
 
-unsigned char folded_upper(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-unsigned char folded_lower(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
-
 unsigned char first_letter(list_pane& pane, int index) {
-    return folded_upper(static_cast<unsigned char>(item_text(pane, index, index)[0]));
+    return static_cast<unsigned char>(host::dos_upper(item_text(pane, index, index)[0]));
 }
 
 // The first item whose upper-cased first character is `letter`, or -1. The
@@ -48,8 +42,8 @@ int find_first_letter(list_pane& pane, unsigned char letter) {
 // Compares the item's start with the prefix, A-Z without case.
 int compare_start(const char* item, const std::string& prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const unsigned char a = folded_lower(static_cast<unsigned char>(item[i]));
-        const unsigned char b = folded_lower(static_cast<unsigned char>(prefix[i]));
+        const unsigned char a = static_cast<unsigned char>(host::dos_lower(item[i]));
+        const unsigned char b = static_cast<unsigned char>(host::dos_lower(prefix[i]));
         if (a != b) return a < b ? -1 : 1;
         if (a == '\0') return -1;
     }
@@ -81,7 +75,7 @@ void type_ahead(list_pane& pane, int c) {
         error_beep();
         return;
     }
-    search_prefix += static_cast<char>(folded_upper(static_cast<unsigned char>(c)));
+    search_prefix += host::dos_upper(static_cast<char>(c));
     const int found = search_prefix.size() == 1
                           ? find_first_letter(pane, static_cast<unsigned char>(search_prefix[0]))
                           : find_prefix(pane);
