@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "apup/catalogue.h"
-#include "apup/read_line.h"
+#include "apup/data/catalogue.h"
+#include "sys/line_file.h"
 #include "host/config.h"
 #include "host/dos_file.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "alopt/autolog_files.h"
+#include "alopt/data/autolog_files.h"
 #include "fuzz_network.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "apup/catalogue.h"
+#include "apup/data/catalogue.h"
 #include "fuzz_network.h"
 
 namespace {

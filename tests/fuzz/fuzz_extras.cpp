@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "apup/extras.h"
+#include "apup/data/extras.h"
 #include "fuzz_network.h"
 
 namespace {

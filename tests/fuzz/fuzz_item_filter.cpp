@@ -1,7 +1,7 @@
 // The filter reader over any item file: every stored name filters.
 #include <cstdlib>
 
-#include "apup/item_filter.h"
+#include "apup/data/item_filter.h"
 #include "fuzz_network.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

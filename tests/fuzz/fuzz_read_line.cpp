@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "apup/read_line.h"
+#include "sys/line_file.h"
 #include "fuzz_network.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,4 +1,4 @@
-#include "alopt/autolog_files.h"
+#include "alopt/data/autolog_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "apup/read_line.h"
+#include "sys/line_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "apup/data_result.h"
+#include "sys/data_result.h"
 #include "host/dos_file.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "apup/item_filter.h"
+#include "apup/data/item_filter.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "apup/data_result.h"
-#include "apup/read_line.h"
+#include "sys/data_result.h"
+#include "sys/line_file.h"
 #include "host/dos_text.h"
 
 namespace {

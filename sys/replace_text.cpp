@@ -1,4 +1,4 @@
-#include "apup/write_text.h"
+#include "sys/replace_text.h"
 
 #include <span>
 

@@ -1,13 +1,13 @@
-#include "apup/catalogue.h"
+#include "apup/data/catalogue.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "apup/data_result.h"
-#include "apup/read_line.h"
-#include "apup/write_text.h"
+#include "sys/data_result.h"
+#include "sys/line_file.h"
+#include "sys/replace_text.h"
 #include "host/dos_error.h"
 #include "host/dos_file.h"
 #include "sys/netshell.h"

@@ -1,4 +1,4 @@
-#include "apup/extras.h"
+#include "apup/data/extras.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "apup/data_result.h"
-#include "apup/read_line.h"
-#include "apup/write_text.h"
+#include "sys/data_result.h"
+#include "sys/line_file.h"
+#include "sys/replace_text.h"
 #include "host/dos_text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "apup/extras.h"
+#include "apup/data/extras.h"
 
 #include <gtest/gtest.h>
 

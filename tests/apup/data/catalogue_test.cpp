@@ -1,4 +1,4 @@
-#include "apup/catalogue.h"
+#include "apup/data/catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "apup/read_line.h"
+#include "sys/line_file.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "apup/catalogue.h"
-#include "apup/extras.h"
+#include "apup/data/catalogue.h"
+#include "apup/data/extras.h"
 #include "kit/temp_network.h"
 #include "sys/netshell.h"
 

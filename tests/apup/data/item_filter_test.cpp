@@ -1,4 +1,4 @@
-#include "apup/item_filter.h"
+#include "apup/data/item_filter.h"
 
 #include <gtest/gtest.h>
 
