@@ -34,16 +34,29 @@ constexpr std::array<attribute_column, 7> columns{{
 
 std::uint8_t settable_bit(char letter) {
     switch (letter) {
-        case 'R': case 'r': return host::attr_read_only;
-        case 'H': case 'h': return host::attr_hidden;
-        case 'S': case 's': return host::attr_system;
-        case 'A': case 'a': return host::attr_archive;
-        case 'C': case 'c': return host::attr_shareable;
-        default: return 0;
+        case 'R':
+        case 'r':
+            return host::attr_read_only;
+        case 'H':
+        case 'h':
+            return host::attr_hidden;
+        case 'S':
+        case 's':
+            return host::attr_system;
+        case 'A':
+        case 'a':
+            return host::attr_archive;
+        case 'C':
+        case 'c':
+            return host::attr_shareable;
+        default:
+            return 0;
     }
 }
 
-bool is_sign(char c) { return c == '+' || c == '-'; }
+bool is_sign(char c) {
+    return c == '+' || c == '-';
+}
 
 void print_line(std::string_view text) {
     host::stdout_write(text);
@@ -79,7 +92,7 @@ void print_usage() {
 
 int list_files(host::find_area& area) {
     do {
-        termination_check();
+        sys::termination_check();
         print_line(listing_line(area.name, area.attribute));
     } while (host::find_next(area) == 0);
     return 0;
@@ -88,14 +101,14 @@ int list_files(host::find_area& area) {
 int change_files(host::find_area& area, const std::string& directory,
                  const std::vector<attribute_change>& changes) {
     do {
-        termination_check();
+        sys::termination_check();
         std::string path = directory + area.name;
         if (path.size() > max_path) {
             print_line("path too long !!");
             return 1;
         }
         std::uint8_t attributes = apply_attribute_changes(area.attribute, changes);
-        if (set_file_attributes(path.c_str(), attributes) != 0) {
+        if (sys::set_file_attributes(path.c_str(), attributes) != 0) {
             print_line("error in setting the attribute !!");
             return 1;
         }
@@ -104,7 +117,9 @@ int change_files(host::find_area& area, const std::string& directory,
     return 0;
 }
 
-void flush_output() { host::stdout_flush(); }
+void flush_output() {
+    host::stdout_flush();
+}
 
 }  // namespace
 
@@ -149,7 +164,7 @@ std::string listing_line(std::string_view name, std::uint8_t attributes) {
 }
 
 int attrib_main(int argc, char** argv, char**) {
-    register_exit_step(flush_output);
+    sys::register_exit_step(flush_output);
     if (argc == 2 && argv[1][0] == '?') {
         print_usage();
         return 0;

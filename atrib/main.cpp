@@ -2,5 +2,5 @@
 #include "sys/startup.h"
 
 int main(int argc, char** argv, char** envp) {
-    run_program(program_info{}, attrib_main, argc, argv, envp);
+    sys::run_program(sys::program_info{}, attrib_main, argc, argv, envp);
 }

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "apup/data/catalogue.h"
-#include "sys/line_file.h"
 #include "host/config.h"
 #include "host/dos_file.h"
+#include "sys/line_file.h"
+
+using namespace apup;
+using namespace sys;
 
 namespace {
 

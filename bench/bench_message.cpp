@@ -17,6 +17,8 @@
 #include "ui/message.h"
 #include "ui/screen.h"
 
+using namespace ui;
+
 namespace {
 
 // A plain text of 1,200 characters: the longest body within the limits (65

@@ -19,6 +19,8 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 
+using namespace ui;
+
 namespace {
 
 constexpr int item_count = 5000;

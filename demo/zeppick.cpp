@@ -33,8 +33,8 @@ constexpr std::uint16_t form_column = 12;
 std::vector<std::string> lines;
 std::vector<const char*> items;
 std::vector<std::uint8_t> marks;
-std::vector<std::uint8_t> work_area(message_work_area_size);
-help_reference help;
+std::vector<std::uint8_t> work_area(ui::message_work_area_size);
+ui::help_reference help;
 
 int usage() {
     std::fputs("usage: zeppick FILE [HELPFILE]\n", stderr);
@@ -70,7 +70,7 @@ int read_lines(const char* path) {
 }
 
 // Items are handed to the list only when it draws or searches them.
-void load_lines(list_pane& pane, int first, int last) {
+void load_lines(ui::list_pane& pane, int first, int last) {
     for (int i = first; i <= last && i < pane.count; ++i) {
         if (pane.items[i]) continue;
         pane.items[i] = lines[static_cast<std::size_t>(i)].c_str();
@@ -78,21 +78,21 @@ void load_lines(list_pane& pane, int first, int last) {
 }
 
 void draw_background(const char* title, const char* legend) {
-    list_pane pane;
-    list_window window;
+    ui::list_pane pane;
+    ui::list_window window;
     window.title_1 = title;
     window.legend = legend;
     window.active_pane = 0;
     window.first_pane = &pane;
-    pick_list(window, nullptr);
+    ui::pick_list(window, nullptr);
 }
 
 void write_label(int row, const char* text) {
-    const std::uint8_t saved = current_attribute;
-    current_attribute = 0x1F;
-    set_cursor(row, form_column);
-    put_string(text);
-    current_attribute = saved;
+    const std::uint8_t saved = ui::current_attribute;
+    ui::current_attribute = 0x1F;
+    ui::set_cursor(row, form_column);
+    ui::put_string(text);
+    ui::current_attribute = saved;
 }
 
 // The entry form for one line: its text and what to do with the case.
@@ -105,8 +105,8 @@ void edit_line(std::size_t index) {
     std::strncpy(text.data(), lines[index].c_str(), line_capacity);
     std::array<std::array<char, 12>, 3> choice_texts = {
         {{"As typed"}, {"Upper case"}, {"Lower case"}}};
-    std::array<form_field, 4> fields{};
-    form_field& line = fields[0];
+    std::array<ui::form_field, 4> fields{};
+    ui::form_field& line = fields[0];
     line.row = 10;
     line.column = form_column + 1;
     line.width = 40;
@@ -117,7 +117,7 @@ void edit_line(std::size_t index) {
         "abcdefghijklmnopqrstuvwxyz{|}~";
     line.help_file = help.file;
     for (std::size_t i = 0; i < choice_texts.size(); ++i) {
-        form_field& c = fields[i + 1];
+        ui::form_field& c = fields[i + 1];
         c.row = 14;
         c.column = form_column + 1;
         c.width = c.capacity = 10;
@@ -129,13 +129,13 @@ void edit_line(std::size_t index) {
     line.next = &fields[1];
     fields[1].previous = &line;
 
-    form_field* first = &line;
+    ui::form_field* first = &line;
     int current = 1;
-    const std::uint16_t key =
-        run_form(first, current, "\x1B", "\x44", "[]\x11\x10", '$', "No Help Available", work_area);
-    if (key != key::f10) return;
+    const std::uint16_t key = ui::run_form(first, current, "\x1B", "\x44", "[]\x11\x10", '$',
+                                           "No Help Available", work_area);
+    if (key != ui::key::f10) return;
     std::string changed = text.data();
-    const form_field* choice = first->next;
+    const ui::form_field* choice = first->next;
     if (choice == &fields[2]) {
         std::transform(changed.begin(), changed.end(), changed.begin(), [](char ch) {
             return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
@@ -159,37 +159,38 @@ int pick(int argc, char** argv, char**) {
     help.work_area = work_area;
     items.assign(lines.size(), nullptr);
     marks.assign(lines.size(), 0);
-    if (get_video_mode() != 7) current_attribute = 0x17;
-    clear_screen();
+    if (ui::get_video_mode() != 7) ui::current_attribute = 0x17;
+    ui::clear_screen();
 
     const std::string title = std::string("Lines of ") + argv[1];
-    list_pane pane;
+    ui::list_pane pane;
     pane.count = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), 32767));
     pane.items = items.data();
     pane.marks = marks.data();
     pane.title = "\xC4\xC4\xC4\xC4Line";
-    set_standard_legends(pane);
+    ui::set_standard_legends(pane);
     pane.exit_keys = "\x1B\r";
-    list_window window;
+    ui::list_window window;
     window.title_1 = title.c_str();
     window.legend = "[F1]=Help  [Enter]=Edit  [Ins]/[Del]=Mark  [Esc]=Exit";
     window.help = help.file ? &help : nullptr;
     window.first_pane = &pane;
     for (;;) {
         window.active_pane = 1;
-        pick_list(window, load_lines);
-        if (pane.exit_key != key::enter || pane.count == 0) break;
+        ui::pick_list(window, load_lines);
+        if (pane.exit_key != ui::key::enter || pane.count == 0) break;
         edit_line(static_cast<std::size_t>(pane.highlighted));
     }
-    current_attribute = 0x07;
-    clear_screen();
-    set_cursor(1, 1);
+    ui::current_attribute = 0x07;
+    ui::clear_screen();
+    ui::set_cursor(1, 1);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-    register_screen_steps();
-    run_program({.application_title = "ZEPPICK: Pick List and Form Demo"}, pick, argc, argv, envp);
+    ui::register_screen_steps();
+    sys::run_program({.application_title = "ZEPPICK: Pick List and Form Demo"}, pick, argc, argv,
+                     envp);
 }

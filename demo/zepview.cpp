@@ -28,8 +28,8 @@ int usage() {
 void show_key_code(std::uint16_t code) {
     char text[32];
     std::snprintf(text, sizeof text, "Key code: %04Xh ", code);
-    set_cursor(25, 1);
-    put_string(text);
+    ui::set_cursor(25, 1);
+    ui::put_string(text);
 }
 
 int view(int argc, char** argv, char**) {
@@ -51,34 +51,34 @@ int view(int argc, char** argv, char**) {
         }
     }
     if (!file) return usage();
-    std::vector<char> text(help_buffer_size);
-    const std::size_t length = read_help_file(file, text);
+    std::vector<char> text(ui::help_buffer_size);
+    const std::size_t length = ui::read_help_file(file, text);
 
-    std::vector<std::uint8_t> work_area(message_work_area_size);
-    if (get_video_mode() != 7) current_attribute = background_colour;
-    clear_screen();
-    hide_cursor();
+    std::vector<std::uint8_t> work_area(ui::message_work_area_size);
+    if (ui::get_video_mode() != 7) ui::current_attribute = background_colour;
+    ui::clear_screen();
+    ui::hide_cursor();
     if (length == 0) {
         const char missing[] = "No Help Available $b[Esc]=Exit$b";
-        show_message(missing, static_cast<int>(std::strlen(missing)), '$', 'E', work_area);
+        ui::show_message(missing, static_cast<int>(std::strlen(missing)), '$', 'E', work_area);
     } else {
-        show_message(text.data(), static_cast<int>(length), escape, kind, work_area);
+        ui::show_message(text.data(), static_cast<int>(length), escape, kind, work_area);
     }
-    for (std::uint16_t key; (key = get_key()) != key::esc;) {
+    for (std::uint16_t key; (key = ui::get_key()) != ui::key::esc;) {
         if (key_codes) {
             show_key_code(key);
         } else {
-            error_beep();
+            ui::error_beep();
         }
     }
-    remove_message();
-    show_cursor();
+    ui::remove_message();
+    ui::show_cursor();
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-    register_screen_steps();
-    run_program({.application_title = "ZEPVIEW: Message Box Viewer"}, view, argc, argv, envp);
+    ui::register_screen_steps();
+    sys::run_program({.application_title = "ZEPVIEW: Message Box Viewer"}, view, argc, argv, envp);
 }

@@ -28,7 +28,7 @@ struct network_config {
     bool bell = true;                    // [workstation] bell = false silences tones
     std::string supervisor;              // [bindery] supervisor, upper case
     std::vector<group_config> groups;
-    std::string semaphore_dir;           // [shell] semaphores: DOS path or host folder
+    std::string semaphore_dir;  // [shell] semaphores: DOS path or host folder
 };
 
 // Reads the configuration once. On a malformed file returns false and sets

@@ -15,7 +15,9 @@ void (*terminal_release)() = nullptr;
 
 }  // namespace
 
-void set_terminal_release(void (*release)()) { terminal_release = release; }
+void set_terminal_release(void (*release)()) {
+    terminal_release = release;
+}
 
 void release_terminal() {
     if (auto fn = terminal_release) {
@@ -30,9 +32,13 @@ void console_write(std::string_view text) {
     std::fflush(stderr);
 }
 
-void stdout_write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void stdout_write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
-void stdout_flush() { std::fflush(stdout); }
+void stdout_flush() {
+    std::fflush(stdout);
+}
 
 void console_wait_key() {
     if (!isatty(STDIN_FILENO)) return;

@@ -14,10 +14,10 @@ namespace host {
 // Completion codes.
 enum shell_code : int {
     shell_ok = 0,
-    shell_timeout = 0xFE,         // wait: the time-out ran out
-    shell_invalid = 0xFF,         // bad handle, name or value; no such volume
-    shell_no_object = 0xFC,       // bindery: no such object or property
-    shell_no_connection = 0xF8,   // no connection number configured
+    shell_timeout = 0xFE,        // wait: the time-out ran out
+    shell_invalid = 0xFF,        // bad handle, name or value; no such volume
+    shell_no_object = 0xFC,      // bindery: no such object or property
+    shell_no_connection = 0xF8,  // no connection number configured
 };
 
 // ---- Semaphores ---------------------------------------------------------------

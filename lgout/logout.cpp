@@ -21,7 +21,7 @@ void clear_logged_record() {
     if (host::open_file(logged_file, host::open_access::read_write, handle) != 0) return;
     // Connection 0 is no valid record: the 16-bit arithmetic would address
     // byte 65520, which belongs to no workstation.
-    const int connection = connection_number();
+    const int connection = sys::connection_number();
     if (connection > 0) {
         const auto offset =
             static_cast<std::uint16_t>((connection & 0xFF) * record_size - record_size);
@@ -36,7 +36,7 @@ void clear_logged_record() {
 }
 
 int logout_main(int argc, char** argv, char**) {
-    ignore_break();
+    sys::ignore_break();
     const bool logout = argc >= 2 && host::dos_names_equal(argv[1], "LOGOUT");
     if (logout) clear_logged_record();
     return 0;

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace sys {
+
 // Result codes of the update utility's data files, beside the DOS error
 // numbers that failed file calls hand back unchanged.
 
@@ -9,3 +12,5 @@ enum data_result : int {
     data_table_full = 254,   // a fixed table has no free slot
     data_no_memory = 255,    // memory cannot be had
 };
+
+}  // namespace sys

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "sys/data_result.h"
 #include "host/dos_file.h"
+#include "sys/data_result.h"
+
+namespace sys {
 
 namespace {
 
@@ -106,3 +108,5 @@ int read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
     remaining -= static_cast<std::uint32_t>(used);
     return data_ok;
 }
+
+}  // namespace sys

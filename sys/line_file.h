@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+namespace sys {
+
 // An open text data file. A block of the file is held in memory, so most
 // lines cost no system call; the handle's own position runs ahead of the
 // lines consumed, so a line file is read only through read_line.
@@ -42,3 +44,5 @@ int read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
 // Copies text into a new string of exactly its length + 1, or nullptr when
 // memory cannot be had. Release with delete[].
 char* copy_text(std::string_view text);
+
+}  // namespace sys

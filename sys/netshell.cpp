@@ -12,6 +12,8 @@
 #include "host/dos_error.h"
 #include "host/dos_file.h"
 
+namespace sys {
+
 namespace {
 
 constexpr std::size_t max_semaphore_name = 127;
@@ -146,3 +148,5 @@ int make_shareable(const char* path) {
     if (err == 0) err = set_file_attributes(path, attributes | host::attr_shareable);
     return is_dos_error_passed_on(err) ? err : 0;
 }
+
+}  // namespace sys

@@ -8,6 +8,8 @@
 
 #include "host/shell.h"
 
+namespace sys {
+
 // A semaphore handle: 32 bits held as two 16-bit halves.
 struct semaphore_handle {
     std::uint16_t high = 0;
@@ -58,9 +60,8 @@ struct connection_info {
 int connection_information(int connection, connection_info& info);
 int bindery_object_id(std::uint16_t type, const char* name, std::uint8_t id[4]);
 // Reads one 128-byte segment of a property of an object.
-int read_property_value(std::uint16_t type, const char* name, int segment,
-                        const char* property, std::uint8_t value[128], std::uint8_t& more,
-                        std::uint8_t& flags);
+int read_property_value(std::uint16_t type, const char* name, int segment, const char* property,
+                        std::uint8_t value[128], std::uint8_t& more, std::uint8_t& flags);
 
 // DOS 43h: attribute byte of a path (shareable bit 80h included).
 int file_attributes(const char* path, std::uint8_t& attributes);
@@ -68,3 +69,5 @@ int set_file_attributes(const char* path, std::uint8_t attributes);
 // Gets the attributes, ORs in 80h and sets them: DOS errors 2, 3, 5 as they
 // are, any other failure 0.
 int make_shareable(const char* path);
+
+}  // namespace sys

@@ -12,6 +12,8 @@
 #include "host/dos_text.h"
 #include "sys/netshell.h"
 
+namespace sys {
+
 namespace {
 
 constexpr std::uint8_t sub_connection_information = 0x16;
@@ -214,3 +216,5 @@ int read_property_value(std::uint16_t type, const char* name, int segment, const
     flags = reply[at_flags];
     return host::shell_ok;
 }
+
+}  // namespace sys

@@ -5,6 +5,8 @@
 #include "host/dos_error.h"
 #include "host/dos_file.h"
 
+namespace sys {
+
 std::string directory_file(std::string_view directory, std::string_view name) {
     std::string path(directory);
     if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
@@ -27,3 +29,5 @@ int replace_text_file(const std::string& bak_path, const std::string& final_path
     if (rc == 0) rc = host::replace_file(bak_path, final_path);
     return rc;
 }
+
+}  // namespace sys

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace sys {
+
 // `directory` followed by a backslash and `name`; no second backslash when
 // the directory already ends with one.
 std::string directory_file(std::string_view directory, std::string_view name);
@@ -15,3 +17,5 @@ std::string directory_file(std::string_view directory, std::string_view name);
 // number of the failed call.
 int replace_text_file(const std::string& bak_path, const std::string& final_path,
                       std::string_view contents);
+
+}  // namespace sys

@@ -9,6 +9,8 @@
 #include "host/console.h"
 #include "host/signals.h"
 
+namespace sys {
+
 const char* application_title = "This Program";
 
 namespace {
@@ -128,3 +130,5 @@ void run_program(const program_info& info, main_routine routine, int argc, char*
     startup_steps.run_all();
     program_exit(routine(argc, argv, envp));
 }
+
+}  // namespace sys

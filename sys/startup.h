@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace sys {
+
 // The program's title, appended to every fatal message.
 struct program_info {
     const char* application_title = "This Program";
@@ -15,8 +17,8 @@ using program_step = void (*)();
 
 // Runs the start-up steps, the main routine and the program exit; returns
 // never (the process ends with the main routine's result, low 8 bits).
-[[noreturn]] void run_program(const program_info& info, main_routine routine, int argc,
-                              char** argv, char** envp);
+[[noreturn]] void run_program(const program_info& info, main_routine routine, int argc, char** argv,
+                              char** envp);
 
 // Steps run at start-up (last registered first) and at exit (last registered
 // first). Modules register them before run_program, from the program's main.
@@ -46,3 +48,5 @@ void termination_check();
 void* alloc_or_exit(std::size_t size);
 
 extern const char* application_title;
+
+}  // namespace sys

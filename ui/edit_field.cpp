@@ -8,6 +8,8 @@
 #include "ui/help.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 namespace {
 
 constexpr unsigned char refusal_mark = 0xFF;
@@ -331,3 +333,5 @@ form_key edit_field(form_field*& field, field_state& state, std::uint8_t restore
     show_field(*field);
     return key;
 }
+
+}  // namespace ui

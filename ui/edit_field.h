@@ -7,6 +7,8 @@
 
 #include "ui/form.h"
 
+namespace ui {
+
 // Runs the keys of the current field until one ends the field or the form;
 // `field` may be turned to another alternative. On the way out the field is
 // shown again in `restore_attribute`.
@@ -14,3 +16,5 @@ form_key edit_field(form_field*& field, field_state& state, std::uint8_t restore
 // The key loop alone: returns the ending key with the box, its markers and
 // the cursor as the user left them.
 form_key edit_field_keys(form_field*& field, field_state& state);
+
+}  // namespace ui

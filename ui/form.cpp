@@ -6,6 +6,8 @@
 #include "ui/edit_field.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 form_run_state form_run;
 
 namespace {
@@ -171,3 +173,5 @@ std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
     current_attribute = saved_attribute;
     return key_value(key);
 }
+
+}  // namespace ui

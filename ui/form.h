@@ -10,6 +10,8 @@
 
 #include "ui/message.h"
 
+namespace ui {
+
 struct form_field {
     form_field* previous = nullptr;
     form_field* alt_previous = nullptr;  // choice fields: the alternative shown by Left
@@ -80,3 +82,5 @@ void show_field(const form_field& field);
 void turn_choice(form_field*& field, bool right);
 // Splits a key code as the form does: up to 256 a character, else a scan code.
 form_key split_key(std::uint16_t code);
+
+}  // namespace ui

@@ -9,6 +9,8 @@
 #include "host/dos_file.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 namespace {
 
 constexpr int beep_frequency = 300;
@@ -103,3 +105,5 @@ void show_field_help(const char* help_file, char escape, const char* missing_tex
     }
     set_cursor_shape(shape >> 8, shape & 0xFF);
 }
+
+}  // namespace ui

@@ -7,6 +7,8 @@
 
 #include "ui/message.h"
 
+namespace ui {
+
 constexpr std::size_t help_buffer_size = 2000;
 
 struct help_reference {
@@ -29,3 +31,5 @@ void show_list_help(const help_reference* help);
 // F1 in a form field: the help box, or `missing_text` as an error box.
 void show_field_help(const char* help_file, char escape, const char* missing_text,
                      message_work_area work_area);
+
+}  // namespace ui

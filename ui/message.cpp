@@ -13,6 +13,8 @@
 #include "ui/message_markup.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 namespace {
 
 constexpr int screen_width = 80;
@@ -207,3 +209,5 @@ void set_message_parameters(const char* p1, const char* p2, const char* p3, cons
     const std::array<const char*, 6> given = {p1, p2, p3, p4, p5, p6};
     for (std::size_t i = 0; i < given.size(); ++i) parameters[i] = given[i] ? given[i] : "";
 }
+
+}  // namespace ui

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+namespace ui {
+
 // The work area every interactive program allocates once: 23 line records of
 // 74 bytes, then the saved cells (2 bytes each) of the box.
 constexpr std::size_t message_work_area_size = 8192;
@@ -40,3 +42,5 @@ void set_message_position(const char* letters, int column, int row);
 // reference is an empty text). A parameter never set inserts nothing.
 void set_message_parameters(const char* p1, const char* p2, const char* p3, const char* p4,
                             const char* p5, const char* p6);
+
+}  // namespace ui

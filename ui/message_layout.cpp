@@ -7,6 +7,8 @@
 #include "ui/message.h"
 #include "ui/message_markup.h"
 
+namespace ui {
+
 namespace {
 
 constexpr double phi = 1.618051528930664;
@@ -220,3 +222,5 @@ message_line_view message_line_at(std::span<const std::uint8_t> records, int ind
     const std::uint8_t* r = records.data() + static_cast<std::size_t>(index) * message_line_size;
     return {r[0], std::string_view(reinterpret_cast<const char*>(r + 2), r[1])};
 }
+
+}  // namespace ui

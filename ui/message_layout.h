@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+namespace ui {
+
 // Where a diagnostic goes (it reports and waits for a key).
 using diagnostic_fn = void (*)(const char* message);
 
@@ -44,3 +46,5 @@ struct message_line_view {
     std::string_view text;
 };
 message_line_view message_line_at(std::span<const std::uint8_t> records, int index);
+
+}  // namespace ui

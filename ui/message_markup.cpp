@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 
 enum class token_kind { word, new_line, centre, title, bottom, no_op, unknown, end };
@@ -184,3 +186,5 @@ void read_message(std::string_view text, char escape, markup_sink& sink) {
     }
     if (!any) sink.diagnostic("ZEPMSG: body missing");
 }
+
+}  // namespace ui

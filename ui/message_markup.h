@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace ui {
+
 // Words count with their first 40 characters only.
 constexpr std::size_t markup_word_limit = 40;
 
@@ -32,3 +34,5 @@ std::string expand_message_text(const char* text, int length, char escape,
 // Reads `text` (already expanded) with the markup grammar, or as plain words
 // when `escape` is a blank.
 void read_message(std::string_view text, char escape, markup_sink& sink);
+
+}  // namespace ui

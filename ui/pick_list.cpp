@@ -9,6 +9,8 @@
 #include "ui/pick_list_search.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 namespace {
 
 // Scan codes of the keys the list acts on.
@@ -338,3 +340,5 @@ void set_standard_legends(list_pane& pane) {
     pane.page_down_legend = "PgDn";
     pane.position_text = "Highlighted Item \xFF of ";
 }
+
+}  // namespace ui

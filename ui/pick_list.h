@@ -8,6 +8,8 @@
 
 #include "ui/window.h"
 
+namespace ui {
+
 struct list_pane {
     std::uint16_t number = 1;       // 1 or 2: the pane's place in the window
     std::int16_t count = 0;         // number of items
@@ -52,3 +54,5 @@ void draw_pane_rows(list_pane& pane);
 // The border legends of the pane's state; `fresh` when the border was just
 // drawn and shows none.
 void draw_border_legends(const list_pane& pane, bool fresh);
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
+namespace ui {
+
 namespace {
 
 constexpr int monochrome_mode = 7;
@@ -182,3 +184,5 @@ void draw_pane_rows(list_pane& pane) {
     }
     current_attribute = saved;
 }
+
+}  // namespace ui

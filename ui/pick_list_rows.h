@@ -4,6 +4,8 @@
 
 #include "ui/pick_list.h"
 
+namespace ui {
+
 // The loader of the running list; none gives one that does nothing.
 void set_item_loader(item_loader loader);
 
@@ -16,3 +18,5 @@ const char* item_text(list_pane& pane, int index, int last);
 void draw_item_row(list_pane& pane, int index, bool with_bar);
 void draw_highlight_bar(list_pane& pane);
 void remove_highlight_bar(list_pane& pane);
+
+}  // namespace ui

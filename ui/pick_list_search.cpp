@@ -8,6 +8,8 @@
 #include "ui/help.h"
 #include "ui/pick_list_rows.h"
 
+namespace ui {
+
 namespace {
 
 // Up to 77 typed characters, letters upper-cased.
@@ -92,3 +94,5 @@ void type_ahead(list_pane& pane, int c) {
         draw_pane_rows(pane);
     }
 }
+
+}  // namespace ui

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace ui {
+
 // Key codes: a character key gives its character (1-255); a key without a
 // character gives its scan code x 256.
 namespace key {
@@ -119,3 +121,5 @@ void write_screen_cell(int row, int column, std::uint16_t cell);
 // run_program. The screen itself comes up at the first screen, key or tick
 // operation and is given back at the program exit.
 void register_screen_steps();
+
+}  // namespace ui

@@ -7,6 +7,8 @@
 #include "sys/startup.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 std::uint8_t current_attribute = 0x07;
 
 namespace {
@@ -119,7 +121,7 @@ void clear_rectangle(int top, int left, int bottom, int right) {
 }
 
 int put_char(int c) {
-    break_check();
+    sys::break_check();
     if (c == '\n') put_char('\r');
     const auto ch = static_cast<std::uint8_t>(c);
     if (ch != 7 && ch != 8 && ch != '\n' && ch != '\r') {
@@ -140,7 +142,7 @@ int read_attribute() {
 }
 
 int write_char_at_cursor(int c) {
-    break_check();
+    sys::break_check();
     host::bios_write_char(static_cast<std::uint8_t>(c));
     return c;
 }
@@ -156,3 +158,5 @@ std::uint16_t peek_word(const void* where) {
     std::memcpy(b, where, 2);
     return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
+
+}  // namespace ui

@@ -6,6 +6,8 @@
 #include "sys/startup.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 std::uint8_t keyboard_service = 0x00;
 
 namespace {
@@ -33,10 +35,10 @@ std::uint16_t translate(std::uint16_t word, bool keypad_as_cursor) {
 
 std::uint16_t wait_key(bool keypad_as_cursor) {
     for (;;) {
-        break_check();
+        sys::break_check();
         const std::optional<std::uint16_t> word = host::bios_key_read(keyboard_service);
         if (!word) {
-            if (host::keyboard_input_ended()) fatal_exit("Keyboard input ended in\n");
+            if (host::keyboard_input_ended()) sys::fatal_exit("Keyboard input ended in\n");
             continue;
         }
         if (*word == 0) continue;  // no key (the PC's Ctrl-Break leaves one)
@@ -55,7 +57,7 @@ std::uint16_t get_key_keypad() {
 }
 
 std::uint16_t poll_key() {
-    break_check();
+    sys::break_check();
     while (host::bios_key_peek(static_cast<std::uint8_t>(keyboard_service + 1))) {
         const std::optional<std::uint16_t> word = host::bios_key_read(keyboard_service);
         if (word && *word != 0) return translate(*word, false);
@@ -82,3 +84,5 @@ void detect_keyboard() {
     keyboard_service = extended_service;
     for (std::size_t i = 0; i < count; ++i) host::bios_key_store(kept[i]);
 }
+
+}  // namespace ui

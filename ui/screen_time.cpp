@@ -4,6 +4,8 @@
 #include "sys/startup.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 std::uint32_t tick_reference = 0;
 
 namespace {
@@ -36,7 +38,7 @@ std::uint32_t ticks_left(std::int16_t n, std::uint32_t now) {
 }  // namespace
 
 std::uint32_t read_ticks() {
-    break_check();
+    sys::break_check();
     const host::tick_reading reading = host::bios_read_ticks();
     if (reading.midnight) {
         // Hand the flag on to DOS, which advances its date when asked for it.
@@ -70,7 +72,7 @@ std::uint16_t wait_key_or_ticks(std::int16_t n) {
 
 int sound_tone(int frequency, int duration) {
     if (frequency < lowest_tone || frequency > highest_tone) return 1;
-    break_check();
+    sys::break_check();
     delay_ticks(0);
     const std::uint32_t divisor = timer_clock / static_cast<std::uint32_t>(frequency);
     host::port_out(port_timer_command, timer2_square_wave);
@@ -88,7 +90,9 @@ void speaker_off() {
 }
 
 void register_screen_steps() {
-    register_startup_step(detect_keyboard);
-    register_startup_step(start_timer);
-    register_exit_step(speaker_off);
+    sys::register_startup_step(detect_keyboard);
+    sys::register_startup_step(start_timer);
+    sys::register_exit_step(speaker_off);
 }
+
+}  // namespace ui

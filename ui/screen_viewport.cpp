@@ -7,6 +7,8 @@
 #include "sys/startup.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 viewport_state viewport;
 
 namespace {
@@ -90,7 +92,7 @@ void viewport_goto(int row, int column) {
 }
 
 void viewport_write_cell(int c) {
-    break_check();
+    sys::break_check();
     write_cell_at(viewport.cell_offset, cell_of(c));
 }
 
@@ -116,7 +118,7 @@ void viewport_put_number(std::uint16_t number) {
 }
 
 void viewport_put_field(const char* text, int row, int column, int width) {
-    break_check();
+    sys::break_check();
     viewport_goto(row, column);
     const std::size_t room = static_cast<std::uint8_t>(width - 2);
     const std::size_t n = text ? std::strlen(text) : 0;
@@ -150,3 +152,5 @@ std::uint16_t read_screen_cell(int row, int column) {
 void write_screen_cell(int row, int column, std::uint16_t cell) {
     write_cell_at(offset_of(row, column), cell);
 }
+
+}  // namespace ui

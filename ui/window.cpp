@@ -7,6 +7,8 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 
+namespace ui {
+
 list_colour_set list_colours = standard_list_colours;
 screen_rect interior;
 int pane_width = 0;
@@ -30,7 +32,7 @@ constexpr int single_horizontal = 0xC4, single_vertical = 0xB3;
 screen_rect window_rect;
 
 [[noreturn]] void invalid_corners() {
-    fatal_exit("Invalid Corners Specified for Window in\n");
+    sys::fatal_exit("Invalid Corners Specified for Window in\n");
 }
 
 void put_repeated(int c, int times) {
@@ -179,3 +181,5 @@ void draw_pane_frame(const list_pane& pane) {
     current_attribute = saved;
     draw_border_legends(pane, true);
 }
+
+}  // namespace ui

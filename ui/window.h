@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace ui {
+
 struct help_reference;
 struct list_pane;
 
@@ -68,3 +70,5 @@ void centre_text(const char* text, int left, int right, int row);
 
 // Makes the item cells of pane `number` the current viewport.
 void use_pane_viewport(int number);
+
+}  // namespace ui

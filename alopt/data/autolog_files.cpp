@@ -8,6 +8,8 @@
 #include "host/dos_error.h"
 #include "host/dos_file.h"
 
+namespace alopt {
+
 namespace {
 
 constexpr std::size_t title_skip = 2;
@@ -180,9 +182,9 @@ int open_request_file(std::string_view path, request_file& file) {
     std::vector<char> name(path.size() + 2, '\0');
     std::copy_n(path.data(), path.size(), name.data());
     bool taken = false;
-    if (open_semaphore(name.data(), 1, file.semaphore) == 0) {
-        taken = wait_semaphore(file.semaphore, 0) == 0;
-        if (!taken) close_semaphore(file.semaphore);
+    if (sys::open_semaphore(name.data(), 1, file.semaphore) == 0) {
+        taken = sys::wait_semaphore(file.semaphore, 0) == 0;
+        if (!taken) sys::close_semaphore(file.semaphore);
     }
     if (!taken) {
         host::close_file(file.handle);
@@ -208,9 +210,11 @@ int write_request_slots(request_file& file, std::span<const char> slots) {
 
 int close_request_file(request_file& file) {
     const int rc = host::close_file(file.handle);
-    make_shareable(file.path.c_str());
-    signal_semaphore(file.semaphore);
-    close_semaphore(file.semaphore);
+    sys::make_shareable(file.path.c_str());
+    sys::signal_semaphore(file.semaphore);
+    sys::close_semaphore(file.semaphore);
     file = request_file{};
     return rc;
 }
+
+}  // namespace alopt

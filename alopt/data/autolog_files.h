@@ -12,6 +12,8 @@
 
 #include "sys/netshell.h"
 
+namespace alopt {
+
 inline constexpr char defaults_path[] = "sys:\\login\\autolog\\sysdeflt.zep";
 inline constexpr int default_station_count = 50;
 
@@ -129,7 +131,7 @@ int fill_request_template(request_slot slot, std::string_view teacher_id,
 // semaphore named by the file's path (initial value 1), held.
 struct request_file {
     int handle = -1;
-    semaphore_handle semaphore;
+    sys::semaphore_handle semaphore;
     std::string path;
 };
 
@@ -145,3 +147,5 @@ int write_request_slots(request_file& file, std::span<const char> slots);
 // Closes the file, makes it shareable, signals and closes the semaphore.
 // Returns the close's result.
 int close_request_file(request_file& file);
+
+}  // namespace alopt

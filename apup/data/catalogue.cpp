@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "sys/data_result.h"
-#include "sys/line_file.h"
-#include "sys/replace_text.h"
 #include "host/dos_error.h"
 #include "host/dos_file.h"
+#include "sys/data_result.h"
+#include "sys/line_file.h"
 #include "sys/netshell.h"
+#include "sys/replace_text.h"
+
+namespace apup {
 
 namespace {
 
@@ -30,16 +32,16 @@ semaphore_name readcount_name() {
 }
 
 // Stores the entries of the open file in the tables, from slot 0.
-int read_entries(line_file& file, std::uint32_t remaining, std::span<char*> ids,
+int read_entries(sys::line_file& file, std::uint32_t remaining, std::span<char*> ids,
                  std::span<char*> descriptions, std::size_t capacity, int& count) {
-    char id[line_maximum + 1];
-    char description[line_maximum + 1];
+    char id[sys::line_maximum + 1];
+    char description[sys::line_maximum + 1];
     while (remaining > 0 && static_cast<std::size_t>(count) < capacity) {
-        int rc = read_line(file, id, line_maximum, remaining);
-        if (rc == 0) rc = read_line(file, description, line_maximum, remaining);
+        int rc = read_line(file, id, sys::line_maximum, remaining);
+        if (rc == 0) rc = read_line(file, description, sys::line_maximum, remaining);
         if (rc != 0) return rc;
-        char* id_copy = copy_text(id);
-        char* description_copy = copy_text(description);
+        char* id_copy = sys::copy_text(id);
+        char* description_copy = sys::copy_text(description);
         if (id_copy == nullptr || description_copy == nullptr) {
             delete[] id_copy;
             delete[] description_copy;
@@ -49,7 +51,7 @@ int read_entries(line_file& file, std::uint32_t remaining, std::span<char*> ids,
         descriptions[static_cast<std::size_t>(count)] = description_copy;
         ++count;
     }
-    return data_ok;
+    return sys::data_ok;
 }
 
 // The reader's work while it counts as a reader: the catalogue read into
@@ -57,12 +59,12 @@ int read_entries(line_file& file, std::uint32_t remaining, std::span<char*> ids,
 int read_catalogue_file(std::string_view path, std::span<char*> ids, std::span<char*> descriptions,
                         int& count) {
     const std::size_t capacity = std::min(ids.size(), descriptions.size());
-    line_file file;
+    sys::line_file file;
     std::uint32_t remaining = 0;
-    int rc = open_line_file(path, file, remaining);
+    int rc = sys::open_line_file(path, file, remaining);
     if (rc == 0) {
         rc = read_entries(file, remaining, ids, descriptions, capacity, count);
-        const int close_rc = close_line_file(file);
+        const int close_rc = sys::close_line_file(file);
         if (rc == 0) rc = close_rc;
     } else if (rc == host::dos_file_not_found) {
         int handle = -1;
@@ -86,23 +88,24 @@ bool storable_line(const char* line, bool may_be_empty) {
 // initial value. Between examinations the writer sleeps about a tick, by a
 // one-tick wait on "LOCKOUT2", which it holds itself, so that wait can only
 // run out. It gives up after about as long as the longest semaphore wait.
-int wait_for_readers(semaphore_handle lockout) {
+int wait_for_readers(sys::semaphore_handle lockout) {
     semaphore_name name = readcount_name();
-    semaphore_handle readcount;
-    if (open_semaphore(name.text, readers_maximum, readcount) != 0) return data_lock_failed;
-    int rc = data_lock_failed;
+    sys::semaphore_handle readcount;
+    if (sys::open_semaphore(name.text, readers_maximum, readcount) != 0)
+        return sys::data_lock_failed;
+    int rc = sys::data_lock_failed;
     for (std::uint32_t pauses = 0; pauses <= longest_wait; ++pauses) {
         int value = 0;
         int open_count = 0;
-        if (examine_semaphore(readcount, value, open_count) != 0) break;
+        if (sys::examine_semaphore(readcount, value, open_count) != 0) break;
         if (value >= readers_maximum) {
-            rc = data_ok;
+            rc = sys::data_ok;
             break;
         }
         // A unit taken by the pause would belong to a stray signal: give it back.
         if (wait_semaphore(lockout, 1) == 0) signal_semaphore(lockout);
     }
-    close_semaphore(readcount);
+    sys::close_semaphore(readcount);
     return rc;
 }
 
@@ -127,7 +130,7 @@ std::size_t copy_field(std::string_view field, std::size_t maximum, std::span<ch
 }
 
 int pick(std::string_view field, std::size_t maximum, std::span<char> out) {
-    return copy_field(field, maximum, out) == field.size() ? data_ok : data_invalid;
+    return copy_field(field, maximum, out) == field.size() ? sys::data_ok : sys::data_invalid;
 }
 
 // The description after its two-character prefix.
@@ -155,25 +158,26 @@ int read_catalogue(std::string_view path, std::span<char*> ids, std::span<char*>
                    int& count) {
     count = 0;
     semaphore_name lockout_text = lockout_name();
-    semaphore_handle lockout;
-    if (open_semaphore(lockout_text.text, lockout_initial, lockout) != 0) return data_lock_failed;
-    int rc = data_lock_failed;
-    if (wait_semaphore(lockout, longest_wait) == 0) {
+    sys::semaphore_handle lockout;
+    if (sys::open_semaphore(lockout_text.text, lockout_initial, lockout) != 0)
+        return sys::data_lock_failed;
+    int rc = sys::data_lock_failed;
+    if (sys::wait_semaphore(lockout, longest_wait) == 0) {
         bool holding_lockout = true;
         semaphore_name readcount_text = readcount_name();
-        semaphore_handle readcount;
-        if (open_semaphore(readcount_text.text, readers_maximum, readcount) == 0) {
-            if (wait_semaphore(readcount, longest_wait) == 0) {
-                signal_semaphore(lockout);
+        sys::semaphore_handle readcount;
+        if (sys::open_semaphore(readcount_text.text, readers_maximum, readcount) == 0) {
+            if (sys::wait_semaphore(readcount, longest_wait) == 0) {
+                sys::signal_semaphore(lockout);
                 holding_lockout = false;
                 rc = read_catalogue_file(path, ids, descriptions, count);
-                signal_semaphore(readcount);
+                sys::signal_semaphore(readcount);
             }
-            close_semaphore(readcount);
+            sys::close_semaphore(readcount);
         }
-        if (holding_lockout) signal_semaphore(lockout);
+        if (holding_lockout) sys::signal_semaphore(lockout);
     }
-    close_semaphore(lockout);
+    sys::close_semaphore(lockout);
     return rc;
 }
 
@@ -183,25 +187,26 @@ int write_catalogue(std::string_view directory, std::span<char* const> ids,
         std::min({static_cast<std::size_t>(std::max(count, 0)), ids.size(), descriptions.size()});
     for (std::size_t i = 0; i < n; ++i) {
         if (!storable_line(ids[i], false) || !storable_line(descriptions[i], i + 1 == n)) {
-            return data_invalid;
+            return sys::data_invalid;
         }
     }
     semaphore_name lockout_text = lockout_name();
-    semaphore_handle lockout;
-    if (open_semaphore(lockout_text.text, lockout_initial, lockout) != 0) return data_lock_failed;
-    if (wait_semaphore(lockout, longest_wait) != 0) {
-        close_semaphore(lockout);
-        return data_lock_failed;
+    sys::semaphore_handle lockout;
+    if (sys::open_semaphore(lockout_text.text, lockout_initial, lockout) != 0)
+        return sys::data_lock_failed;
+    if (sys::wait_semaphore(lockout, longest_wait) != 0) {
+        sys::close_semaphore(lockout);
+        return sys::data_lock_failed;
     }
     int rc = wait_for_readers(lockout);
     if (rc == 0) {
-        const std::string final_path = directory_file(directory, "ALLITEMS.ZEP");
-        rc = replace_text_file(directory_file(directory, "ALLITEMS.BAK"), final_path,
-                               catalogue_text(ids, descriptions, n));
-        if (rc == 0) make_shareable(final_path.c_str());
+        const std::string final_path = sys::directory_file(directory, "ALLITEMS.ZEP");
+        rc = sys::replace_text_file(sys::directory_file(directory, "ALLITEMS.BAK"), final_path,
+                                    catalogue_text(ids, descriptions, n));
+        if (rc == 0) sys::make_shareable(final_path.c_str());
     }
-    signal_semaphore(lockout);
-    close_semaphore(lockout);
+    sys::signal_semaphore(lockout);
+    sys::close_semaphore(lockout);
     return rc;
 }
 
@@ -224,9 +229,9 @@ int entry_title(const char* description, std::span<char> out) {
 int entry_drive(const char* description, std::span<char> out) {
     std::string_view field;
     copy_field({}, 0, out);
-    if (!location(description, field)) return data_ok;
+    if (!location(description, field)) return sys::data_ok;
     const std::size_t colon = field.find(':');
-    if (colon == field.npos) return data_ok;
+    if (colon == field.npos) return sys::data_ok;
     const std::size_t start = colon > 0 ? colon - 1 : 0;
     return pick(field.substr(start, colon + 1 - start), entry_drive_maximum, out);
 }
@@ -234,8 +239,10 @@ int entry_drive(const char* description, std::span<char> out) {
 int entry_directory(const char* description, std::span<char> out) {
     std::string_view field;
     copy_field({}, 0, out);
-    if (!location(description, field)) return data_ok;
+    if (!location(description, field)) return sys::data_ok;
     const std::size_t backslash = field.find('\\');
-    if (backslash == field.npos) return data_ok;
+    if (backslash == field.npos) return sys::data_ok;
     return pick(field.substr(backslash), entry_directory_maximum, out);
 }
+
+}  // namespace apup

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+namespace apup {
+
 inline constexpr std::size_t catalogue_capacity = 400;
 // Longest line a writer may store: with CR LF it fits one read_line window.
 inline constexpr std::size_t catalogue_write_maximum = 253;
@@ -48,3 +50,5 @@ void free_catalogue(std::span<char*> ids, std::span<char*> descriptions, int cou
 int entry_title(const char* description, std::span<char> out);
 int entry_drive(const char* description, std::span<char> out);
 int entry_directory(const char* description, std::span<char> out);
+
+}  // namespace apup

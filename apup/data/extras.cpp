@@ -7,10 +7,12 @@
 #include <new>
 #include <string>
 
+#include "host/dos_text.h"
 #include "sys/data_result.h"
 #include "sys/line_file.h"
 #include "sys/replace_text.h"
-#include "host/dos_text.h"
+
+namespace apup {
 
 namespace {
 
@@ -55,29 +57,29 @@ std::string_view name_of(const extras_entry& entry) {
 int read_extras(std::string_view path, std::span<extras_entry*> table, int& count) {
     count = 0;
     std::fill(table.begin(), table.end(), nullptr);
-    line_file file;
+    sys::line_file file;
     std::uint32_t remaining = 0;
-    int rc = open_line_file(path, file, remaining);
+    int rc = sys::open_line_file(path, file, remaining);
     if (rc != 0) return rc;
-    char name[line_maximum + 1];
-    char number[line_maximum + 1];
+    char name[sys::line_maximum + 1];
+    char number[sys::line_maximum + 1];
     while (rc == 0 && remaining > 0 && static_cast<std::size_t>(count) < table.size()) {
-        rc = read_line(file, name, line_maximum, remaining);
-        if (rc == 0) rc = read_line(file, number, line_maximum, remaining);
+        rc = sys::read_line(file, name, sys::line_maximum, remaining);
+        if (rc == 0) rc = read_line(file, number, sys::line_maximum, remaining);
         if (rc != 0) break;
         const std::size_t length = std::strlen(name);
         if (length == 0 || length > extras_name_maximum) {
-            rc = data_invalid;
+            rc = sys::data_invalid;
             break;
         }
         extras_entry* entry = new_entry(name, parse_count(number));
         if (entry == nullptr) {
-            rc = data_no_memory;
+            rc = sys::data_no_memory;
             break;
         }
         table[static_cast<std::size_t>(count++)] = entry;
     }
-    const int close_rc = close_line_file(file);
+    const int close_rc = sys::close_line_file(file);
     return rc != 0 ? rc : close_rc;
 }
 
@@ -90,8 +92,8 @@ int write_extras(std::string_view directory, std::span<extras_entry* const> tabl
         text += std::to_string(table[i]->use_count);
         text += "\r\n";
     }
-    return replace_text_file(directory_file(directory, "EXTRAS.BAK"),
-                             directory_file(directory, "EXTRAS.ZEP"), text);
+    return sys::replace_text_file(sys::directory_file(directory, "EXTRAS.BAK"),
+                                  sys::directory_file(directory, "EXTRAS.ZEP"), text);
 }
 
 int update_extras(std::span<extras_entry*> table, int& count, char mode, std::string_view file_name,
@@ -116,19 +118,19 @@ int update_extras(std::span<extras_entry*> table, int& count, char mode, std::st
             table[n - 1] = nullptr;
             count = static_cast<int>(n - 1);
         }
-        return data_ok;
+        return sys::data_ok;
     }
-    if (!counting_up) return data_ok;
-    if (n >= table.size()) return data_table_full;
+    if (!counting_up) return sys::data_ok;
+    if (n >= table.size()) return sys::data_table_full;
     if (file_name.empty() || file_name.size() > extras_name_maximum ||
         file_name.find_first_of("\r\n") != file_name.npos) {
-        return data_invalid;
+        return sys::data_invalid;
     }
     extras_entry* entry = new_entry(host::dos_upper_case(file_name), 1);
-    if (entry == nullptr) return data_no_memory;
+    if (entry == nullptr) return sys::data_no_memory;
     table[n] = entry;
     count = static_cast<int>(n + 1);
-    return data_ok;
+    return sys::data_ok;
 }
 
 void free_extras(std::span<extras_entry*> table, int count) {
@@ -138,3 +140,5 @@ void free_extras(std::span<extras_entry*> table, int count) {
         table[i] = nullptr;
     }
 }
+
+}  // namespace apup

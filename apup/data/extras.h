@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+namespace apup {
+
 inline constexpr std::size_t extras_capacity = 50;
 inline constexpr std::size_t extras_name_maximum = 13;
 
@@ -43,3 +45,5 @@ int update_extras(std::span<extras_entry*> table, int& count, char mode, std::st
 
 // Frees the first `count` entries and clears their slots.
 void free_extras(std::span<extras_entry*> table, int count);
+
+}  // namespace apup

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "host/dos_text.h"
 #include "sys/data_result.h"
 #include "sys/line_file.h"
-#include "host/dos_text.h"
+
+namespace apup {
 
 namespace {
 
@@ -23,30 +25,30 @@ std::size_t used_slots(std::span<char* const> names, int count) {
 int read_filter(std::string_view path, std::span<char*> names, int& count) {
     std::fill(names.begin(), names.end(), nullptr);
     count = 0;
-    line_file file;
+    sys::line_file file;
     std::uint32_t remaining = 0;
-    int rc = open_line_file(path, file, remaining);
+    int rc = sys::open_line_file(path, file, remaining);
     if (rc != 0) return rc;
-    char line[line_maximum + 1];
+    char line[sys::line_maximum + 1];
     bool marker_seen = false;
     while (remaining > 0 && rc == 0 && static_cast<std::size_t>(count) < names.size()) {
-        rc = read_line(file, line, line_maximum, remaining);
+        rc = sys::read_line(file, line, sys::line_maximum, remaining);
         if (rc != 0) break;
         if (!marker_seen) {
             marker_seen = host::dos_names_equal(line, "FILTER");
             for (int skip = 0; !marker_seen && skip < 2 && rc == 0; ++skip) {
-                rc = read_line(file, line, line_maximum, remaining);
+                rc = read_line(file, line, sys::line_maximum, remaining);
             }
             continue;
         }
-        char* name = copy_text(line);
+        char* name = sys::copy_text(line);
         if (name == nullptr) {
-            rc = data_no_memory;
+            rc = sys::data_no_memory;
             break;
         }
         names[static_cast<std::size_t>(count++)] = name;
     }
-    const int close_rc = close_line_file(file);
+    const int close_rc = sys::close_line_file(file);
     return rc != 0 ? rc : close_rc;
 }
 
@@ -71,3 +73,5 @@ bool may_copy(std::string_view file_name, std::string_view program_id, std::span
                             return name != nullptr && host::dos_names_equal(file_name, name);
                         });
 }
+
+}  // namespace apup

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+namespace apup {
+
 inline constexpr std::size_t filter_capacity = 50;
 
 // Clears the table, then stores every name after the marker (at most the
@@ -24,3 +26,5 @@ void free_filter(std::span<char*> names, int count);
 bool may_remove(std::string_view file_name, std::string_view program_id);
 bool may_copy(std::string_view file_name, std::string_view program_id, std::span<char* const> names,
               int count);
+
+}  // namespace apup

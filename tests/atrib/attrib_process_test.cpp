@@ -62,8 +62,8 @@ TEST_F(attrib_fixture, UsageAndArgumentCount) {
 TEST_F(attrib_fixture, ListsEveryMatchWithItsLetters) {
     run_result r = run({"*.*"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(listed(r.out),
-              (std::vector<std::string>{". D", ".. D", "EXAMPLE.DOC", "README", "SUB D", "notes.txt"}));
+    EXPECT_EQ(listed(r.out), (std::vector<std::string>{". D", ".. D", "EXAMPLE.DOC", "README",
+                                                       "SUB D", "notes.txt"}));
 
     run_result drive = run({"F:"});
     EXPECT_EQ(listed(drive.out), listed(r.out));
@@ -104,8 +104,8 @@ TEST_F(attrib_fixture, BadAttributeArgumentsChangeNothing) {
         EXPECT_EQ(r.exit_code, 1) << argument;
         EXPECT_EQ(r.out, "incorrect attribute or format !!\n") << argument;
     }
-    EXPECT_EQ(listed(run({"*.*"}).out),
-              (std::vector<std::string>{". D", ".. D", "EXAMPLE.DOC", "README", "SUB D", "notes.txt"}));
+    EXPECT_EQ(listed(run({"*.*"}).out), (std::vector<std::string>{". D", ".. D", "EXAMPLE.DOC",
+                                                                  "README", "SUB D", "notes.txt"}));
 }
 
 TEST_F(attrib_fixture, QuestionMarkWithAnArgumentIsAWildcard) {

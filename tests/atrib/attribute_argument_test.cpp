@@ -13,24 +13,12 @@ struct argument_case {
 
 TEST(AttributeArgument, ReadsSignsAndLettersAndAppliesThemInOrder) {
     const argument_case cases[] = {
-        {"+rhc", true, 0x00, 0x83},
-        {"-rc", true, 0xA1, 0x20},
-        {"+r-a", true, 0x20, 0x01},
-        {"+R-C", true, 0x80, 0x01},
-        {"+", true, 0x27, 0x27},
-        {"-", true, 0x27, 0x27},
-        {"+s", true, 0x10, 0x14},
-        {"+r-", true, 0x00, 0x01},
-        {"+r-r", true, 0x00, 0x00},
-        {"r", false, 0, 0},
-        {"rh", false, 0, 0},
-        {"", false, 0, 0},
-        {"+x", false, 0, 0},
-        {"+v", false, 0, 0},
-        {"+d", false, 0, 0},
-        {"++r", false, 0, 0},
-        {"+-r", false, 0, 0},
-        {"*r", false, 0, 0},
+        {"+rhc", true, 0x00, 0x83}, {"-rc", true, 0xA1, 0x20}, {"+r-a", true, 0x20, 0x01},
+        {"+R-C", true, 0x80, 0x01}, {"+", true, 0x27, 0x27},   {"-", true, 0x27, 0x27},
+        {"+s", true, 0x10, 0x14},   {"+r-", true, 0x00, 0x01}, {"+r-r", true, 0x00, 0x00},
+        {"r", false, 0, 0},         {"rh", false, 0, 0},       {"", false, 0, 0},
+        {"+x", false, 0, 0},        {"+v", false, 0, 0},       {"+d", false, 0, 0},
+        {"++r", false, 0, 0},       {"+-r", false, 0, 0},      {"*r", false, 0, 0},
     };
     for (const auto& c : cases) {
         std::vector<attribute_change> changes;
@@ -43,12 +31,8 @@ TEST(AttributeArgument, ReadsSignsAndLettersAndAppliesThemInOrder) {
 
 TEST(AttributeTool, DirectoryPartCutsAfterTheLastSeparatorElseTheColon) {
     const std::pair<const char*, const char*> cases[] = {
-        {"b:\\mydir\\*.*", "b:\\mydir\\"},
-        {"b:*.*", "b:"},
-        {"*.*", ""},
-        {"sys:\\login\\a.b", "sys:\\login\\"},
-        {"sub/x.txt", "sub/"},
-        {"\\*.*", "\\"},
+        {"b:\\mydir\\*.*", "b:\\mydir\\"},     {"b:*.*", "b:"},       {"*.*", ""},
+        {"sys:\\login\\a.b", "sys:\\login\\"}, {"sub/x.txt", "sub/"}, {"\\*.*", "\\"},
     };
     for (const auto& [spec, dir] : cases) EXPECT_EQ(directory_part(spec), dir) << spec;
 }

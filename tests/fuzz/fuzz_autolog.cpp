@@ -7,6 +7,10 @@
 #include "alopt/data/autolog_files.h"
 #include "fuzz_network.h"
 
+using namespace apup;
+using namespace alopt;
+using namespace sys;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     put_fuzz_file("LOGIN/AUTOLOG/sysdeflt.zep", data, size);
     const int n = read_station_count();

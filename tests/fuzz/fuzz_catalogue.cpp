@@ -6,6 +6,10 @@
 #include "apup/data/catalogue.h"
 #include "fuzz_network.h"
 
+using namespace apup;
+using namespace alopt;
+using namespace sys;
+
 namespace {
 
 struct tables {

@@ -4,6 +4,10 @@
 #include "apup/data/item_filter.h"
 #include "fuzz_network.h"
 
+using namespace apup;
+using namespace alopt;
+using namespace sys;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     put_fuzz_file("ZEPITEMS.ITM", data, size);
     char* names[filter_capacity];

@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sys/line_file.h"
 #include "fuzz_network.h"
+#include "sys/line_file.h"
+
+using namespace apup;
+using namespace alopt;
+using namespace sys;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

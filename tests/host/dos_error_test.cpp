@@ -1,8 +1,8 @@
+#include "host/dos_error.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
-#include "host/dos_error.h"
 
 namespace {
 

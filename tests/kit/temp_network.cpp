@@ -1,6 +1,7 @@
 #include "kit/temp_network.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "host/config.h"
 
@@ -83,7 +82,9 @@ std::string read_host_file(const std::string& path) {
     return text.str();
 }
 
-bool host_file_exists(const std::string& path) { return fs::exists(path); }
+bool host_file_exists(const std::string& path) {
+    return fs::exists(path);
+}
 
 run_result run_program_capture(const std::string& program, const std::vector<std::string>& args,
                                const temp_network& net, const std::string& cwd,

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -12,7 +11,9 @@ namespace {
 
 constexpr const char* logged = "sys/LOGIN/AUTOLOG/LOGGED";
 
-std::string records(int count, char fill) { return std::string(count * 16, fill); }
+std::string records(int count, char fill) {
+    return std::string(count * 16, fill);
+}
 
 struct logout_case {
     const char* name;

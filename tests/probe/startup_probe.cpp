@@ -10,6 +10,8 @@
 
 #include "sys/startup.h"
 
+using namespace sys;
+
 namespace {
 
 void print_a() {

@@ -7,6 +7,8 @@
 
 #include "kit/temp_network.h"
 
+using namespace sys;
+
 namespace {
 
 struct read_line_case {

@@ -13,6 +13,8 @@
 #include "host/shell.h"
 #include "kit/temp_network.h"
 
+using namespace sys;
+
 namespace {
 
 using bytes = std::vector<std::uint8_t>;

@@ -11,6 +11,8 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/form.h"
 
+using namespace ui;
+
 namespace {
 
 using widget_test::error_beeps;

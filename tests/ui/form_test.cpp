@@ -12,6 +12,8 @@
 
 #include "tests/ui/window_fixture.h"
 
+using namespace ui;
+
 namespace {
 
 using widget_test::error_beeps;

@@ -13,6 +13,8 @@
 #include "ui/form.h"
 #include "ui/pick_list.h"
 
+using namespace ui;
+
 namespace {
 
 using widget_test::error_beeps;

@@ -3,6 +3,8 @@
 #include "message_fixture.h"
 #include "ui/message_layout.h"
 
+using namespace ui;
+
 namespace {
 
 struct example {

@@ -2,6 +2,8 @@
 
 #include "message_fixture.h"
 
+using namespace ui;
+
 namespace {
 
 // The rectangle of the box on the screen, found by its frame corners.

@@ -2,6 +2,8 @@
 
 #include "message_fixture.h"
 
+using namespace ui;
+
 namespace {
 
 class message_markup : public message_test {

@@ -8,10 +8,10 @@
 
 inline host::test_machine& fresh_screen(const host::pc_setup& setup = {}) {
     host::test_machine& m = host::install_test_machine(setup);
-    current_attribute = 0x07;
-    keyboard_service = 0x00;
-    tick_reference = 0;
-    viewport = viewport_state{};
+    ui::current_attribute = 0x07;
+    ui::keyboard_service = 0x00;
+    ui::tick_reference = 0;
+    ui::viewport = ui::viewport_state{};
     return m;
 }
 

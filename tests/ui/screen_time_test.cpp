@@ -3,6 +3,8 @@
 #include "host/pc.h"
 #include "screen_fixture.h"
 
+using namespace ui;
+
 namespace {
 
 using screen_time = screen_test;

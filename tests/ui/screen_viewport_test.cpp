@@ -5,6 +5,8 @@
 
 #include "screen_fixture.h"
 
+using namespace ui;
+
 namespace {
 
 class screen_viewport : public screen_test {

@@ -92,8 +92,8 @@ class machine_test : public ::testing::Test {
         host::pc_setup setup;
         setup.mono = mono;
         host::install_test_machine(setup);
-        start_timer();  // delays count from the fresh clock, not from an earlier test's
-        current_attribute = mono ? 0x07 : 0x17;
+        ui::start_timer();  // delays count from the fresh clock, not from an earlier test's
+        ui::current_attribute = mono ? 0x07 : 0x17;
     }
 };
 

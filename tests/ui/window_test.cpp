@@ -9,6 +9,8 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/pick_list.h"
 
+using namespace ui;
+
 namespace {
 
 using widget_test::row_text;

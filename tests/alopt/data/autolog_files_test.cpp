@@ -10,6 +10,9 @@
 #include "host/dos_file.h"
 #include "kit/temp_network.h"
 
+using namespace alopt;
+using namespace sys;
+
 namespace {
 
 struct autolog_fixture : ::testing::Test {

@@ -21,6 +21,9 @@
 #include "kit/temp_network.h"
 #include "sys/netshell.h"
 
+using namespace apup;
+using namespace sys;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -9,6 +9,8 @@
 #include "host/dos_file.h"
 #include "kit/temp_network.h"
 
+using namespace apup;
+
 namespace {
 
 // A catalogue read into the fixed tables, freed at the end of the test.

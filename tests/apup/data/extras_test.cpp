@@ -9,6 +9,8 @@
 #include "host/dos_file.h"
 #include "kit/temp_network.h"
 
+using namespace apup;
+
 namespace {
 
 // An extras table for a test, freed at its end.

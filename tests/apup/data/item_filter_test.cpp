@@ -7,6 +7,8 @@
 
 #include "kit/temp_network.h"
 
+using namespace apup;
+
 namespace {
 
 struct filter_case {
