@@ -69,6 +69,10 @@ int open_file(std::string_view dos_path, open_access access, int& handle,
 // Creates or truncates (DOS 3Ch) with the given attributes.
 int create_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
                 open_mode mode = open_mode::binary);
+// Creates a file that must not exist yet (DOS 5Bh): file exists when it does,
+// so two writers never share one new file.
+int create_new_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
+                    open_mode mode = open_mode::binary);
 // Opens for appending, creating the file when it is missing.
 int open_append(std::string_view dos_path, int& handle, open_mode mode = open_mode::binary);
 int read_file(int handle, std::span<std::byte> buffer, std::size_t& count);

@@ -161,6 +161,26 @@ int create_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
     return dos_ok;
 }
 
+int create_new_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
+                    open_mode mode) {
+    std::string host_path;
+    if (int err = resolve_dos_path(dos_path, true, host_path)) return err;
+    if ((attributes & (attr_volume | attr_directory))) return dos_access_denied;
+    const int fd = open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // DOS answers a taken name with its own number, which callers retry on.
+    if (fd < 0) return errno == EEXIST ? dos_file_exists : errno_error();
+    if (int err = adopt(fd, mode, handle)) {
+        unlink(host_path.c_str());
+        return err;
+    }
+    if (int err = store_attributes(host_path, attributes)) {
+        close_file(handle);
+        unlink(host_path.c_str());
+        return err;
+    }
+    return dos_ok;
+}
+
 int open_append(std::string_view dos_path, int& handle, open_mode mode) {
     std::string host_path;
     if (int err = resolve_dos_path(dos_path, true, host_path)) return err;

@@ -20,7 +20,7 @@ bool is_line_end(char c) {
 
 // Makes the block hold at least `wanted` unconsumed bytes, or all that the
 // file still has. Reads never go beyond `remaining`.
-int fill_block(line_file& file, std::size_t wanted, std::uint32_t remaining) {
+data_result fill_block(line_file& file, std::size_t wanted, std::uint32_t remaining) {
     std::size_t held = file.end - file.begin;
     if (held >= wanted) return data_ok;
     if (file.begin > 0) {
@@ -32,9 +32,10 @@ int fill_block(line_file& file, std::size_t wanted, std::uint32_t remaining) {
     while (held < wanted && held < limit) {
         const std::size_t room = limit - held;
         std::size_t got = 0;
-        const int rc = host::read_file(
-            file.handle, std::as_writable_bytes(std::span(file.block.get() + held, room)), got);
-        if (rc != 0) return rc;
+        const int rc =
+            host::read_file(file.handle.get(),
+                            std::as_writable_bytes(std::span(file.block.get() + held, room)), got);
+        if (rc != 0) return from_dos(rc);
         if (got == 0) break;
         held += got;
         file.end = held;
@@ -52,33 +53,31 @@ char* copy_text(std::string_view text) {
     return copy;
 }
 
-int open_line_file(std::string_view path, line_file& file, std::uint32_t& remaining) {
+data_result open_line_file(std::string_view path, line_file& file, std::uint32_t& remaining) {
     file = line_file{};
     remaining = 0;
-    int rc = host::open_file(path, host::open_access::read, file.handle);
-    if (rc != 0) {
-        file.handle = -1;
-        return rc;
-    }
+    int handle = -1;
+    int rc = host::open_file(path, host::open_access::read, handle);
+    if (rc != 0) return from_dos(rc);
+    file.handle = host::file_handle(handle);
     std::uint32_t position = 0;
-    rc = host::seek_file(file.handle, 0, host::seek_origin::end, remaining);
-    if (rc == 0) rc = host::seek_file(file.handle, 0, host::seek_origin::start, position);
+    rc = host::seek_file(file.handle.get(), 0, host::seek_origin::end, remaining);
+    if (rc == 0) rc = host::seek_file(file.handle.get(), 0, host::seek_origin::start, position);
     if (rc != 0) {
         remaining = 0;
-        close_line_file(file);
+        file = line_file{};
     }
-    return rc;
+    return from_dos(rc);
 }
 
-int close_line_file(line_file& file) {
-    int rc = data_ok;
-    if (file.handle >= 0) rc = host::close_file(file.handle);
+data_result close_line_file(line_file& file) {
+    const int rc = file.handle.close();
     file = line_file{};
-    return rc;
+    return from_dos(rc);
 }
 
-int read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
-              std::uint32_t& remaining) {
+data_result read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
+                      std::uint32_t& remaining) {
     if (buffer.empty()) return data_invalid;
     maximum = std::min(maximum, buffer.size() - 1);
     if (!file.block) {
@@ -89,7 +88,7 @@ int read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
     }
     const std::size_t window = std::min(maximum, static_cast<std::size_t>(remaining));
     buffer[0] = '\0';
-    if (const int rc = fill_block(file, window, remaining); rc != 0) return rc;
+    if (const data_result rc = fill_block(file, window, remaining); rc != data_ok) return rc;
     const char* bytes = file.block.get() + file.begin;
     const std::size_t got = std::min(window, file.end - file.begin);
     if (got == 0) {

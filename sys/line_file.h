@@ -10,13 +10,17 @@
 #include <span>
 #include <string_view>
 
+#include "host/file_handle.h"
+#include "sys/data_result.h"
+
 namespace sys {
 
-// An open text data file. A block of the file is held in memory, so most
-// lines cost no system call; the handle's own position runs ahead of the
-// lines consumed, so a line file is read only through read_line.
+// An open text data file, closed by its destructor. A block of the file is
+// held in memory, so most lines cost no system call; the handle's own
+// position runs ahead of the lines consumed, so a line file is read only
+// through read_line.
 struct line_file {
-    int handle = -1;
+    host::file_handle handle;
     std::unique_ptr<char[]> block;
     std::size_t block_size = 0;
     std::size_t begin = 0;  // first byte of the block not yet consumed
@@ -27,9 +31,9 @@ struct line_file {
 inline constexpr std::size_t line_maximum = 255;
 
 // Opens read-only in binary mode and sets `remaining` to the file length.
-int open_line_file(std::string_view path, line_file& file, std::uint32_t& remaining);
+data_result open_line_file(std::string_view path, line_file& file, std::uint32_t& remaining);
 // Closes the handle and frees the block; returns the close's result.
-int close_line_file(line_file& file);
+data_result close_line_file(line_file& file);
 
 // Reads one line of at most `maximum` characters (and at most
 // buffer.size() - 1) into `buffer`, NUL-terminated. Each call looks at the
@@ -38,8 +42,8 @@ int close_line_file(line_file& file);
 // inside them. Returns 0, 255 when the block cannot be allocated, or the
 // error number of a failed read. A file that ends before `remaining` says
 // sets `remaining` to 0.
-int read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
-              std::uint32_t& remaining);
+data_result read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
+                      std::uint32_t& remaining);
 
 // Copies text into a new string of exactly its length + 1, or nullptr when
 // memory cannot be had. Release with delete[].

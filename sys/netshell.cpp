@@ -1,7 +1,7 @@
 // The shell's semaphore, volume, connection and attribute calls over the
-// host layer, with the shell's own calling conventions kept: the semaphore
-// name passed as a length-prefixed string built in the caller's buffer, the
-// handle as two 16-bit halves, and the volume reply in big-endian words.
+// host layer, with the shell's own calling conventions kept where callers
+// see them: the handle as two 16-bit halves and the volume reply in
+// big-endian words.
 
 #include "sys/netshell.h"
 
@@ -50,19 +50,10 @@ bool is_dos_error_passed_on(int err) {
 
 }  // namespace
 
-int open_semaphore(char* name, int initial, semaphore_handle& handle) {
-    if (!name) return host::shell_invalid;
-    const std::size_t length = std::strlen(name);
-    if (length == 0 || length > max_semaphore_name) return host::shell_invalid;
-    // The shell takes a length byte and the characters: the string and its
-    // NUL move up one byte (into the spare byte) and move back afterwards.
-    const char spare = name[length + 1];
-    std::memmove(name + 1, name, length + 1);
-    name[0] = static_cast<char>(length);
+int open_semaphore(std::string_view name, int initial, semaphore_handle& handle) {
+    if (name.empty() || name.size() > max_semaphore_name) return host::shell_invalid;
     std::uint32_t whole_handle = 0;
-    const int rc = host::semaphore_open(std::string_view(name + 1, length), initial, whole_handle);
-    std::memmove(name, name + 1, length + 1);
-    name[length + 1] = spare;
+    const int rc = host::semaphore_open(name, initial, whole_handle);
     if (rc == host::shell_ok) {
         handle.high = static_cast<std::uint16_t>(whole_handle >> 16);
         handle.low = static_cast<std::uint16_t>(whole_handle);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "host/shell.h"
 
@@ -16,8 +17,8 @@ struct semaphore_handle {
     std::uint16_t low = 0;
 };
 
-// `name` is NUL-terminated in a buffer with one spare byte after the NUL.
-int open_semaphore(char* name, int initial, semaphore_handle& handle);
+// A name of 1 to 127 characters (an upper-case word or a file's full path).
+int open_semaphore(std::string_view name, int initial, semaphore_handle& handle);
 int examine_semaphore(semaphore_handle handle, int& value, int& open_count);
 int wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks);
 int signal_semaphore(semaphore_handle handle);

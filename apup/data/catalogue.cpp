@@ -11,25 +11,14 @@
 #include "sys/line_file.h"
 #include "sys/netshell.h"
 #include "sys/replace_text.h"
+#include "sys/rw_lock.h"
 
 namespace apup {
 
 namespace {
 
-constexpr int lockout_initial = 1;
-constexpr int readers_maximum = 127;  // initial value of "READCOUNT2"
-constexpr std::uint16_t longest_wait = 0xFFFF;
-
-// Semaphore names live in buffers with one spare byte for the shell call.
-struct semaphore_name {
-    char text[16];
-};
-semaphore_name lockout_name() {
-    return {"LOCKOUT2"};
-}
-semaphore_name readcount_name() {
-    return {"READCOUNT2"};
-}
+// The catalogues' readers-writer lock.
+constexpr sys::rw_lock_names catalogue_lock{"LOCKOUT2", "READCOUNT2", 127};
 
 // Stores the entries of the open file in the tables, from slot 0.
 int read_entries(sys::line_file& file, std::uint32_t remaining, std::span<char*> ids,
@@ -84,31 +73,6 @@ bool storable_line(const char* line, bool may_be_empty) {
     return text.size() <= catalogue_write_maximum && text.find_first_of("\r\n") == text.npos;
 }
 
-// Waits until every reader that got in has left: "READCOUNT2" back at its
-// initial value. Between examinations the writer sleeps about a tick, by a
-// one-tick wait on "LOCKOUT2", which it holds itself, so that wait can only
-// run out. It gives up after about as long as the longest semaphore wait.
-int wait_for_readers(sys::semaphore_handle lockout) {
-    semaphore_name name = readcount_name();
-    sys::semaphore_handle readcount;
-    if (sys::open_semaphore(name.text, readers_maximum, readcount) != 0)
-        return sys::data_lock_failed;
-    int rc = sys::data_lock_failed;
-    for (std::uint32_t pauses = 0; pauses <= longest_wait; ++pauses) {
-        int value = 0;
-        int open_count = 0;
-        if (sys::examine_semaphore(readcount, value, open_count) != 0) break;
-        if (value >= readers_maximum) {
-            rc = sys::data_ok;
-            break;
-        }
-        // A unit taken by the pause would belong to a stray signal: give it back.
-        if (wait_semaphore(lockout, 1) == 0) signal_semaphore(lockout);
-    }
-    sys::close_semaphore(readcount);
-    return rc;
-}
-
 std::string catalogue_text(std::span<char* const> ids, std::span<char* const> descriptions,
                            std::size_t count) {
     std::string text;
@@ -157,28 +121,9 @@ bool location(const char* description, std::string_view& field) {
 int read_catalogue(std::string_view path, std::span<char*> ids, std::span<char*> descriptions,
                    int& count) {
     count = 0;
-    semaphore_name lockout_text = lockout_name();
-    sys::semaphore_handle lockout;
-    if (sys::open_semaphore(lockout_text.text, lockout_initial, lockout) != 0)
-        return sys::data_lock_failed;
-    int rc = sys::data_lock_failed;
-    if (sys::wait_semaphore(lockout, longest_wait) == 0) {
-        bool holding_lockout = true;
-        semaphore_name readcount_text = readcount_name();
-        sys::semaphore_handle readcount;
-        if (sys::open_semaphore(readcount_text.text, readers_maximum, readcount) == 0) {
-            if (sys::wait_semaphore(readcount, longest_wait) == 0) {
-                sys::signal_semaphore(lockout);
-                holding_lockout = false;
-                rc = read_catalogue_file(path, ids, descriptions, count);
-                sys::signal_semaphore(readcount);
-            }
-            sys::close_semaphore(readcount);
-        }
-        if (holding_lockout) sys::signal_semaphore(lockout);
-    }
-    sys::close_semaphore(lockout);
-    return rc;
+    sys::reader_lock lock;
+    if (lock.acquire(catalogue_lock) != sys::data_ok) return sys::data_lock_failed;
+    return read_catalogue_file(path, ids, descriptions, count);
 }
 
 int write_catalogue(std::string_view directory, std::span<char* const> ids,
@@ -190,24 +135,10 @@ int write_catalogue(std::string_view directory, std::span<char* const> ids,
             return sys::data_invalid;
         }
     }
-    semaphore_name lockout_text = lockout_name();
-    sys::semaphore_handle lockout;
-    if (sys::open_semaphore(lockout_text.text, lockout_initial, lockout) != 0)
-        return sys::data_lock_failed;
-    if (sys::wait_semaphore(lockout, longest_wait) != 0) {
-        sys::close_semaphore(lockout);
-        return sys::data_lock_failed;
-    }
-    int rc = wait_for_readers(lockout);
-    if (rc == 0) {
-        const std::string final_path = sys::directory_file(directory, "ALLITEMS.ZEP");
-        rc = sys::replace_text_file(sys::directory_file(directory, "ALLITEMS.BAK"), final_path,
-                                    catalogue_text(ids, descriptions, n));
-        if (rc == 0) sys::make_shareable(final_path.c_str());
-    }
-    sys::signal_semaphore(lockout);
-    sys::close_semaphore(lockout);
-    return rc;
+    sys::writer_lock lock;
+    if (lock.acquire(catalogue_lock) != sys::data_ok) return sys::data_lock_failed;
+    return sys::replace_text_file(sys::directory_file(directory, "ALLITEMS.ZEP"),
+                                  catalogue_text(ids, descriptions, n), host::attr_shareable);
 }
 
 void free_catalogue(std::span<char*> ids, std::span<char*> descriptions, int count) {

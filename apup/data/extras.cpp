@@ -92,8 +92,7 @@ int write_extras(std::string_view directory, std::span<extras_entry* const> tabl
         text += std::to_string(table[i]->use_count);
         text += "\r\n";
     }
-    return sys::replace_text_file(sys::directory_file(directory, "EXTRAS.BAK"),
-                                  sys::directory_file(directory, "EXTRAS.ZEP"), text);
+    return sys::replace_text_file(sys::directory_file(directory, "EXTRAS.ZEP"), text);
 }
 
 int update_extras(std::span<extras_entry*> table, int& count, char mode, std::string_view file_name,

@@ -30,6 +30,8 @@ struct temp_network {
 void write_host_file(const std::string& path, std::string_view contents);
 std::string read_host_file(const std::string& path);
 bool host_file_exists(const std::string& path);
+// Names of the plain files (not folders) in a host folder, sorted.
+std::vector<std::string> files_in(const std::string& folder);
 
 // Runs a program with arguments, its standard input from /dev/null and ZEPNET
 // naming the network's configuration (or `config`); gathers both output

@@ -18,6 +18,7 @@
 
 #include "apup/data/catalogue.h"
 #include "apup/data/extras.h"
+#include "host/dos_file.h"
 #include "kit/temp_network.h"
 #include "sys/netshell.h"
 
@@ -270,10 +271,10 @@ TEST_F(catalogue_processes, ReaderCountsInReadcountWhileItReads) {
 
 // Kills a writer that rewrites the file over and over at random moments
 // (after its first whole write) and checks that the file is always one of
-// the two versions, whole.
+// the two versions, whole, and still shareable when `shareable_path` names it.
 void crash_writer_repeatedly(const std::function<int(int)>& write_version,
                              const std::string& host_path, const std::string& text0,
-                             const std::string& text1) {
+                             const std::string& text1, std::string_view shareable_path = {}) {
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> delay_us(0, 5000);
     constexpr int crashes = 40;
@@ -299,13 +300,19 @@ void crash_writer_repeatedly(const std::function<int(int)>& write_version,
         const std::string now = read_host_file(host_path);
         ASSERT_TRUE(now == text0 || now == text1)
             << "crash " << crash << " left " << now.size() << " bytes";
+        if (!shareable_path.empty()) {
+            std::uint8_t attributes = 0;
+            ASSERT_EQ(host::get_file_attributes(shareable_path, attributes), 0);
+            ASSERT_TRUE(attributes & host::attr_shareable) << "crash " << crash;
+        }
     }
 }
 
 TEST_F(catalogue_processes, CrashedCatalogueWriterLeavesOldOrNew) {
     ASSERT_EQ(a.write(), 0);
     crash_writer_repeatedly([&](int which) { return which == 0 ? a.write() : b.write(); },
-                            net.at("sys/ALLITEMS.ZEP"), a.file_text, b.file_text);
+                            net.at("sys/ALLITEMS.ZEP"), a.file_text, b.file_text,
+                            "SYS:\\ALLITEMS.ZEP");
 }
 
 TEST_F(catalogue_processes, CrashedExtrasWriterLeavesOldOrNew) {

@@ -148,7 +148,6 @@ TEST(catalogue, FieldPickers) {
 struct write_fixture : ::testing::Test {
     temp_network net;
     std::string zep = net.at("sys/ALLITEMS.ZEP");
-    std::string bak = net.at("sys/ALLITEMS.BAK");
     char* ids[2] = {const_cast<char*>("MATH1"), const_cast<char*>("ART")};
     char* descriptions[2] = {const_cast<char*>("  Math^x^W:\\M"),
                              const_cast<char*>("  Art^y^F:\\A")};
@@ -159,7 +158,7 @@ TEST_F(write_fixture, WriteWithoutOldCatalogue) {
     ASSERT_FALSE(host_file_exists(zep));
     EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 2), 0);
     EXPECT_EQ(read_host_file(zep), written);
-    EXPECT_FALSE(host_file_exists(bak));
+    EXPECT_EQ(files_in(net.at("sys")), std::vector<std::string>{"ALLITEMS.ZEP"});
     std::uint8_t attributes = 0;
     ASSERT_EQ(host::get_file_attributes("SYS:\\ALLITEMS.ZEP", attributes), 0);
     EXPECT_TRUE(attributes & host::attr_shareable);
@@ -181,18 +180,12 @@ TEST_F(write_fixture, FailedWriteLeavesOldCatalogueWhole) {
     const std::string old = "OLD\r\nold entry\r\n";
     write_host_file(zep, old);
 
-    // The ".BAK" name is taken by a folder: the create fails.
-    std::filesystem::create_directory(bak);
-    EXPECT_NE(write_catalogue("SYS:", ids, descriptions, 2), 0);
-    EXPECT_EQ(read_host_file(zep), old);
-    std::filesystem::remove(bak);
-
-    // The old catalogue is read only: the rename is refused, the new
-    // contents stay in the ".BAK" file.
+    // The old catalogue is read only: the rename is refused and the
+    // temporary file goes again.
     ASSERT_EQ(host::set_file_attributes("SYS:\\ALLITEMS.ZEP", host::attr_read_only), 0);
     EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 2), 5);
     EXPECT_EQ(read_host_file(zep), old);
-    EXPECT_EQ(read_host_file(bak), written);
+    EXPECT_EQ(files_in(net.at("sys")), std::vector<std::string>{"ALLITEMS.ZEP"});
 }
 
 TEST_F(write_fixture, LinesThatCannotBeReadBackAreRefused) {

@@ -134,7 +134,7 @@ TEST(extras, WriteWithoutOldFileAndReadBack) {
     ASSERT_EQ(write_extras("VOL1:\\APPS\\MATH", list.table, list.count), 0);
     EXPECT_EQ(read_host_file(net.at("vol1/APPS/MATH/EXTRAS.ZEP")),
               "README.TXT\r\n2\r\nCOMMON.DLL\r\n1\r\n");
-    EXPECT_FALSE(host_file_exists(net.at("vol1/APPS/MATH/EXTRAS.BAK")));
+    EXPECT_EQ(files_in(net.at("vol1/APPS/MATH")), std::vector<std::string>{"EXTRAS.ZEP"});
 
     extras_list back;
     ASSERT_EQ(read_extras("VOL1:\\APPS\\MATH\\EXTRAS.ZEP", back.table, back.count), 0);
@@ -148,15 +148,10 @@ TEST(extras, FailedWriteLeavesOldFileWhole) {
     extras_list list;
     list.add("NEW.DLL", 1);
 
-    std::filesystem::create_directory(net.at("vol1/EXTRAS.BAK"));
-    EXPECT_NE(write_extras("VOL1:", list.table, list.count), 0);
-    EXPECT_EQ(read_host_file(net.at("vol1/EXTRAS.ZEP")), old);
-    std::filesystem::remove(net.at("vol1/EXTRAS.BAK"));
-
     ASSERT_EQ(host::set_file_attributes("VOL1:\\EXTRAS.ZEP", host::attr_read_only), 0);
     EXPECT_EQ(write_extras("VOL1:", list.table, list.count), 5);
     EXPECT_EQ(read_host_file(net.at("vol1/EXTRAS.ZEP")), old);
-    EXPECT_EQ(read_host_file(net.at("vol1/EXTRAS.BAK")), "NEW.DLL\r\n1\r\n");
+    EXPECT_EQ(files_in(net.at("vol1")), std::vector<std::string>{"EXTRAS.ZEP"});
 }
 
 }  // namespace
