@@ -51,8 +51,13 @@ void put(bytes& out, std::size_t at, std::string_view text) {
 
 bytes request(std::uint8_t sub, const bytes& body) {
     const std::size_t count = body.size() + 1;
-    bytes out{static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8), sub};
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized once, then filled: GCC 12 at -O3 misreads an insert after a
+    // three-byte initialiser as a write past it (a false -Warray-bounds).
+    bytes out(count + 2);
+    out[0] = static_cast<std::uint8_t>(count);
+    out[1] = static_cast<std::uint8_t>(count >> 8);
+    out[2] = sub;
+    std::copy(body.begin(), body.end(), out.begin() + 3);
     return out;
 }
 
@@ -117,10 +122,24 @@ TEST_F(netshell_test, volume_reply_layout) {
     put(large, 0, bytes{0x00, 0x20, 0xC0, 0x00, 0x60, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
     put(large, 10, "ABCDEFGHIJKLMNOP");
     put(large, 26, bytes{0x00, 0x01});
+    // Built by a function: GCC 12 at -O3 takes the strings of an aggregate
+    // in an array for uninitialised (a false -Wmaybe-uninitialized).
+    const auto volume = [](std::uint32_t total, std::uint32_t free, std::uint32_t entries,
+                           std::uint32_t free_entries, const char* name, bool removable) {
+        host::volume_info info;
+        info.sectors_per_block = 8;
+        info.total_blocks = total;
+        info.free_blocks = free;
+        info.total_entries = entries;
+        info.free_entries = free_entries;
+        info.name = name;
+        info.removable = removable;
+        return info;
+    };
     const volume_case cases[] = {
-        {"small", {8, 1000, 500, 2000, 100, "SYS", false}, small, "SYS", 1000, 500},
+        {"small", volume(1000, 500, 2000, 100, "SYS", false), small, "SYS", 1000, 500},
         {"large",
-         {8, 0x30000, 0x18000, 70000, 0x12345, "ABCDEFGHIJKLMNOPQR", true},
+         volume(0x30000, 0x18000, 70000, 0x12345, "ABCDEFGHIJKLMNOPQR", true),
          large,
          "ABCDEFGHIJKLMNO",
          0xC000,
