@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/form.h"
+#include "ui/form_field.h"
 
 namespace ui {
 

@@ -8,8 +8,6 @@
 
 namespace ui {
 
-form_run_state form_run;
-
 namespace {
 
 constexpr int monochrome_mode = 7;
@@ -39,63 +37,18 @@ void pad_text(form_field& field) {
     std::memset(field.text + n, 0, m + 1 - n);
 }
 
-void write_marker(int row, int column, char marker) {
-    if (column < 1 || column > 80) return;
-    set_cursor(row, column);
-    write_char_at_cursor(static_cast<unsigned char>(marker));
-}
-
-void show_one(const form_field& field) {
-    const int row = field.row, column = field.column, w = field.width;
-    set_cursor(row, column);
-    for (int i = 0; i < w; ++i) {
-        const char c = i < field.capacity ? field.text[i] : '\0';
-        put_char(c == '\0' ? ' ' : static_cast<unsigned char>(c));
+// Lets go of what run_form borrowed from its caller, on every way out.
+struct borrowed_for_the_run {
+    ~borrowed_for_the_run() {
+        form_run.first = nullptr;
+        form_run.exit_chars = nullptr;
+        form_run.exit_scans = nullptr;
+        form_run.no_help_text = nullptr;
+        form_run.work_area = {};
     }
-    write_marker(row, column - 1, form_run.markers[start_marker]);
-    write_marker(row, column + w,
-                 form_run.markers[w < field.capacity ? more_right_marker : end_marker]);
-    set_cursor(row, column);
-}
+};
 
 }  // namespace
-
-form_key split_key(std::uint16_t code) {
-    if (code <= 256) return {static_cast<std::uint8_t>(code & 0xFF), false};
-    return {static_cast<std::uint8_t>(code >> 8), true};
-}
-
-void show_field(const form_field& field) {
-    const int shape = get_cursor_shape();
-    hide_cursor();
-    int shown = 0;
-    for (const form_field* f = &field; f && shown <= max_form_fields; f = f->linked, ++shown) {
-        show_one(*f);
-        if (f->linked == &field) break;
-    }
-    set_cursor(field.row, field.column);
-    set_shape(shape);
-}
-
-void turn_choice(form_field*& field, bool right) {
-    form_field* old = field;
-    form_field* alternative = right ? old->alt_next : old->alt_previous;
-    if (!alternative) return;
-    if (alternative != old) {
-        alternative->previous = old->previous;
-        alternative->next = old->next;
-        if (old->previous) {
-            old->previous->next = alternative;
-        } else if (form_run.first) {
-            *form_run.first = alternative;
-        }
-        if (old->next) old->next->previous = alternative;
-        // The tenth field of a longer chain is the last one too, though it has a next.
-        if (!old->next || form_run.last == old) form_run.last = alternative;
-    }
-    field = alternative;
-    show_field(*field);
-}
 
 std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
                        const char* exit_scans, const char* markers, char help_escape,
@@ -110,6 +63,7 @@ std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
     form_run.exit_chars = exit_chars;
     form_run.exit_scans = exit_scans;
     form_run.first = &first;
+    const borrowed_for_the_run borrowed;
     form_run.start_shape = get_cursor_shape();
     const std::uint8_t saved_attribute = current_attribute;
     if (get_video_mode() == monochrome_mode) {

@@ -47,8 +47,13 @@ using item_loader = void (*)(list_pane& pane, int first, int last);
 // that pane's exit_key holds the ending key. The list stays on the screen.
 int pick_list(list_window& window, item_loader loader);
 
-// Used by the window layout: brings the pane's highlighted and first visible
-// item into range of its rows, and draws all its rows.
+// Places pane `pane.number` of `pane_count` inside the window, then brings
+// its positions into range and draws its frame and rows.
+void layout_pane(list_pane& pane, int pane_count);
+// The pane's frame with its title and the border legends of its state.
+void draw_pane_frame(const list_pane& pane);
+// Brings the pane's highlighted and first visible item into range of its
+// rows, and draws all its rows.
 void clamp_pane_positions(list_pane& pane);
 void draw_pane_rows(list_pane& pane);
 // The border legends of the pane's state; `fresh` when the border was just

@@ -185,4 +185,16 @@ void draw_pane_rows(list_pane& pane) {
     current_attribute = saved;
 }
 
+void layout_pane(list_pane& pane, int pane_count) {
+    place_pane(pane.number, pane_count);
+    clamp_pane_positions(pane);
+    draw_pane_frame(pane);
+    draw_pane_rows(pane);
+}
+
+void draw_pane_frame(const list_pane& pane) {
+    draw_pane_border(pane.number, pane.title);
+    draw_border_legends(pane, true);
+}
+
 }  // namespace ui

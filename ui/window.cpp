@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "sys/startup.h"
-#include "ui/pick_list.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -124,8 +123,7 @@ void draw_list_window(const list_window& window) {
     viewport_write_cell(double_bottom_right);
 }
 
-void layout_pane(list_pane& pane, int pane_count) {
-    const int k = pane.number;
+void place_pane(int k, int pane_count) {
     if (k < 1 || k > max_panes || pane_count < 1) invalid_corners();
     screen_rect& r = pane_rect[k - 1];
     if (k == 1) {
@@ -146,14 +144,10 @@ void layout_pane(list_pane& pane, int pane_count) {
                       r.top <= r.bottom;
     if (!fits) invalid_corners();
     pane_rows[k - 1] = r.bottom - r.top + 1;
-
-    clamp_pane_positions(pane);
-    draw_pane_frame(pane);
-    draw_pane_rows(pane);
 }
 
-void draw_pane_frame(const list_pane& pane) {
-    const screen_rect& r = pane_rect[pane.number - 1];
+void draw_pane_border(int number, const char* title) {
+    const screen_rect& r = pane_rect[number - 1];
     const std::uint8_t saved = current_attribute;
     current_attribute = list_colours[frame_colour];
     set_viewport(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
@@ -170,16 +164,15 @@ void draw_pane_frame(const list_pane& pane) {
     put_repeated(single_horizontal, w);
     viewport_write_cell(single_bottom_right);
 
-    if (pane.title && pane.title[0] != '\0') {
+    if (title && title[0] != '\0') {
         current_attribute = static_cast<std::uint8_t>(list_colours[frame_colour] | intensity_bit);
         viewport_goto(1, 2);
-        for (const char* p = pane.title; *p && p - pane.title < w; ++p) {
+        for (const char* p = title; *p && p - title < w; ++p) {
             viewport_put_char(static_cast<unsigned char>(*p));
         }
         current_attribute = list_colours[frame_colour];
     }
     current_attribute = saved;
-    draw_border_legends(pane, true);
 }
 
 }  // namespace ui

@@ -58,12 +58,13 @@ extern std::array<int, max_panes> pane_rows;          // visible item rows
 // Chooses the colours, checks the corners (a bad window ends the program),
 // clears the window and draws its frame, titles and legend; sets `interior`.
 void draw_list_window(const list_window& window);
-// Places pane `pane.number` of `pane_count` inside `interior`, checks it,
-// then brings its positions into range and draws its frame and rows.
-void layout_pane(list_pane& pane, int pane_count);
-// The single-line frame around the pane's item cells, its title and the
-// border legends of its current state.
-void draw_pane_frame(const list_pane& pane);
+// Places pane `number` (1 or 2) of `pane_count` inside `interior`: its item
+// cells in pane_rect and its rows in pane_rows; a pane that does not fit
+// ends the program.
+void place_pane(int number, int pane_count);
+// The single-line frame around the item cells of pane `number`, with the
+// title on its top border.
+void draw_pane_border(int number, const char* title);
 // Writes `text` centred in the window that spans screen columns left..right,
 // on viewport row `row`, cut to the room between the two borders.
 void centre_text(const char* text, int left, int right, int row);
