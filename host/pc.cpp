@@ -11,9 +11,6 @@ namespace {
 constexpr std::size_t colour_memory_bytes = 0x4000;
 constexpr std::size_t mono_memory_bytes = 0x1000;
 constexpr std::uint8_t open_bus = 0xFF;
-constexpr std::uint16_t port_timer2 = 0x42;
-constexpr std::uint16_t port_timer_command = 0x43;
-constexpr std::uint16_t port_speaker = 0x61;
 constexpr std::uint16_t port_cga_status = 0x3DA;
 constexpr std::uint8_t speaker_bits = 0x03;      // timer gate and speaker data
 constexpr std::uint8_t equipment_colour = 0x21;  // 80-column colour, diskette

@@ -12,14 +12,11 @@
 #include <span>
 #include <string_view>
 
+#include "host/pc_constants.h"
+
 namespace host {
 
-constexpr std::uint16_t colour_segment = 0xB800;
-constexpr std::uint16_t mono_segment = 0xB000;
-constexpr int screen_rows = 25;
-constexpr int screen_columns = 80;
-constexpr std::uint32_t bios_ticks_per_day = 0x1800B0;  // 1,573,040
-constexpr std::uint16_t bios_equipment = 0x10;          // offsets in segment 0040h
+constexpr std::uint16_t bios_equipment = 0x10;  // offsets in segment 0040h
 constexpr std::uint16_t bios_midnight_flag = 0x70;
 constexpr std::size_t keyboard_buffer_words = 16;
 

@@ -25,6 +25,7 @@
 #include "host/config.h"
 #include "host/dos_file.h"
 #include "host/dos_text.h"
+#include "host/pc_constants.h"
 #include "host/shell.h"
 #include "host/signals.h"
 
@@ -39,7 +40,7 @@ constexpr off_t open_slots = 0x10000;
 constexpr off_t unit_base = 0x100000;
 
 // BIOS clock: 1,573,040 ticks a day.
-constexpr long long ticks_per_day = 1573040;
+constexpr long long ticks_per_day = bios_ticks_per_day;
 constexpr long long ms_per_day = 86400000;
 // Waits retry with a growing pause up to about one tick.
 constexpr int first_pause_ms = 1;

@@ -300,7 +300,7 @@ class terminal_backend final : public byte_backend {
         if ((attr & 0x77) == 0x70) a |= A_REVERSE;
         if ((attr & 0x77) == 0x01) a |= A_UNDERLINE;  // blue on black: underlined
         if (attr & 0x08) a |= A_BOLD;
-        if (attr & 0x80) a |= A_BLINK;
+        if (attr & attribute_blink) a |= A_BLINK;
         return a;
     }
 
@@ -329,7 +329,7 @@ class terminal_backend final : public byte_backend {
         if (mono || !colour_) {
             a = mono_attributes(attr, invisible);
         } else {
-            if (attr & 0x80) a |= A_BLINK;
+            if (attr & attribute_blink) a |= A_BLINK;
             pair = colour_pair(attr, a);
         }
         if (invisible) c = ' ';

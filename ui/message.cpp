@@ -9,6 +9,7 @@
 
 #include "host/dos_text.h"
 #include "host/pc.h"
+#include "host/pc_constants.h"
 #include "ui/message_layout.h"
 #include "ui/message_markup.h"
 #include "ui/screen.h"
@@ -17,8 +18,8 @@ namespace ui {
 
 namespace {
 
-constexpr int screen_width = 80;
-constexpr int screen_height = 25;
+constexpr int screen_width = host::screen_columns;
+constexpr int screen_height = host::screen_rows;
 constexpr int frame_and_margins = 8;  // frame, three blanks each side
 constexpr int text_column_offset = 4;
 
@@ -101,19 +102,20 @@ void draw_frame(const box_rect& box) {
     const int inner = box.width() - 2;
     viewport_clear();
     viewport_goto(1, 1);
-    viewport_put_char(0xC9);
-    for (int i = 0; i < inner; ++i) viewport_put_char(0xCD);
-    viewport_put_char(0xBB);
+    using namespace host::glyph;
+    viewport_put_char(double_top_left);
+    for (int i = 0; i < inner; ++i) viewport_put_char(double_horizontal);
+    viewport_put_char(double_top_right);
     for (int row = 2; row < box.height(); ++row) {
         viewport_goto(row, 1);
-        viewport_put_char(0xBA);
+        viewport_put_char(double_vertical);
         viewport_goto(row, box.width());
-        viewport_put_char(0xBA);
+        viewport_put_char(double_vertical);
     }
     viewport_goto(box.height(), 1);
-    viewport_put_char(0xC8);
-    for (int i = 0; i < inner; ++i) viewport_put_char(0xCD);
-    viewport_write_cell(0xBC);  // the last cell: written without scrolling
+    viewport_put_char(double_bottom_left);
+    for (int i = 0; i < inner; ++i) viewport_put_char(double_horizontal);
+    viewport_write_cell(double_bottom_right);  // the last cell: written without scrolling
 }
 
 void copy_cells(const box_rect& box, std::span<std::uint8_t> cells, bool save) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "host/pc_constants.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -13,7 +14,7 @@ namespace ui {
 namespace {
 
 constexpr int monochrome_mode = 7;
-constexpr int border_line = 0xC4;
+constexpr int border_line = host::glyph::single_horizontal;
 constexpr int position_placeholder = 0xFF;
 
 // Which border legends a pane shows now; in view mode `home` and `end`

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "host/pc_constants.h"
+
 namespace ui {
 
 // Key codes: a character key gives its character (1-255); a key without a
@@ -40,7 +42,7 @@ constexpr std::uint16_t ctrl_home = 0x7700;
 }  // namespace key
 
 // BIOS clock ticks per day; the counter returns to 0 at midnight.
-constexpr std::uint32_t ticks_per_day = 1'573'040;
+constexpr std::uint32_t ticks_per_day = host::bios_ticks_per_day;
 
 // PC text attribute byte: bits 0-3 foreground, 4-6 background, 7 blink.
 extern std::uint8_t current_attribute;

@@ -12,10 +12,10 @@ namespace {
 
 constexpr int lowest_tone = 37;
 constexpr int highest_tone = 32767;
-constexpr std::uint32_t timer_clock = 1'193'180;
-constexpr std::uint16_t port_timer2 = 0x42;
-constexpr std::uint16_t port_timer_command = 0x43;
-constexpr std::uint16_t port_speaker = 0x61;
+using host::port_speaker;
+using host::port_timer2;
+using host::port_timer_command;
+using host::timer_clock;
 constexpr std::uint8_t timer2_square_wave = 0xB6;  // channel 2, low then high byte, mode 3
 constexpr std::uint8_t gate_and_speaker = 0x03;
 constexpr std::uint8_t speaker_bit = 0x02;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "host/pc_constants.h"
 #include "sys/startup.h"
 #include "ui/screen.h"
 
@@ -18,15 +19,8 @@ std::array<int, max_panes> pane_rows;
 namespace {
 
 constexpr int monochrome_mode = 7;
-constexpr std::uint8_t intensity_bit = 0x08;
-
-// Code page 437 frame characters.
-constexpr int double_top_left = 0xC9, double_top_right = 0xBB;
-constexpr int double_bottom_left = 0xC8, double_bottom_right = 0xBC;
-constexpr int double_horizontal = 0xCD, double_vertical = 0xBA;
-constexpr int single_top_left = 0xDA, single_top_right = 0xBF;
-constexpr int single_bottom_left = 0xC0, single_bottom_right = 0xD9;
-constexpr int single_horizontal = 0xC4, single_vertical = 0xB3;
+constexpr std::uint8_t intensity_bit = host::attribute_intensity;
+using namespace host::glyph;
 
 screen_rect window_rect;
 
