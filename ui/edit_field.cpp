@@ -14,19 +14,6 @@ namespace {
 
 constexpr unsigned char refusal_mark = 0xFF;
 
-enum scan : std::uint8_t {
-    scan_shift_tab = 0x0F,
-    scan_f1 = 0x3B,
-    scan_home = 0x47,
-    scan_up = 0x48,
-    scan_left = 0x4B,
-    scan_right = 0x4D,
-    scan_end = 0x4F,
-    scan_down = 0x50,
-    scan_ins = 0x52,
-    scan_del = 0x53,
-};
-
 // One editor call on one field: W, M, the text t[1..M], cursor index c,
 // extent n and cursor cell s (W + 1 is the cell of the right marker).
 struct editor {
@@ -230,25 +217,25 @@ struct editor {
             return;
         }
         switch (key.code) {
-            case scan_left:
+            case scan::left:
                 cursor_left();
                 break;
-            case scan_right:
+            case scan::right:
                 cursor_right();
                 break;
-            case scan_home:
+            case scan::home:
                 to_start();
                 break;
-            case scan_end:
+            case scan::end:
                 to_end();
                 break;
-            case scan_ins:
+            case scan::ins:
                 toggle_insert();
                 break;
-            case scan_del:
+            case scan::del:
                 delete_here();
                 break;
-            case scan_f1:
+            case scan::f1:
                 help();
                 break;
             default:
@@ -258,10 +245,10 @@ struct editor {
     }
 
     void act_choice(form_key key) {
-        if (key.extended && (key.code == scan_left || key.code == scan_right)) {
-            turn_choice(field, key.code == scan_right);
+        if (key.extended && (key.code == scan::left || key.code == scan::right)) {
+            turn_choice(field, key.code == scan::right);
             hide_cursor();
-        } else if (key.extended && key.code == scan_f1) {
+        } else if (key.extended && key.code == scan::f1) {
             help();
             hide_cursor();
         } else {
@@ -310,8 +297,8 @@ form_key edit_field_keys(form_field*& field, field_state& state) {
     for (;;) {
         key = split_key(get_key());
         const bool ends =
-            key.extended ? in_set(form_run.exit_scans, key.code) || key.code == scan_shift_tab ||
-                               key.code == scan_up || key.code == scan_down
+            key.extended ? in_set(form_run.exit_scans, key.code) || key.code == scan::shift_tab ||
+                               key.code == scan::up || key.code == scan::down
                          : !ed.is_refused(key.code) && (in_set(form_run.exit_chars, key.code) ||
                                                         key.code == '\t' || key.code == '\r');
         if (ends) break;

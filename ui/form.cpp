@@ -11,7 +11,6 @@ namespace ui {
 namespace {
 
 constexpr int monochrome_mode = 7;
-constexpr std::uint8_t scan_shift_tab = 0x0F, scan_up = 0x48, scan_down = 0x50;
 
 void set_shape(int shape) {
     set_cursor_shape(shape >> 8, shape & 0xFF);
@@ -102,9 +101,9 @@ std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
         show_field(*field);
         key = edit_field(field, form_run.fields[current - 1], own_colour);
         if (is_exit(key)) break;
-        const bool back = key.extended && (key.code == scan_shift_tab || key.code == scan_up);
+        const bool back = key.extended && (key.code == scan::shift_tab || key.code == scan::up);
         const bool ahead =
-            key.extended ? key.code == scan_down : key.code == '\t' || key.code == '\r';
+            key.extended ? key.code == scan::down : key.code == '\t' || key.code == '\r';
         if (back) {
             if (field == first || !field->previous) {
                 field = form_run.last;

@@ -13,24 +13,10 @@ namespace ui {
 
 namespace {
 
-// Scan codes of the keys the list acts on.
-enum scan : int {
-    scan_f1 = 0x3B,
-    scan_home = 0x47,
-    scan_up = 0x48,
-    scan_page_up = 0x49,
-    scan_left = 0x4B,
-    scan_right = 0x4D,
-    scan_end = 0x4F,
-    scan_down = 0x50,
-    scan_page_down = 0x51,
-    scan_ins = 0x52,
-    scan_del = 0x53,
-    scan_ctrl_end = 0x75,
-    scan_ctrl_home = 0x77,
-};
 // Navigation keys that empty the search prefix in highlight mode.
-constexpr const char* prefix_clearing_scans = "HPIQGwOuRS";
+constexpr char prefix_clearing_scans[] = {
+    scan::up,  scan::down,     scan::page_up, scan::page_down, scan::home, scan::ctrl_home,
+    scan::end, scan::ctrl_end, scan::ins,     scan::del,       0};
 
 bool two_panes = false;
 
@@ -150,7 +136,7 @@ void toggle_mark(list_pane& pane, std::uint8_t value) {
 // ---- The key loop ---------------------------------------------------------------
 
 bool is_pane_switch(int key) {
-    return two_panes && (key == -scan_left || key == -scan_right);
+    return two_panes && (key == -scan::left || key == -scan::right);
 }
 
 // Internal key value: the character code, or the negated scan code.
@@ -179,37 +165,37 @@ void act_on_key(list_window& window, list_pane& pane, int key) {
         return;
     }
     switch (scan) {
-        case scan_up:
+        case scan::up:
             line_move(pane, true);
             break;
-        case scan_down:
+        case scan::down:
             line_move(pane, false);
             break;
-        case scan_page_up:
+        case scan::page_up:
             page_move(pane, true);
             break;
-        case scan_page_down:
+        case scan::page_down:
             page_move(pane, false);
             break;
-        case scan_home:
-        case scan_ctrl_home:
+        case scan::home:
+        case scan::ctrl_home:
             first_item(pane);
             break;
-        case scan_end:
-        case scan_ctrl_end:
+        case scan::end:
+        case scan::ctrl_end:
             last_item(pane);
             break;
-        case scan_f1:
+        case scan::f1:
             show_list_help(window.help);
             break;
-        case scan_ins:
+        case scan::ins:
             toggle_mark(pane, 1);
             break;
-        case scan_del:
+        case scan::del:
             toggle_mark(pane, 2);
             break;
-        case scan_left:
-        case scan_right:
+        case scan::left:
+        case scan::right:
             if (!two_panes) error_beep();
             break;
         default:
@@ -309,7 +295,7 @@ int pick_list(list_window& window, item_loader item_source) {
             window, window.active_pane < laid_out ? window.active_pane : laid_out, number);
         const int key = run_pane_keys(window, pane);
         if (is_pane_switch(key) && !in_set(pane.exit_scans, -key)) {
-            const bool left = key == -scan_left;
+            const bool left = key == -scan::left;
             if ((left && number == 1) || (!left && number == laid_out)) {
                 error_beep();
                 window.active_pane = static_cast<std::int16_t>(number);
