@@ -107,7 +107,7 @@ void BM_read_lines(benchmark::State& state) {
         }
         int read = 0;
         while (remaining > 0 && read_line(file, line, line_maximum, remaining) == 0) ++read;
-        close_line_file(file);
+        if (close_line_file(file) != 0) state.SkipWithError("close failed");
         benchmark::DoNotOptimize(read);
     }
     report_calls(state);
