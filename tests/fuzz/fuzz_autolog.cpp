@@ -7,7 +7,6 @@
 #include "alopt/data/autolog_files.h"
 #include "fuzz_network.h"
 
-using namespace apup;
 using namespace alopt;
 using namespace sys;
 

@@ -7,8 +7,6 @@
 #include "fuzz_network.h"
 
 using namespace apup;
-using namespace alopt;
-using namespace sys;
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include "fuzz_network.h"
 
 using namespace apup;
-using namespace alopt;
-using namespace sys;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     put_fuzz_file("ZEPITEMS.ITM", data, size);

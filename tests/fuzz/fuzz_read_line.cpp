@@ -6,8 +6,6 @@
 #include "fuzz_network.h"
 #include "sys/line_file.h"
 
-using namespace apup;
-using namespace alopt;
 using namespace sys;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::strpbrk(line, "\r\n") != nullptr) std::abort();
         if (remaining >= before) std::abort();
     }
-    close_line_file(file);
+    if (close_line_file(file) != 0) std::abort();
     return 0;
 }

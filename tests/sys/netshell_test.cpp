@@ -138,12 +138,8 @@ TEST_F(netshell_test, volume_reply_layout) {
     };
     const volume_case cases[] = {
         {"small", volume(1000, 500, 2000, 100, "SYS", false), small, "SYS", 1000, 500},
-        {"large",
-         volume(0x30000, 0x18000, 70000, 0x12345, "ABCDEFGHIJKLMNOPQR", true),
-         large,
-         "ABCDEFGHIJKLMNO",
-         0xC000,
-         0x6000},
+        {"large", volume(0x30000, 0x18000, 70000, 0x12345, "ABCDEFGHIJKLMNOPQR", true), large,
+         "ABCDEFGHIJKLMNO", 0xC000, 0x6000},
     };
     for (const auto& c : cases) {
         std::uint8_t raw[volume_reply_size];
