@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -207,16 +208,36 @@ int match_host_path(const std::string& root, const std::vector<std::string>& nam
     return dos_ok;
 }
 
-int resolve_dos_path(std::string_view dos_path, bool last_may_be_new, std::string& host_path) {
+int match_host_target(const dos_location& where, bool last_may_be_new, host_target& target) {
+    std::string host_path;
+    if (int err = match_host_path(where.root, where.names, last_may_be_new, host_path)) return err;
+    target.root = where.root.empty() ? "/" : where.root;
+    // The host path is the root followed by the names matched below it.
+    std::string_view rest(host_path);
+    rest.remove_prefix(std::min(rest.size(), target.root.size()));
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    target.relative = std::string(rest);
+    return dos_ok;
+}
+
+int resolve_dos_target(std::string_view dos_path, bool last_may_be_new, host_target& target) {
     dos_path_parts parts;
     if (int err = parse_dos_path(dos_path, parts)) return err;
     dos_location where;
     if (int err = locate_dos_path(parts, where)) return err;
-    return match_host_path(where.root, where.names, last_may_be_new, host_path);
+    return match_host_target(where, last_may_be_new, target);
+}
+
+int beneath_error(int err) {
+    return err == EXDEV || err == ELOOP ? dos_access_denied : dos_error_from_errno(err);
 }
 
 int resolve_path(std::string_view dos_path, std::string& host_path) {
-    return resolve_dos_path(dos_path, true, host_path);
+    dos_path_parts parts;
+    if (int err = parse_dos_path(dos_path, parts)) return err;
+    dos_location where;
+    if (int err = locate_dos_path(parts, where)) return err;
+    return match_host_path(where.root, where.names, true, host_path);
 }
 
 int current_drive() {

@@ -1,0 +1,98 @@
+// Extended attributes of an entry held by descriptor, never by a name looked
+// up again: a file held open, or a name in a folder held open (the name is not
+// followed). Names in a folder use the kernel's *xattrat calls where it has
+// them (Linux 6.13), else the folder's /proc/self/fd link.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "host/dos_internal.h"
+
+namespace host {
+
+namespace {
+
+// Numbers of the *xattrat calls: new calls share one number on every
+// architecture.
+constexpr long setxattrat_call = 463;
+constexpr long getxattrat_call = 464;
+constexpr long removexattrat_call = 466;
+
+struct xattr_args {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+bool kernel_lacks_xattrat = false;
+
+std::string fd_link(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+int xattr_place::stat(struct stat& st) const {
+    return name ? fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) : fstat(fd, &st);
+}
+
+std::string xattr_place::proc_path() const {
+    return name ? fd_link(fd) + "/" + name : fd_link(fd);
+}
+
+ssize_t xattr_place::get(const char* attr, void* buf, std::size_t size) const {
+    if (name && !kernel_lacks_xattrat) {
+        xattr_args args{reinterpret_cast<std::uintptr_t>(buf), static_cast<std::uint32_t>(size), 0};
+        const long n =
+            syscall(getxattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr, &args, sizeof args);
+        if (n >= 0 || errno != ENOSYS) return n;
+        kernel_lacks_xattrat = true;
+    }
+    const std::string path = proc_path();
+    return name ? lgetxattr(path.c_str(), attr, buf, size)
+                : getxattr(path.c_str(), attr, buf, size);
+}
+
+int xattr_place::set(const char* attr, std::string_view value) const {
+    if (name && !kernel_lacks_xattrat) {
+        xattr_args args{reinterpret_cast<std::uintptr_t>(value.data()),
+                        static_cast<std::uint32_t>(value.size()), 0};
+        if (syscall(setxattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr, &args, sizeof args) == 0)
+            return 0;
+        if (errno != ENOSYS) return errno;
+        kernel_lacks_xattrat = true;
+    }
+    const std::string path = proc_path();
+    const int rc = name ? lsetxattr(path.c_str(), attr, value.data(), value.size(), 0)
+                        : setxattr(path.c_str(), attr, value.data(), value.size(), 0);
+    return rc == 0 ? 0 : errno;
+}
+
+int xattr_place::remove(const char* attr) const {
+    int rc = -1;
+    if (name && !kernel_lacks_xattrat) {
+        rc = static_cast<int>(syscall(removexattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr));
+        if (rc != 0 && errno == ENOSYS) kernel_lacks_xattrat = true;
+    }
+    if (!name || kernel_lacks_xattrat) {
+        const std::string path = proc_path();
+        rc = name ? lremovexattr(path.c_str(), attr) : removexattr(path.c_str(), attr);
+    }
+    if (rc == 0 || errno == ENODATA) return 0;
+    return errno;
+}
+
+int xattr_place::change_mode(mode_t mode) const {
+    const int rc =
+        name ? fchmodat(fd, name, mode, AT_SYMLINK_NOFOLLOW) : chmod(proc_path().c_str(), mode);
+    return rc == 0 ? 0 : errno;
+}
+
+}  // namespace host
