@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "host/config.h"
+#include "host/dos_error.h"
 #include "host/dos_file.h"
+#include "host/dos_internal.h"
 #include "host/dos_text.h"
 #include "host/pc_constants.h"
 #include "host/shell.h"
@@ -96,25 +98,59 @@ bool is_absolute_host_path(const std::string& path) {
     return !path.empty() && path[0] == '/';
 }
 
+bool is_folder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// Makes the missing folders of a DOS folder path one at a time through the
+// file services, so that none is made where a link on the way leads out.
+bool make_dos_folders(std::string_view dos_dir) {
+    dos_path_parts parts;
+    if (parse_dos_path(dos_dir, parts) != dos_ok) return false;
+    std::string prefix = !parts.volume.empty() ? parts.volume + ":"
+                         : parts.drive         ? std::string(1, parts.drive) + ":"
+                                               : std::string();
+    bool first = true;
+    for (const std::string& name : parts.components) {
+        if (parts.absolute || !first) prefix += '\\';
+        prefix += name;
+        first = false;
+        if (make_directory(prefix) == dos_ok) continue;
+        std::string made;
+        if (resolve_path(prefix, made) != dos_ok || !is_folder(made)) return false;
+    }
+    return true;
+}
+
 // The semaphore folder, created on first use: the configured one (host
-// folder or DOS path), else SYSTEM\SEMAPHOR on volume 0. Created folders are
-// shared by every user of the volume, like /tmp (sticky, world-writable).
+// folder or DOS path), else SYSTEM\SEMAPHOR on volume 0. A DOS path that the
+// resolver refuses (a link leading out of the volume) is refused here too;
+// only a folder that does not exist is made, through the resolver. Created
+// folders are shared by every user of the volume, like /tmp (sticky,
+// world-writable).
 bool semaphore_folder(std::string& folder) {
     const network_config& cfg = config();
-    namespace fs = std::filesystem;
-    std::error_code ec;
+    constexpr mode_t shared_folder = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
     if (is_absolute_host_path(cfg.semaphore_dir)) {
         folder = cfg.semaphore_dir;
-    } else if (!cfg.semaphore_dir.empty()) {
-        if (resolve_path(cfg.semaphore_dir, folder) != 0) return false;
-    } else {
-        if (cfg.volumes.empty()) return false;
-        if (resolve_path(cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR", folder) != 0)
-            folder = cfg.volumes[0].path + "/SYSTEM/SEMAPHOR";
+        if (is_folder(folder)) return true;
+        std::error_code ec;
+        if (!std::filesystem::create_directories(folder, ec)) return is_folder(folder);
+        chmod(folder.c_str(), shared_folder);
+        return true;
     }
-    if (fs::is_directory(folder, ec)) return true;
-    if (!fs::create_directories(folder, ec)) return fs::is_directory(folder, ec);
-    chmod(folder.c_str(), S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX);
+    std::string dos_dir = cfg.semaphore_dir;
+    if (dos_dir.empty()) {
+        if (cfg.volumes.empty()) return false;
+        dos_dir = cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR";
+    }
+    const int err = resolve_path(dos_dir, folder);
+    if (err == dos_ok && is_folder(folder)) return true;
+    if (err != dos_ok && err != dos_path_not_found) return false;
+    if (!make_dos_folders(dos_dir) || resolve_path(dos_dir, folder) != dos_ok || !is_folder(folder))
+        return false;
+    chmod(folder.c_str(), shared_folder);
     return true;
 }
 
