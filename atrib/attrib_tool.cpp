@@ -1,5 +1,6 @@
 #include "atrib/attrib_tool.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/console.h"
@@ -205,6 +206,14 @@ std::vector<std::string_view> visible_cells(std::string_view name) {
 }
 
 std::string listing_line(std::string_view name, std::uint8_t attributes) {
+    // Most names are printable ASCII: one byte a column.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        std::string line(std::max(listing_width, name.size()), ' ');
+        line.replace(0, name.size(), name);
+        for (const auto& column : columns)
+            if (attributes & column.bit) line[column.column] = letters[column.letter_at];
+        return line;
+    }
     std::vector<std::string_view> cells = visible_cells(name);
     cells.resize(std::max(listing_width, cells.size()), " ");
     for (const auto& column : columns) {
@@ -236,7 +245,9 @@ int attrib_main(int argc, char** argv, char**) {
         return 1;
     }
     host::find_area area;
-    if (host::find_first(specification, search_attributes, area) != 0) {
+    // The listing shows names and attributes only: no size, no date.
+    if (host::find_first(specification, search_attributes, area,
+                         host::find_fields::names_and_attributes) != 0) {
         print_line("file does not exist !!");
         return 1;
     }

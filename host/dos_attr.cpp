@@ -138,20 +138,35 @@ std::string samba_attribute_value(std::string_view old, std::uint8_t attributes)
     return value;
 }
 
-int place_attributes(const xattr_place& place, const struct stat& st, std::uint8_t& attributes) {
-    attributes = S_ISDIR(st.st_mode) ? attr_directory : 0;
+// `mode` holds the entry's type, and its permission bits when
+// `permissions_known`; only a file system without extended attributes needs
+// those, and then they are read here.
+int attributes_of(const xattr_place& place, mode_t mode, bool permissions_known,
+                  std::uint8_t& attributes) {
+    attributes = S_ISDIR(mode) ? attr_directory : 0;
     // Only files and folders carry user attributes.
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return dos_ok;
+    if (!S_ISDIR(mode) && !S_ISREG(mode)) return dos_ok;
     std::string value;
     const int err = read_value(place, dos_attrib_name, value);
     if (is_unsupported(err)) {
         warn_unsupported();
-        if (!S_ISDIR(st.st_mode) && (st.st_mode & write_bits) == 0) attributes |= attr_read_only;
+        struct stat st {};
+        if (!permissions_known && place.stat(st) != 0) return dos_error_from_errno(errno);
+        if (!permissions_known) mode = st.st_mode;
+        if (!S_ISDIR(mode) && (mode & write_bits) == 0) attributes |= attr_read_only;
         return dos_ok;
     }
     if (err == 0) attributes |= samba_attribute_bits(value);
     if (read_value(place, shareable_name, value) == 0) attributes |= attr_shareable;
     return dos_ok;
+}
+
+int place_attributes(const xattr_place& place, const struct stat& st, std::uint8_t& attributes) {
+    return attributes_of(place, st.st_mode, true, attributes);
+}
+
+int place_attributes_of_type(const xattr_place& place, mode_t type, std::uint8_t& attributes) {
+    return attributes_of(place, type, false, attributes);
 }
 
 int store_place_attributes(const xattr_place& place, const struct stat& st,

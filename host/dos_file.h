@@ -101,6 +101,18 @@ int make_directory(std::string_view dos_path);
 
 // ---- Directory search (DOS 4Eh / 4Fh) ---------------------------------------
 
+// What find first / find next fill in besides the name and the attribute
+// byte: everything, or nothing more (size, date and time stay 0), which
+// spares a stat of every entry for listings that show no more.
+enum class find_fields { all, names_and_attributes };
+
+// A name of the folder being searched, with its type as the folder listing
+// gives it (DT_REG, DT_DIR, ... of <dirent.h>; DT_UNKNOWN when it says none).
+struct find_entry {
+    std::string name;
+    unsigned char type = 0;
+};
+
 // The search area: the fields DOS puts in the disk transfer area, plus the
 // state of the search. Names that do not fit 8.3 are kept whole.
 struct find_area {
@@ -111,13 +123,14 @@ struct find_area {
     std::string name;  // offset 30 of the DOS search area
 
     // Search state: the folder, held open, and its names still to examine.
-    std::vector<std::string> pending;  // in directory order
+    std::vector<find_entry> pending;  // in directory order
     std::size_t next = 0;
     unique_fd dir;
     std::string root;          // the drive's folder
     std::string dir_relative;  // the folder below it
     std::string pattern;
     std::uint8_t search_attributes = 0;
+    find_fields fields = find_fields::all;
     unique_fd found_target;  // what the entry found leads to, when it is a link
 };
 
@@ -125,7 +138,8 @@ struct find_area {
 // attribute asks for them; the volume label never (there is none). Host
 // names that no DOS name can be (holding '\', ':' or control characters) are
 // passed over, and so are links that lead out of the drive or nowhere.
-int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area);
+int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area,
+               find_fields fields = find_fields::all);
 int find_next(find_area& area);
 
 // Sets the attributes of the entry the search found last (that entry itself,

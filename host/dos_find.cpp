@@ -72,7 +72,8 @@ bool dos_name_matches(std::string_view pattern, std::string_view name) {
     return part_matches(p.base, n.base) && part_matches(p.ext, n.ext);
 }
 
-int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area) {
+int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area,
+               find_fields fields) {
     area = {};
     dos_path_parts parts;
     if (int err = parse_dos_path(dos_pattern, parts)) return err;
@@ -89,43 +90,66 @@ int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, fin
     DIR* dir = fdopendir(dup(area.dir.get()));
     if (!dir) return dos_error_from_errno(errno);
     // DOS lists "." and ".." first in a subdirectory, never at a root.
-    if (!where.names.empty()) area.pending = {".", ".."};
+    if (!where.names.empty()) area.pending = {{".", DT_DIR}, {"..", DT_DIR}};
     while (dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && can_be_dos_name(name)) area.pending.emplace_back(name);
+        if (name != "." && name != ".." && can_be_dos_name(name))
+            area.pending.push_back({std::string(name), entry->d_type});
     }
     closedir(dir);
     area.root = std::move(folder.root);
     area.dir_relative = std::move(folder.relative);
     area.pattern = std::move(pattern);
     area.search_attributes = search_attributes;
+    area.fields = fields;
     return find_next(area);
 }
 
+namespace {
+
+// The attributes of a pending entry, and its stat where it is needed: for the
+// size and time, for an entry of a type the listing did not give, and for a
+// link, which counts as what it leads to inside the drive; a link leading out
+// or nowhere is like a missing file (false).
+bool examine(find_area& area, const find_entry& entry, std::uint8_t& attributes, struct stat& st) {
+    xattr_place place{area.dir.get(), entry.name.c_str()};
+    if (area.fields == find_fields::names_and_attributes &&
+        (entry.type == DT_REG || entry.type == DT_DIR)) {
+        const mode_t type = entry.type == DT_DIR ? S_IFDIR : S_IFREG;
+        return place_attributes_of_type(place, type, attributes) == dos_ok;
+    }
+    if (place.stat(st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        const std::string relative =
+            area.dir_relative.empty() ? entry.name : area.dir_relative + "/" + entry.name;
+        if (open_beneath(area.root, relative, O_PATH, 0, area.found_target) != 0) return false;
+        place = xattr_place{area.found_target.get(), nullptr};
+        if (place.stat(st) != 0) return false;
+    }
+    return place_attributes(place, st, attributes) == dos_ok;
+}
+
+}  // namespace
+
 int find_next(find_area& area) {
     while (area.next < area.pending.size()) {
-        const std::string& name = area.pending[area.next++];
-        if (!dos_name_matches(area.pattern, name)) continue;
+        const find_entry& entry = area.pending[area.next++];
+        if (!dos_name_matches(area.pattern, entry.name)) continue;
         area.found_target.reset();
-        xattr_place place{area.dir.get(), name.c_str()};
-        struct stat st {};
-        if (place.stat(st) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-            const std::string relative =
-                area.dir_relative.empty() ? name : area.dir_relative + "/" + name;
-            if (open_beneath(area.root, relative, O_PATH, 0, area.found_target) != 0) continue;
-            place = xattr_place{area.found_target.get(), nullptr};
-            if (place.stat(st) != 0) continue;
-        }
         std::uint8_t attributes = 0;
-        if (place_attributes(place, st, attributes) != dos_ok) continue;
+        struct stat st {};
+        if (!examine(area, entry, attributes, st)) continue;
         if (!wanted(attributes, area.search_attributes)) continue;
         area.attribute = attributes;
-        pack_dos_time(st.st_mtime, area.date, area.time);
-        area.size = S_ISDIR(st.st_mode)       ? 0
-                    : st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
-                                              : static_cast<std::uint32_t>(st.st_size);
-        area.name = name;
+        area.date = area.time = 0;
+        area.size = 0;
+        if (area.fields == find_fields::all) {
+            pack_dos_time(st.st_mtime, area.date, area.time);
+            if (!S_ISDIR(st.st_mode))
+                area.size =
+                    st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
+        }
+        area.name = entry.name;
         return dos_ok;
     }
     area.found_target.reset();

@@ -105,6 +105,10 @@ struct xattr_place {
 
 // The attribute byte of an entry whose stat is known (directory bit derived).
 int place_attributes(const xattr_place& place, const struct stat& st, std::uint8_t& attributes);
+// The same when only the entry's type (S_IFREG, S_IFDIR, ...) is known, as a
+// folder listing gives it: no stat unless the file system lacks extended
+// attributes.
+int place_attributes_of_type(const xattr_place& place, mode_t type, std::uint8_t& attributes);
 // Stores R, H, S, A and shareable.
 int store_place_attributes(const xattr_place& place, const struct stat& st,
                            std::uint8_t attributes);
