@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -278,15 +279,18 @@ int change_directory(std::string_view dos_path) {
         }
         if (where.drive == 0) return dos_invalid_drive;
     }
-    std::string host_path;
-    if (int err = match_host_path(where.root, where.names, false, host_path))
+    host_target target;
+    if (int err = match_host_target(where, false, target))
         return err == dos_file_not_found ? dos_path_not_found : err;
-    struct stat st {};
-    if (stat(host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos_path_not_found;
+    unique_fd folder;
+    if (int err = open_beneath(target.root, target.relative, O_PATH | O_DIRECTORY, 0, folder))
+        return err == ENOENT || err == ENOTDIR ? dos_path_not_found : beneath_error(err);
     if (where.drive == state.current) {
-        if (chdir(host_path.c_str()) != 0) return dos_error_from_errno(errno);
+        if (fchdir(folder.get()) != 0) return dos_error_from_errno(errno);
         state.host_cwd = working_directory();
     }
+    const std::string host_path =
+        target.relative.empty() ? target.root : target.root + "/" + target.relative;
     // Keep the host spelling of every name.
     const std::string real_root = canonical(where.root);
     const std::string real = canonical(host_path);

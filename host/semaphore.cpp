@@ -129,28 +129,37 @@ bool make_dos_folders(std::string_view dos_dir) {
 // only a folder that does not exist is made, through the resolver. Created
 // folders are shared by every user of the volume, like /tmp (sticky,
 // world-writable).
-bool semaphore_folder(std::string& folder) {
+bool semaphore_folder(unique_fd& folder) {
     const network_config& cfg = config();
     constexpr mode_t shared_folder = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
+    // A folder that cannot be made shared still serves whoever made it; the
+    // administrator's own permissions then decide who else may lock.
+    auto share = [&](const unique_fd& made) {
+        static_cast<void>(xattr_place{made.get(), nullptr}.change_mode(shared_folder));
+    };
     if (is_absolute_host_path(cfg.semaphore_dir)) {
-        folder = cfg.semaphore_dir;
-        if (is_folder(folder)) return true;
+        const std::string& path = cfg.semaphore_dir;
         std::error_code ec;
-        if (!std::filesystem::create_directories(folder, ec)) return is_folder(folder);
-        chmod(folder.c_str(), shared_folder);
-        return true;
+        const bool made = !is_folder(path) && std::filesystem::create_directories(path, ec);
+        folder.reset(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder && made) share(folder);
+        return static_cast<bool>(folder);
     }
     std::string dos_dir = cfg.semaphore_dir;
     if (dos_dir.empty()) {
         if (cfg.volumes.empty()) return false;
         dos_dir = cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR";
     }
-    const int err = resolve_path(dos_dir, folder);
-    if (err == dos_ok && is_folder(folder)) return true;
+    std::string path;
+    const int err = resolve_path(dos_dir, path);
     if (err != dos_ok && err != dos_path_not_found) return false;
-    if (!make_dos_folders(dos_dir) || resolve_path(dos_dir, folder) != dos_ok || !is_folder(folder))
+    const bool made = err != dos_ok || !is_folder(path);
+    if (made && !make_dos_folders(dos_dir)) return false;
+    host_target target;
+    if (resolve_dos_target(dos_dir, false, target) != dos_ok ||
+        open_beneath(target.root, target.relative, O_PATH | O_DIRECTORY, 0, folder) != 0)
         return false;
-    chmod(folder.c_str(), shared_folder);
+    if (made) share(folder);
     return true;
 }
 
@@ -168,17 +177,18 @@ std::string file_name_of(std::string_view name) {
     return out;
 }
 
-int open_semaphore_file(const std::string& path) {
+int open_semaphore_file(const unique_fd& folder, const std::string& name) {
     constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
     constexpr mode_t shared_mode = 0666;
-    int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, shared_mode);
+    int fd = openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, shared_mode);
     if (fd >= 0) {
-        // Every user of the volume opens it for locking, whatever the umask.
-        fchmod(fd, shared_mode);
+        // Every user of the volume opens it for locking, whatever the umask;
+        // where the mode cannot be set, the creator's umask decides.
+        static_cast<void>(fchmod(fd, shared_mode));
         return fd;
     }
     if (errno != EEXIST) return -1;
-    return open(path.c_str(), flags);
+    return openat(folder.get(), name.c_str(), flags);
 }
 
 bool read_value(int fd, int& value) {
@@ -258,9 +268,9 @@ bool pause_for(int ms) {
 int semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
     if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value)
         return shell_invalid;
-    std::string folder;
+    unique_fd folder;
     if (!semaphore_folder(folder)) return shell_invalid;
-    const int fd = open_semaphore_file(folder + "/" + file_name_of(name));
+    const int fd = open_semaphore_file(folder, file_name_of(name));
     if (fd < 0) return shell_invalid;
     int value = 0;
     if (!join(fd, initial, value)) {
