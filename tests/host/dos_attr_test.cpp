@@ -175,44 +175,27 @@ TEST_F(attr_fixture, SambaRecordOnAFileIsReadAndKeptWhenChanged) {
               record("", 5, le32(0x11) + le32(0x20) + creation_time));
 }
 
-TEST_F(attr_fixture, UniqueTemporaryFilesReplaceTheTarget) {
-    int first = -1, second = -1;
-    std::string first_path, second_path;
-    ASSERT_EQ(
-        host::create_unique_file("F:\\DATA\\FILE.DAT", host::attr_shareable, first, first_path), 0);
-    ASSERT_EQ(host::create_unique_file("F:\\DATA\\FILE.DAT", 0, second, second_path), 0);
-    // Each writer has a file of its own in the target's folder.
-    EXPECT_NE(first_path, second_path);
-    EXPECT_EQ(first_path.rfind("F:\\DATA\\ZEP", 0), 0u) << first_path;
-    EXPECT_EQ(first_path.substr(first_path.size() - 4), ".TMP");
+TEST_F(attr_fixture, NewFilesAreMadeExclusivelyWithTheirAttributesAndNeverThroughALink) {
+    int handle = -1;
+    ASSERT_EQ(host::create_new_file("F:\\DATA\\NEW.TMP", host::attr_shareable, handle), 0);
     std::size_t count = 0;
     const std::string text = "new";
-    ASSERT_EQ(host::write_file(first, std::as_bytes(std::span(text.data(), text.size())), count),
+    ASSERT_EQ(host::write_file(handle, std::as_bytes(std::span(text.data(), text.size())), count),
               0);
-    EXPECT_EQ(host::close_file(first), 0);
-    EXPECT_EQ(host::close_file(second), 0);
+    EXPECT_EQ(host::close_file(handle), 0);
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes(first_path, attributes), 0);
-    EXPECT_EQ(attributes, host::attr_shareable);  // set before the rename
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\NEW.TMP", attributes), 0);
+    EXPECT_EQ(attributes, host::attr_shareable);  // before any rename
+    EXPECT_EQ(host::create_new_file("F:\\DATA\\new.tmp", 0, handle), host::dos_file_exists);
 
-    ASSERT_EQ(host::replace_file(first_path, "F:\\DATA\\FILE.DAT"), 0);
+    std::filesystem::create_symlink(net.at("outside/planted"), net.at("sys/DATA/PLANT.TMP"));
+    EXPECT_EQ(host::create_new_file("F:\\DATA\\PLANT.TMP", 0, handle), host::dos_access_denied);
+    EXPECT_FALSE(host_file_exists(net.at("outside/planted")));
+
+    ASSERT_EQ(host::replace_file("F:\\DATA\\NEW.TMP", "F:\\DATA\\FILE.DAT"), 0);
     EXPECT_EQ(read_host_file(file), "new");
     ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), 0);
     EXPECT_EQ(attributes, host::attr_shareable);
-    ASSERT_EQ(host::get_file_attributes(second_path, attributes), 0);
-
-    // Relative targets give relative paths; folders that are missing fail.
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(net.at("sys/DATA"));
-    int handle = -1;
-    std::string path;
-    ASSERT_EQ(host::create_unique_file("FILE.DAT", 0, handle, path), 0);
-    EXPECT_EQ(path.find('\\'), std::string::npos) << path;
-    EXPECT_EQ(host::close_file(handle), 0);
-    EXPECT_TRUE(host_file_exists(net.at("sys/DATA/" + path)));
-    std::filesystem::current_path(cwd);
-    EXPECT_EQ(host::create_unique_file("F:\\NONE\\FILE.DAT", 0, handle, path),
-              host::dos_path_not_found);
 }
 
 }  // namespace
