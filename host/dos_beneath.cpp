@@ -158,8 +158,10 @@ int open_beneath(const std::string& root, std::string_view relative, int flags, 
         const int err = open_by_kernel(root_fd.get(), std::string(relative), flags, mode, out);
         if (err == ENOSYS) kernel_lacks_openat2 = true;
         // The kernel refuses every absolute link, even one that stays inside;
-        // the walk tells those from the links that lead out.
-        if (err != ENOSYS && err != EXDEV) return err;
+        // the walk tells those from the links that lead out. A sandbox that
+        // does not know openat2 refuses it with EPERM; the walk then gives
+        // any genuine EPERM again.
+        if (err != ENOSYS && err != EXDEV && err != EPERM) return err;
     }
     return walk(root, root_fd.get()).open(relative, flags, mode, out);
 }

@@ -33,6 +33,15 @@ struct xattr_args {
 
 bool kernel_lacks_xattrat = false;
 
+// The answer of an *xattrat call is final unless the kernel lacks the call
+// (ENOSYS) or a sandbox that does not know it refuses it (EPERM); then the
+// /proc link answers, which gives a genuine EPERM again.
+bool at_call_answered(long rc) {
+    if (rc >= 0) return true;
+    if (errno == ENOSYS) kernel_lacks_xattrat = true;
+    return errno != ENOSYS && errno != EPERM;
+}
+
 std::string fd_link(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -52,8 +61,7 @@ ssize_t xattr_place::get(const char* attr, void* buf, std::size_t size) const {
         xattr_args args{reinterpret_cast<std::uintptr_t>(buf), static_cast<std::uint32_t>(size), 0};
         const long n =
             syscall(getxattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr, &args, sizeof args);
-        if (n >= 0 || errno != ENOSYS) return n;
-        kernel_lacks_xattrat = true;
+        if (at_call_answered(n)) return n;
     }
     const std::string path = proc_path();
     return name ? lgetxattr(path.c_str(), attr, buf, size)
@@ -64,10 +72,9 @@ int xattr_place::set(const char* attr, std::string_view value) const {
     if (name && !kernel_lacks_xattrat) {
         xattr_args args{reinterpret_cast<std::uintptr_t>(value.data()),
                         static_cast<std::uint32_t>(value.size()), 0};
-        if (syscall(setxattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr, &args, sizeof args) == 0)
-            return 0;
-        if (errno != ENOSYS) return errno;
-        kernel_lacks_xattrat = true;
+        const long rc =
+            syscall(setxattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr, &args, sizeof args);
+        if (at_call_answered(rc)) return rc == 0 ? 0 : errno;
     }
     const std::string path = proc_path();
     const int rc = name ? lsetxattr(path.c_str(), attr, value.data(), value.size(), 0)
@@ -76,17 +83,13 @@ int xattr_place::set(const char* attr, std::string_view value) const {
 }
 
 int xattr_place::remove(const char* attr) const {
-    int rc = -1;
+    auto result = [](long rc) { return rc == 0 || errno == ENODATA ? 0 : errno; };
     if (name && !kernel_lacks_xattrat) {
-        rc = static_cast<int>(syscall(removexattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr));
-        if (rc != 0 && errno == ENOSYS) kernel_lacks_xattrat = true;
+        const long rc = syscall(removexattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr);
+        if (at_call_answered(rc)) return result(rc);
     }
-    if (!name || kernel_lacks_xattrat) {
-        const std::string path = proc_path();
-        rc = name ? lremovexattr(path.c_str(), attr) : removexattr(path.c_str(), attr);
-    }
-    if (rc == 0 || errno == ENODATA) return 0;
-    return errno;
+    const std::string path = proc_path();
+    return result(name ? lremovexattr(path.c_str(), attr) : removexattr(path.c_str(), attr));
 }
 
 int xattr_place::change_mode(mode_t mode) const {
