@@ -24,6 +24,7 @@ using clock_type = std::chrono::steady_clock;
 constexpr auto start_limit = std::chrono::seconds(20);
 constexpr auto stop_limit = std::chrono::seconds(5);
 constexpr const char* client_limit_seconds = "20";
+constexpr int start_attempts = 3;
 
 std::string find_program(const char* name) {
     for (const char* dir : {"/usr/sbin", "/usr/bin", "/sbin", "/bin", "/usr/local/sbin"}) {
@@ -80,11 +81,20 @@ struct samba_fixture : ::testing::Test {
         fs::create_directories(share);
         for (const char* dir : {"private", "lock", "state", "cache", "pid", "ncalrpc"})
             fs::create_directories(state + "/" + dir);
+        // Another program may take the port between its choice and smbd's
+        // start: a server that ends at once gets another port.
+        std::string why;
+        for (int attempt = 0; attempt < start_attempts && smbd <= 0; ++attempt)
+            start_server(server, why);
+        ASSERT_GT(smbd, 0) << why;
+    }
+
+    // Starts smbd and waits until it listens; on failure `smbd` stays -1.
+    void start_server(const std::string& server, std::string& why) {
         port = free_port();
-        ASSERT_NE(port, 0);
         write_config();
-        smbd = fork();
-        if (smbd == 0) {
+        const pid_t pid = fork();
+        if (pid == 0) {
             setpgid(0, 0);
             const int log = open((state + "/smbd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(log, 1);
@@ -93,29 +103,40 @@ struct samba_fixture : ::testing::Test {
                   "-s", conf.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        ASSERT_GT(smbd, 0);
-        setpgid(smbd, smbd);
+        if (pid < 0) {
+            why = "fork failed";
+            return;
+        }
+        setpgid(pid, pid);
         const auto deadline = clock_type::now() + start_limit;
         while (!accepts(port)) {
             int status = 0;
-            ASSERT_EQ(waitpid(smbd, &status, WNOHANG), 0)
-                << "smbd ended: " << read_host_file(state + "/smbd.out");
-            ASSERT_LT(clock_type::now(), deadline)
-                << "smbd does not listen: " << read_host_file(state + "/smbd.out");
+            const bool ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (ended || clock_type::now() >= deadline) {
+                why = (ended ? "smbd ended: " : "smbd does not listen: ") +
+                      read_host_file(state + "/smbd.out");
+                stop_server(pid);
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        smbd = pid;
+    }
+
+    // Ends the server's process group: politely, then for certain.
+    static void stop_server(pid_t pid) {
+        kill(-pid, SIGTERM);
+        const auto deadline = clock_type::now() + stop_limit;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0 && clock_type::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Whatever of the group is left (helpers, a stuck server) goes now.
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
     }
 
     void TearDown() override {
-        if (smbd <= 0) return;
-        kill(-smbd, SIGTERM);
-        const auto deadline = clock_type::now() + stop_limit;
-        int status = 0;
-        while (waitpid(smbd, &status, WNOHANG) == 0 && clock_type::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        // Whatever of the group is left (helpers, a stuck server) goes now.
-        kill(-smbd, SIGKILL);
-        waitpid(smbd, &status, 0);
+        if (smbd > 0) stop_server(smbd);
     }
 
     void write_config() {
