@@ -88,6 +88,10 @@ std::uint8_t settable_bit(char letter) {
     }
 }
 
+constexpr std::uint8_t settable_bits = host::attr_read_only | host::attr_hidden |
+                                       host::attr_system | host::attr_archive |
+                                       host::attr_shareable;
+
 bool is_sign(char c) {
     return c == '+' || c == '-';
 }
@@ -146,10 +150,12 @@ int change_files(host::find_area& area, const std::string& directory,
         // what a DOS path would read as a drive or a folder.
         std::uint8_t stored = area.attribute;
         const int rc = host::set_found_attributes(area, attributes, stored);
-        // What the entry holds now is shown even when part of the change
-        // could not be kept.
+        // The line shows what the entry holds now, read back: a volume
+        // without extended attributes keeps only read only, and an
+        // attribute it could not keep is an error, not a success.
+        const bool kept = ((stored ^ attributes) & settable_bits) == 0;
         if (rc == 0 || stored != area.attribute) print_line(listing_line(path, stored));
-        if (rc != 0) {
+        if (rc != 0 || !kept) {
             print_line("error in setting the attribute !!");
             return 1;
         }

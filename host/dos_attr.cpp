@@ -196,10 +196,7 @@ int set_place_attributes(const xattr_place& place, std::uint8_t attributes, std:
         return dos_access_denied;
     if (int err = store_place_attributes(place, st, attributes & stored_bits)) return err;
     if (place.stat(st) != 0) return dos_error_from_errno(errno);
-    if (int err = place_attributes(place, st, stored)) return err;
-    // What the file system could not keep (no extended attributes) is a
-    // refusal, not a success.
-    return (stored & stored_bits) == (attributes & stored_bits) ? dos_ok : dos_access_denied;
+    return place_attributes(place, st, stored);
 }
 
 bool place_read_only(const xattr_place& place) {

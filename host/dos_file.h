@@ -31,9 +31,9 @@ enum dos_attribute : std::uint8_t {
 // Reads the attribute byte of a file or directory (directory bit derived).
 int get_file_attributes(std::string_view dos_path, std::uint8_t& attributes);
 // Stores R, H, S, A and shareable. The directory bit and the volume bit are
-// refused, and so are folders: all give access denied. So is an attribute
-// the file system cannot keep (one without extended attributes keeps only
-// read only).
+// refused, and so are folders: all give access denied. A file system without
+// extended attributes keeps only read only (in the mode bits), says so once
+// on the standard error stream, and the request succeeds with what it kept.
 int set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
 
 // ---- Paths ----------------------------------------------------------------
@@ -144,7 +144,8 @@ int find_next(find_area& area);
 
 // Sets the attributes of the entry the search found last (that entry itself,
 // never a name looked up again), as set_file_attributes does, and reads back
-// into `stored` what the entry holds afterwards, also when the request fails.
+// into `stored` what the entry holds afterwards (what a file system without
+// extended attributes could keep), also when the request fails.
 int set_found_attributes(const find_area& area, std::uint8_t attributes, std::uint8_t& stored);
 
 // DOS wildcard match of a name against a pattern, A-Z case ignored: "*.*"

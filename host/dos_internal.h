@@ -113,8 +113,7 @@ int place_attributes_of_type(const xattr_place& place, mode_t type, std::uint8_t
 int store_place_attributes(const xattr_place& place, const struct stat& st,
                            std::uint8_t attributes);
 // DOS 4301h on an entry: refuses the derived bits and folders, stores, and
-// reads back into `stored` what the entry now holds; an attribute the file
-// system could not keep is access denied.
+// reads back into `stored` what the entry now holds.
 int set_place_attributes(const xattr_place& place, std::uint8_t attributes, std::uint8_t& stored);
 // Is the entry (a file held open) read only?
 bool place_read_only(const xattr_place& place);
