@@ -146,7 +146,8 @@ int find_next(find_area& area);
 // never a name looked up again), as set_file_attributes does, and reads back
 // into `stored` what the entry holds afterwards (what a file system without
 // extended attributes could keep), also when the request fails.
-int set_found_attributes(const find_area& area, std::uint8_t attributes, std::uint8_t& stored);
+[[nodiscard]] int set_found_attributes(const find_area& area, std::uint8_t attributes,
+                                       std::uint8_t& stored);
 
 // DOS wildcard match of a name against a pattern, A-Z case ignored: "*.*"
 // matches every name, "?" one character (or none at the end of a part).
