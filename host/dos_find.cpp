@@ -87,8 +87,12 @@ int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, fin
         return err == dos_file_not_found ? dos_path_not_found : err;
     if (int err = open_beneath(folder.root, folder.relative, O_RDONLY | O_DIRECTORY, 0, area.dir))
         return beneath_error(err);
-    DIR* dir = fdopendir(dup(area.dir.get()));
+    // The listing reads through a descriptor of its own; the search keeps
+    // the folder's for what it does with the names found.
+    unique_fd listing(dup(area.dir.get()));
+    DIR* dir = listing ? fdopendir(listing.get()) : nullptr;
     if (!dir) return dos_error_from_errno(errno);
+    static_cast<void>(listing.release());  // the DIR closes it now
     // DOS lists "." and ".." first in a subdirectory, never at a root.
     if (!where.names.empty()) area.pending = {{".", DT_DIR}, {"..", DT_DIR}};
     while (dirent* entry = readdir(dir)) {
