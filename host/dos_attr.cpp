@@ -78,13 +78,14 @@ bool is_unsupported(int err) {
 }
 
 // Without extended attributes only read only can be kept, in the mode bits.
-void warn_unsupported() {
+void warn_unsupported(const xattr_place& place) {
     static bool warned = false;
     if (warned) return;
     warned = true;
     std::fprintf(stderr,
-                 "zep: the file system has no extended attributes; only read only is kept "
-                 "(in the permission bits)\n");
+                 "zep: %s: the file system has no extended attributes; only read only is kept "
+                 "(in the permission bits)\n",
+                 place.host_path().c_str());
 }
 
 int read_value(const xattr_place& place, const char* name, std::string& value) {
@@ -149,7 +150,7 @@ int attributes_of(const xattr_place& place, mode_t mode, bool permissions_known,
     std::string value;
     const int err = read_value(place, dos_attrib_name, value);
     if (is_unsupported(err)) {
-        warn_unsupported();
+        warn_unsupported(place);
         struct stat st {};
         if (!permissions_known && place.stat(st) != 0) return dos_error_from_errno(errno);
         if (!permissions_known) mode = st.st_mode;
@@ -177,7 +178,7 @@ int store_place_attributes(const xattr_place& place, const struct stat& st,
     if (!is_unsupported(err))
         err = place.set(dos_attrib_name, samba_attribute_value(old, attributes));
     if (is_unsupported(err)) {
-        warn_unsupported();
+        warn_unsupported(place);
         return dos_error_from_errno(mode_read_only(place, st, attributes & attr_read_only));
     }
     if (err != 0) return dos_error_from_errno(err);

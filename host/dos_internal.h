@@ -101,6 +101,8 @@ struct xattr_place {
     [[nodiscard]] int set(const char* attr, std::string_view value) const;
     [[nodiscard]] int remove(const char* attr) const;
     [[nodiscard]] int change_mode(mode_t mode) const;
+    // Where the entry is now, for messages.
+    std::string host_path() const;
 
   private:
     std::string proc_path() const;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -90,6 +91,13 @@ int xattr_place::remove(const char* attr) const {
     }
     const std::string path = proc_path();
     return result(name ? lremovexattr(path.c_str(), attr) : removexattr(path.c_str(), attr));
+}
+
+std::string xattr_place::host_path() const {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(fd_link(fd).c_str(), buf, sizeof buf - 1);
+    const std::string folder = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "?";
+    return name ? folder + "/" + name : folder;
 }
 
 int xattr_place::change_mode(mode_t mode) const {
