@@ -1,7 +1,9 @@
 // Extended attributes of an entry held by descriptor, never by a name looked
 // up again: a file held open, or a name in a folder held open (the name is not
-// followed). Names in a folder use the kernel's *xattrat calls where it has
-// them (Linux 6.13), else the folder's /proc/self/fd link.
+// followed). A file held open uses the f* calls, or its /proc/self/fd link
+// when it is held by O_PATH, which they refuse (EBADF). Names in a folder use
+// the kernel's *xattrat calls where it has them (Linux 6.13), else the
+// folder's /proc/self/fd link.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,7 +60,10 @@ std::string xattr_place::proc_path() const {
 }
 
 ssize_t xattr_place::get(const char* attr, void* buf, std::size_t size) const {
-    if (name && !kernel_lacks_xattrat) {
+    if (!name) {
+        const ssize_t n = fgetxattr(fd, attr, buf, size);
+        if (n >= 0 || errno != EBADF) return n;
+    } else if (!kernel_lacks_xattrat) {
         xattr_args args{reinterpret_cast<std::uintptr_t>(buf), static_cast<std::uint32_t>(size), 0};
         const long n =
             syscall(getxattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr, &args, sizeof args);
@@ -70,7 +75,10 @@ ssize_t xattr_place::get(const char* attr, void* buf, std::size_t size) const {
 }
 
 int xattr_place::set(const char* attr, std::string_view value) const {
-    if (name && !kernel_lacks_xattrat) {
+    if (!name) {
+        if (fsetxattr(fd, attr, value.data(), value.size(), 0) == 0) return 0;
+        if (errno != EBADF) return errno;
+    } else if (!kernel_lacks_xattrat) {
         xattr_args args{reinterpret_cast<std::uintptr_t>(value.data()),
                         static_cast<std::uint32_t>(value.size()), 0};
         const long rc =
@@ -85,7 +93,10 @@ int xattr_place::set(const char* attr, std::string_view value) const {
 
 int xattr_place::remove(const char* attr) const {
     auto result = [](long rc) { return rc == 0 || errno == ENODATA ? 0 : errno; };
-    if (name && !kernel_lacks_xattrat) {
+    if (!name) {
+        const int rc = fremovexattr(fd, attr);
+        if (rc == 0 || errno != EBADF) return result(rc);
+    } else if (!kernel_lacks_xattrat) {
         const long rc = syscall(removexattrat_call, fd, name, AT_SYMLINK_NOFOLLOW, attr);
         if (at_call_answered(rc)) return result(rc);
     }
@@ -101,9 +112,10 @@ std::string xattr_place::host_path() const {
 }
 
 int xattr_place::change_mode(mode_t mode) const {
-    const int rc =
-        name ? fchmodat(fd, name, mode, AT_SYMLINK_NOFOLLOW) : chmod(proc_path().c_str(), mode);
-    return rc == 0 ? 0 : errno;
+    if (name) return fchmodat(fd, name, mode, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    if (fchmod(fd, mode) == 0) return 0;
+    if (errno != EBADF) return errno;
+    return chmod(proc_path().c_str(), mode) == 0 ? 0 : errno;
 }
 
 }  // namespace host
