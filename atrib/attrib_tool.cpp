@@ -1,5 +1,6 @@
 #include "atrib/attrib_tool.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/console.h"
@@ -19,18 +20,51 @@ constexpr std::uint8_t search_attributes = 0x96;
 
 struct attribute_column {
     std::uint8_t bit;
-    char letter;
+    std::size_t letter_at;  // in `letters`
     std::size_t column;
 };
+constexpr std::string_view letters = "RHSAVDC";
 constexpr std::array<attribute_column, 7> columns{{
-    {host::attr_read_only, 'R', 40},
-    {host::attr_hidden, 'H', 42},
-    {host::attr_system, 'S', 44},
-    {host::attr_archive, 'A', 46},
-    {host::attr_volume, 'V', 48},
-    {host::attr_directory, 'D', 50},
-    {host::attr_shareable, 'C', 52},
+    {host::attr_read_only, 0, 40},
+    {host::attr_hidden, 1, 42},
+    {host::attr_system, 2, 44},
+    {host::attr_archive, 3, 46},
+    {host::attr_volume, 4, 48},
+    {host::attr_directory, 5, 50},
+    {host::attr_shareable, 6, 52},
 }};
+static_assert(letters.size() == columns.size());
+
+bool is_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The length of the printable UTF-8 character `text` starts with, 0 for a
+// control character (C0, DEL, C1) or a byte that starts no valid character.
+std::size_t printable_length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead >= 0x20 && lead < 0x7F) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are controls
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    }
+    if (length == 0 || text.size() < length) return 0;
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (second < low || second > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (!is_continuation(static_cast<unsigned char>(text[i]))) return 0;
+    return length;
+}
 
 std::uint8_t settable_bit(char letter) {
     switch (letter) {
@@ -53,6 +87,10 @@ std::uint8_t settable_bit(char letter) {
             return 0;
     }
 }
+
+constexpr std::uint8_t settable_bits = host::attr_read_only | host::attr_hidden |
+                                       host::attr_system | host::attr_archive |
+                                       host::attr_shareable;
 
 bool is_sign(char c) {
     return c == '+' || c == '-';
@@ -107,12 +145,20 @@ int change_files(host::find_area& area, const std::string& directory,
             print_line("path too long !!");
             return 1;
         }
-        std::uint8_t attributes = apply_attribute_changes(area.attribute, changes);
-        if (sys::set_file_attributes(path.c_str(), attributes) != 0) {
+        const std::uint8_t attributes = apply_attribute_changes(area.attribute, changes);
+        // The entry found is changed, not the path: a host name may hold
+        // what a DOS path would read as a drive or a folder.
+        std::uint8_t stored = area.attribute;
+        const int rc = host::set_found_attributes(area, attributes, stored);
+        // The line shows what the entry holds now, read back: a volume
+        // without extended attributes keeps only read only, and an
+        // attribute it could not keep is an error, not a success.
+        const bool kept = ((stored ^ attributes) & settable_bits) == 0;
+        if (rc == 0 || stored != area.attribute) print_line(listing_line(path, stored));
+        if (rc != 0 || !kept) {
             print_line("error in setting the attribute !!");
             return 1;
         }
-        print_line(listing_line(path, attributes));
     } while (host::find_next(area) == 0);
     return 0;
 }
@@ -154,12 +200,34 @@ std::string directory_part(std::string_view specification) {
     return std::string(specification.substr(0, cut + 1));
 }
 
-std::string listing_line(std::string_view name, std::uint8_t attributes) {
-    std::string line(std::max(listing_width, name.size()), ' ');
-    line.replace(0, name.size(), name);
-    for (const auto& column : columns) {
-        if (attributes & column.bit) line[column.column] = column.letter;
+std::vector<std::string_view> visible_cells(std::string_view name) {
+    std::vector<std::string_view> cells;
+    cells.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = printable_length(name.substr(i));
+        cells.push_back(length ? name.substr(i, length) : std::string_view("?"));
+        i += length ? length : 1;
     }
+    return cells;
+}
+
+std::string listing_line(std::string_view name, std::uint8_t attributes) {
+    // Most names are printable ASCII: one byte a column.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        std::string line(std::max(listing_width, name.size()), ' ');
+        line.replace(0, name.size(), name);
+        for (const auto& column : columns)
+            if (attributes & column.bit) line[column.column] = letters[column.letter_at];
+        return line;
+    }
+    std::vector<std::string_view> cells = visible_cells(name);
+    cells.resize(std::max(listing_width, cells.size()), " ");
+    for (const auto& column : columns) {
+        if (attributes & column.bit) cells[column.column] = letters.substr(column.letter_at, 1);
+    }
+    std::string line;
+    line.reserve(cells.size() + name.size());
+    for (std::string_view cell : cells) line += cell;
     return line;
 }
 
@@ -174,14 +242,18 @@ int attrib_main(int argc, char** argv, char**) {
         return 1;
     }
     std::string specification = argv[1];
-    if (!specification.empty() && (specification.back() == ':' || specification.back() == '\\'))
+    // A slash separates as a backslash does.
+    if (!specification.empty() && (specification.back() == ':' || specification.back() == '\\' ||
+                                   specification.back() == '/'))
         specification += "*.*";
     if (specification.size() > max_specification) {
         print_line("file specification too long !!");
         return 1;
     }
     host::find_area area;
-    if (host::find_first(specification, search_attributes, area) != 0) {
+    // The listing shows names and attributes only: no size, no date.
+    if (host::find_first(specification, search_attributes, area,
+                         host::find_fields::names_and_attributes) != 0) {
         print_line("file does not exist !!");
         return 1;
     }

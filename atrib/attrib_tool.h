@@ -26,6 +26,12 @@ std::uint8_t apply_attribute_changes(std::uint8_t attributes,
 // The specification cut after its last separator, else after its last ':'.
 std::string directory_part(std::string_view specification);
 
-// 78 columns (more when the name is longer): the name from column 0, and the
-// letter of each set attribute at its fixed column.
+// The name as columns of the terminal: each printable character is one
+// column; a control character, and each byte that starts no printable UTF-8
+// character, shows as '?', so that a name can neither move the cursor nor
+// forge a line.
+std::vector<std::string_view> visible_cells(std::string_view name);
+
+// 78 columns (more when the name is longer): the visible name from column 0,
+// and the letter of each set attribute at its fixed column.
 std::string listing_line(std::string_view name, std::uint8_t attributes);

@@ -2,7 +2,8 @@
 # Measures the line-oriented programs side by side with the plain tools that
 # do the same work, in one run, and prints the ratios:
 #   zeplgout LOGOUT        against dd writing the same 16 bytes in place
-#   zepatrib of 10,000 files against ls -la plus getfattr -d of the folder
+#   zepatrib of 10,000 files against ls -la and getfattr -d of the folder
+#                          ($ZEPATRIB names another zepatrib to measure)
 #   semaphore wait+signal  against POSIX sem_wait+sem_post (bench_semaphore)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,15 +37,24 @@ dir="$work/net/sys/MANY"
 mkdir -p "$dir"
 (cd "$dir" && seq -f 'F%05g.DAT' 1 10000 | xargs touch)
 "$bin/zepatrib" 'F:\MANY\F0*.DAT' +a >/dev/null
+"$bin/zepatrib" 'F:\MANY\F00*.DAT' +c >/dev/null
 cd "$work/net/sys"
-runs=5
-at=$(time_runs $runs "$OLDPWD/$bin/zepatrib" 'MANY\*.*')
-ls_t=$(time_runs $runs ls -la MANY)
-gf=$(time_runs $runs sh -c 'getfattr -d MANY/* >/dev/null 2>&1')
+# The three listings take turns, and each keeps its best time, so that load
+# from elsewhere weighs on none of them more than on the others.
+zepatrib=${ZEPATRIB:-$OLDPWD/$bin/zepatrib}
+rounds=15
+at=0 ls_t=0 gf=0
+best() { [ "$1" -eq 0 ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
+for ((r = 0; r < rounds; r++)); do
+  at=$(best "$at" "$(time_runs 1 "$zepatrib" 'MANY\*.*')")
+  ls_t=$(best "$ls_t" "$(time_runs 1 ls -la MANY)")
+  gf=$(best "$gf" "$(time_runs 1 sh -c 'getfattr -d MANY/* >/dev/null 2>&1')")
+done
 cd "$OLDPWD"
-printf 'zepatrib 10,000 files: %6d ms, ls -la: %6d ms, getfattr -d: %6d ms, ratio to both %s\n' \
-  $((at / runs / 1000000)) $((ls_t / runs / 1000000)) $((gf / runs / 1000000)) \
-  "$(ratio "$at" $((ls_t + gf)))"
+printf 'zepatrib 10,000 files: %6d ms, ls -la: %6d ms, getfattr -d: %6d ms\n' \
+  $((at / 1000000)) $((ls_t / 1000000)) $((gf / 1000000))
+printf '  zepatrib / ls -la: %s (goal 1.00), zepatrib / getfattr -d: %s (goal 0.70)\n' \
+  "$(ratio "$at" "$ls_t")" "$(ratio "$at" "$gf")"
 
 if [ -x "$bin/bench/bench_semaphore" ]; then
   "$bin/bench/bench_semaphore" --benchmark_format=console

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/unique_fd.h"
+
 namespace host {
 
 // ---- Attributes -----------------------------------------------------------
@@ -28,8 +30,10 @@ enum dos_attribute : std::uint8_t {
 
 // Reads the attribute byte of a file or directory (directory bit derived).
 int get_file_attributes(std::string_view dos_path, std::uint8_t& attributes);
-// Stores R, H, S, A and shareable. The directory bit must match what the
-// entry is, and the volume bit is refused: both give access denied.
+// Stores R, H, S, A and shareable. The directory bit and the volume bit are
+// refused, and so are folders: all give access denied. A file system without
+// extended attributes keeps only read only (in the mode bits), says so once
+// on the standard error stream, and the request succeeds with what it kept.
 int set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
 
 // ---- Paths ----------------------------------------------------------------
@@ -97,6 +101,18 @@ int make_directory(std::string_view dos_path);
 
 // ---- Directory search (DOS 4Eh / 4Fh) ---------------------------------------
 
+// What find first / find next fill in besides the name and the attribute
+// byte: everything, or nothing more (size, date and time stay 0), which
+// spares a stat of every entry for listings that show no more.
+enum class find_fields { all, names_and_attributes };
+
+// A name of the folder being searched, with its type as the folder listing
+// gives it (DT_REG, DT_DIR, ... of <dirent.h>; DT_UNKNOWN when it says none).
+struct find_entry {
+    std::string name;
+    unsigned char type = 0;
+};
+
 // The search area: the fields DOS puts in the disk transfer area, plus the
 // state of the search. Names that do not fit 8.3 are kept whole.
 struct find_area {
@@ -106,18 +122,32 @@ struct find_area {
     std::uint32_t size = 0;
     std::string name;  // offset 30 of the DOS search area
 
-    // Search state.
-    std::vector<std::string> pending;  // host names still to examine, in directory order
+    // Search state: the folder, held open, and its names still to examine.
+    std::vector<find_entry> pending;  // in directory order
     std::size_t next = 0;
-    std::string host_dir;
+    unique_fd dir;
+    std::string root;          // the drive's folder
+    std::string dir_relative;  // the folder below it
     std::string pattern;
     std::uint8_t search_attributes = 0;
+    find_fields fields = find_fields::all;
+    unique_fd found_target;  // what the entry found leads to, when it is a link
 };
 
 // Hidden, system and directory entries are found only when the search
-// attribute asks for them; the volume label never (there is none).
-int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area);
+// attribute asks for them; the volume label never (there is none). Host
+// names that no DOS name can be (holding '\', ':' or control characters) are
+// passed over, and so are links that lead out of the drive or nowhere.
+int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area,
+               find_fields fields = find_fields::all);
 int find_next(find_area& area);
+
+// Sets the attributes of the entry the search found last (that entry itself,
+// never a name looked up again), as set_file_attributes does, and reads back
+// into `stored` what the entry holds afterwards (what a file system without
+// extended attributes could keep), also when the request fails.
+[[nodiscard]] int set_found_attributes(const find_area& area, std::uint8_t attributes,
+                                       std::uint8_t& stored);
 
 // DOS wildcard match of a name against a pattern, A-Z case ignored: "*.*"
 // matches every name, "?" one character (or none at the end of a part).

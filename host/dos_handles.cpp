@@ -63,13 +63,6 @@ int open_flags(open_access access) {
     return O_RDONLY;
 }
 
-// DOS opens only files: a directory is access denied.
-int refuse_directory(const std::string& host_path) {
-    struct stat st {};
-    if (stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dos_access_denied;
-    return dos_ok;
-}
-
 int write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
@@ -131,62 +124,92 @@ int write_text(open_handle& h, std::span<const std::byte> data, std::size_t& cou
     return dos_ok;
 }
 
-int open_resolved(const std::string& host_path, int flags, open_mode mode, int& handle) {
-    const int fd = open(host_path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_error();
-    return adopt(fd, mode, handle);
+// Opens a resolved path beneath its drive's folder; DOS opens only files, so
+// a folder is access denied.
+int open_target(const host_target& target, int flags, unique_fd& fd) {
+    if (int err = open_beneath(target.root, target.relative, flags, 0666, fd))
+        return beneath_error(err);
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return errno_error();
+    return S_ISDIR(st.st_mode) ? dos_access_denied : dos_ok;
+}
+
+// Read only as the entry's link target, if it is one, has it; an entry that
+// leads nowhere is not read only.
+bool target_read_only(const host_target& target) {
+    unique_fd fd;
+    if (open_beneath(target.root, target.relative, O_PATH, 0, fd) != 0) return false;
+    return place_read_only(xattr_place{fd.get(), nullptr});
+}
+
+// The folder holding a resolved path's last name, and that name.
+struct parent_entry {
+    unique_fd dir;
+    std::string name;
+};
+
+int open_parent(const host_target& target, parent_entry& entry) {
+    return beneath_error(open_parent_beneath(target.root, target.relative, entry.dir, entry.name));
 }
 
 }  // namespace
 
 int open_file(std::string_view dos_path, open_access access, int& handle, open_mode mode) {
-    std::string host_path;
-    if (int err = resolve_dos_path(dos_path, false, host_path)) return err;
-    if (int err = refuse_directory(host_path)) return err;
-    if (access != open_access::read && host_read_only(host_path)) return dos_access_denied;
-    return open_resolved(host_path, open_flags(access), mode, handle);
+    host_target target;
+    if (int err = resolve_dos_target(dos_path, false, target)) return err;
+    unique_fd fd;
+    if (int err = open_target(target, open_flags(access), fd)) return err;
+    if (access != open_access::read && place_read_only(xattr_place{fd.get(), nullptr}))
+        return dos_access_denied;
+    return adopt(fd.release(), mode, handle);
 }
 
 int create_file(std::string_view dos_path, std::uint8_t attributes, int& handle, open_mode mode) {
-    std::string host_path;
-    if (int err = resolve_dos_path(dos_path, true, host_path)) return err;
-    if (int err = refuse_directory(host_path)) return err;
-    if (host_read_only(host_path)) return dos_access_denied;
     if ((attributes & (attr_volume | attr_directory))) return dos_access_denied;
-    if (int err = open_resolved(host_path, O_RDWR | O_CREAT | O_TRUNC, mode, handle)) return err;
-    if (int err = store_attributes(host_path, attributes)) {
-        close_file(handle);
-        return err;
-    }
-    return dos_ok;
+    host_target target;
+    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    unique_fd fd;
+    // Truncated only once it is known not to be read only.
+    if (int err = open_target(target, O_RDWR | O_CREAT, fd)) return err;
+    const xattr_place place{fd.get(), nullptr};
+    if (place_read_only(place)) return dos_access_denied;
+    struct stat st {};
+    if (ftruncate(fd.get(), 0) != 0 || fstat(fd.get(), &st) != 0) return errno_error();
+    if (int err = store_place_attributes(place, st, attributes)) return err;
+    return adopt(fd.release(), mode, handle);
 }
 
 int create_new_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
                     open_mode mode) {
-    std::string host_path;
-    if (int err = resolve_dos_path(dos_path, true, host_path)) return err;
     if ((attributes & (attr_volume | attr_directory))) return dos_access_denied;
-    const int fd = open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    host_target target;
+    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    parent_entry entry;
+    if (int err = open_parent(target, entry)) return err;
+    // Exclusive and without following a link: a name that is taken, even by
+    // a link leading nowhere, is taken.
+    unique_fd fd(openat(entry.dir.get(), entry.name.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     // DOS answers a taken name with its own number, which callers retry on.
-    if (fd < 0) return errno == EEXIST ? dos_file_exists : errno_error();
-    if (int err = adopt(fd, mode, handle)) {
-        unlink(host_path.c_str());
-        return err;
-    }
-    if (int err = store_attributes(host_path, attributes)) {
-        close_file(handle);
-        unlink(host_path.c_str());
-        return err;
-    }
-    return dos_ok;
+    if (!fd) return errno == EEXIST ? dos_file_exists : errno_error();
+    struct stat st {};
+    int err = fstat(fd.get(), &st) != 0
+                  ? errno_error()
+                  : store_place_attributes(xattr_place{fd.get(), nullptr}, st, attributes);
+    if (err == dos_ok) err = adopt(fd.release(), mode, handle);
+    // The file this call made goes again when it cannot be handed over; if
+    // even that fails, it is an empty file under a temporary name.
+    if (err != dos_ok) static_cast<void>(unlinkat(entry.dir.get(), entry.name.c_str(), 0));
+    return err;
 }
 
 int open_append(std::string_view dos_path, int& handle, open_mode mode) {
-    std::string host_path;
-    if (int err = resolve_dos_path(dos_path, true, host_path)) return err;
-    if (int err = refuse_directory(host_path)) return err;
-    if (host_read_only(host_path)) return dos_access_denied;
-    return open_resolved(host_path, O_WRONLY | O_CREAT | O_APPEND, mode, handle);
+    host_target target;
+    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    unique_fd fd;
+    if (int err = open_target(target, O_WRONLY | O_CREAT | O_APPEND, fd)) return err;
+    if (place_read_only(xattr_place{fd.get(), nullptr})) return dos_access_denied;
+    return adopt(fd.release(), mode, handle);
 }
 
 int read_file(int handle, std::span<std::byte> buffer, std::size_t& count) {
@@ -270,52 +293,73 @@ int set_file_time(int handle, std::uint16_t date, std::uint16_t time) {
 }
 
 int delete_file(std::string_view dos_path) {
-    std::string host_path;
-    if (int err = resolve_dos_path(dos_path, false, host_path)) return err;
+    host_target target;
+    if (int err = resolve_dos_target(dos_path, false, target)) return err;
+    parent_entry entry;
+    if (int err = open_parent(target, entry)) return err;
     struct stat st {};
-    if (lstat(host_path.c_str(), &st) != 0) return errno_error();
-    if (S_ISDIR(st.st_mode) || host_read_only(host_path)) return dos_access_denied;
-    if (unlink(host_path.c_str()) != 0) return errno_error();
+    if (fstatat(entry.dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno_error();
+    if (S_ISDIR(st.st_mode) || target_read_only(target)) return dos_access_denied;
+    if (unlinkat(entry.dir.get(), entry.name.c_str(), 0) != 0) return errno_error();
     return dos_ok;
 }
 
 int rename_file(std::string_view from, std::string_view to) {
-    std::string from_path, to_path;
-    if (int err = resolve_dos_path(from, false, from_path)) return err;
-    if (host_read_only(from_path)) return dos_access_denied;
-    if (int err = resolve_dos_path(to, true, to_path)) return err;
-    if (to_path == from_path) {
+    host_target from_target, to_target;
+    if (int err = resolve_dos_target(from, false, from_target)) return err;
+    if (target_read_only(from_target)) return dos_access_denied;
+    if (int err = resolve_dos_target(to, true, to_target)) return err;
+    if (to_target.root == from_target.root && to_target.relative == from_target.relative) {
         // Only the case changes: take the new name as written.
         dos_path_parts parts;
-        parse_dos_path(to, parts);
-        if (parts.components.empty()) return dos_access_denied;
-        to_path = to_path.substr(0, to_path.rfind('/') + 1) + parts.components.back();
-        if (to_path == from_path) return dos_ok;
+        if (parse_dos_path(to, parts) != dos_ok || parts.components.empty())
+            return dos_access_denied;
+        std::string& relative = to_target.relative;
+        relative = relative.substr(0, relative.rfind('/') + 1) + parts.components.back();
+        if (relative == from_target.relative) return dos_ok;
     }
+    parent_entry source, destination;
+    if (int err = open_parent(from_target, source)) return err;
+    if (int err = open_parent(to_target, destination)) return err;
     // DOS never renames onto an existing entry.
-    if (renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(source.dir.get(), source.name.c_str(), destination.dir.get(),
+                  destination.name.c_str(), RENAME_NOREPLACE) == 0)
         return dos_ok;
     if (errno != EINVAL && errno != ENOSYS) return errno_error();
     struct stat st {};
-    if (lstat(to_path.c_str(), &st) == 0) return dos_access_denied;
-    if (rename(from_path.c_str(), to_path.c_str()) != 0) return errno_error();
+    if (fstatat(destination.dir.get(), destination.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return dos_access_denied;
+    if (renameat(source.dir.get(), source.name.c_str(), destination.dir.get(),
+                 destination.name.c_str()) != 0)
+        return errno_error();
     return dos_ok;
 }
 
 int replace_file(std::string_view from, std::string_view to) {
-    std::string from_path, to_path;
-    if (int err = resolve_dos_path(from, false, from_path)) return err;
-    if (int err = resolve_dos_path(to, true, to_path)) return err;
-    if (int err = refuse_directory(to_path)) return err;
-    if (host_read_only(to_path)) return dos_access_denied;
-    if (rename(from_path.c_str(), to_path.c_str()) != 0) return errno_error();
+    host_target from_target, to_target;
+    if (int err = resolve_dos_target(from, false, from_target)) return err;
+    if (int err = resolve_dos_target(to, true, to_target)) return err;
+    parent_entry source, destination;
+    if (int err = open_parent(from_target, source)) return err;
+    if (int err = open_parent(to_target, destination)) return err;
+    struct stat st {};
+    if (fstatat(destination.dir.get(), destination.name.c_str(), &st, 0) == 0 &&
+        S_ISDIR(st.st_mode))
+        return dos_access_denied;
+    if (target_read_only(to_target)) return dos_access_denied;
+    if (renameat(source.dir.get(), source.name.c_str(), destination.dir.get(),
+                 destination.name.c_str()) != 0)
+        return errno_error();
     return dos_ok;
 }
 
 int make_directory(std::string_view dos_path) {
-    std::string host_path;
-    if (int err = resolve_dos_path(dos_path, true, host_path)) return err;
-    if (mkdir(host_path.c_str(), 0777) != 0) return errno_error();
+    host_target target;
+    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    parent_entry entry;
+    if (int err = open_parent(target, entry)) return err;
+    if (mkdirat(entry.dir.get(), entry.name.c_str(), 0777) != 0) return errno_error();
     return dos_ok;
 }
 

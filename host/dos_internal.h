@@ -2,6 +2,9 @@
 // Pieces shared by the DOS file services: DOS path parsing, the mapping of
 // drives and volumes to host folders, attribute storage and DOS time packing.
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "host/dos_text.h"
+#include "host/unique_fd.h"
 
 namespace host {
 
@@ -51,17 +55,84 @@ int locate_dos_path(const dos_path_parts& parts, dos_location& where);
 int match_host_path(const std::string& root, const std::vector<std::string>& names,
                     bool last_may_be_new, std::string& host_path);
 
-// parse + locate + match in one step.
-int resolve_dos_path(std::string_view dos_path, bool last_may_be_new, std::string& host_path);
+// ---- Opening beneath a folder ---------------------------------------------------
+
+// A resolved DOS path: the host folder of its drive or volume and the host
+// names below it, joined by '/' ("" for the folder itself).
+struct host_target {
+    std::string root;
+    std::string relative;
+};
+[[nodiscard]] int resolve_dos_target(std::string_view dos_path, bool last_may_be_new,
+                                     host_target& target);
+// match_host_path of a location, as a target.
+[[nodiscard]] int match_host_target(const dos_location& where, bool last_may_be_new,
+                                    host_target& target);
+
+// How open_beneath finds its way: through the kernel where it can, or by its
+// own walk (which the tests also run on their own).
+enum class beneath_walk { kernel, by_hand };
+
+// Opens `relative` below the folder `root` in one step that never leaves it:
+// links inside are followed, links and ".." that lead out refused with EXDEV.
+// Returns 0 or an errno value.
+[[nodiscard]] int open_beneath(const std::string& root, std::string_view relative, int flags,
+                               mode_t mode, unique_fd& out,
+                               beneath_walk how = beneath_walk::kernel);
+// The folder holding the last name of `relative`, opened (O_PATH) beneath
+// `root`, and that name, so that unlink, rename and mkdir act on exactly it.
+[[nodiscard]] int open_parent_beneath(const std::string& root, std::string_view relative,
+                                      unique_fd& dir, std::string& name);
+// The DOS error of a failed open beneath: leading out is access denied.
+[[nodiscard]] int beneath_error(int err);
 
 // ---- Attributes -------------------------------------------------------------------
 
-// The attribute byte of a host entry (directory bit derived); file not found
-// when it is missing.
-int host_attributes(const std::string& host_path, std::uint8_t& attributes);
-// Stores R, H, S, A and shareable of a host entry.
-int store_attributes(const std::string& host_path, std::uint8_t attributes);
-bool host_read_only(const std::string& host_path);
+// Where attribute requests go: the file `fd` stands for (any descriptor,
+// O_PATH included) when `name` is null, else the entry `name` of the folder
+// `fd`, not followed. The calls return -1 or an errno value as their POSIX
+// counterparts do.
+struct xattr_place {
+    int fd = -1;
+    const char* name = nullptr;
+
+    [[nodiscard]] int stat(struct stat& st) const;
+    [[nodiscard]] ssize_t get(const char* attr, void* buf, std::size_t size) const;
+    [[nodiscard]] int set(const char* attr, std::string_view value) const;
+    [[nodiscard]] int remove(const char* attr) const;
+    [[nodiscard]] int change_mode(mode_t mode) const;
+    // Where the entry is now, for messages.
+    std::string host_path() const;
+
+  private:
+    std::string proc_path() const;
+};
+
+// The attribute byte of an entry whose stat is known (directory bit derived).
+[[nodiscard]] int place_attributes(const xattr_place& place, const struct stat& st,
+                                   std::uint8_t& attributes);
+// The same when only the entry's type (S_IFREG, S_IFDIR, ...) is known, as a
+// folder listing gives it: no stat unless the file system lacks extended
+// attributes.
+[[nodiscard]] int place_attributes_of_type(const xattr_place& place, mode_t type,
+                                           std::uint8_t& attributes);
+// Stores R, H, S, A and shareable.
+[[nodiscard]] int store_place_attributes(const xattr_place& place, const struct stat& st,
+                                         std::uint8_t attributes);
+// DOS 4301h on an entry: refuses the derived bits and folders, stores, and
+// reads back into `stored` what the entry now holds.
+[[nodiscard]] int set_place_attributes(const xattr_place& place, std::uint8_t attributes,
+                                       std::uint8_t& stored);
+// Is the entry (a file held open) read only?
+[[nodiscard]] bool place_read_only(const xattr_place& place);
+
+// R, H, S and A of a user.DOSATTRIB value in any form Samba writes: the hex
+// text ("0x21") or its binary record (versions 1 to 5).
+[[nodiscard]] std::uint8_t samba_attribute_bits(std::string_view value);
+// The value that holds `attributes`: `old` with its attribute word changed
+// and the rest of Samba's record (its creation time) kept; the hex text when
+// there is no record.
+[[nodiscard]] std::string samba_attribute_value(std::string_view old, std::uint8_t attributes);
 
 // ---- DOS date and time ------------------------------------------------------------
 

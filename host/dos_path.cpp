@@ -1,8 +1,10 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -207,16 +209,36 @@ int match_host_path(const std::string& root, const std::vector<std::string>& nam
     return dos_ok;
 }
 
-int resolve_dos_path(std::string_view dos_path, bool last_may_be_new, std::string& host_path) {
+int match_host_target(const dos_location& where, bool last_may_be_new, host_target& target) {
+    std::string host_path;
+    if (int err = match_host_path(where.root, where.names, last_may_be_new, host_path)) return err;
+    target.root = where.root.empty() ? "/" : where.root;
+    // The host path is the root followed by the names matched below it.
+    std::string_view rest(host_path);
+    rest.remove_prefix(std::min(rest.size(), target.root.size()));
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    target.relative = std::string(rest);
+    return dos_ok;
+}
+
+int resolve_dos_target(std::string_view dos_path, bool last_may_be_new, host_target& target) {
     dos_path_parts parts;
     if (int err = parse_dos_path(dos_path, parts)) return err;
     dos_location where;
     if (int err = locate_dos_path(parts, where)) return err;
-    return match_host_path(where.root, where.names, last_may_be_new, host_path);
+    return match_host_target(where, last_may_be_new, target);
+}
+
+int beneath_error(int err) {
+    return err == EXDEV || err == ELOOP ? dos_access_denied : dos_error_from_errno(err);
 }
 
 int resolve_path(std::string_view dos_path, std::string& host_path) {
-    return resolve_dos_path(dos_path, true, host_path);
+    dos_path_parts parts;
+    if (int err = parse_dos_path(dos_path, parts)) return err;
+    dos_location where;
+    if (int err = locate_dos_path(parts, where)) return err;
+    return match_host_path(where.root, where.names, true, host_path);
 }
 
 int current_drive() {
@@ -257,15 +279,18 @@ int change_directory(std::string_view dos_path) {
         }
         if (where.drive == 0) return dos_invalid_drive;
     }
-    std::string host_path;
-    if (int err = match_host_path(where.root, where.names, false, host_path))
+    host_target target;
+    if (int err = match_host_target(where, false, target))
         return err == dos_file_not_found ? dos_path_not_found : err;
-    struct stat st {};
-    if (stat(host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos_path_not_found;
+    unique_fd folder;
+    if (int err = open_beneath(target.root, target.relative, O_PATH | O_DIRECTORY, 0, folder))
+        return err == ENOENT || err == ENOTDIR ? dos_path_not_found : beneath_error(err);
     if (where.drive == state.current) {
-        if (chdir(host_path.c_str()) != 0) return dos_error_from_errno(errno);
+        if (fchdir(folder.get()) != 0) return dos_error_from_errno(errno);
         state.host_cwd = working_directory();
     }
+    const std::string host_path =
+        target.relative.empty() ? target.root : target.root + "/" + target.relative;
     // Keep the host spelling of every name.
     const std::string real_root = canonical(where.root);
     const std::string real = canonical(host_path);

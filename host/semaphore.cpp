@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "host/config.h"
+#include "host/dos_error.h"
 #include "host/dos_file.h"
+#include "host/dos_internal.h"
 #include "host/dos_text.h"
 #include "host/pc_constants.h"
 #include "host/shell.h"
@@ -96,25 +98,68 @@ bool is_absolute_host_path(const std::string& path) {
     return !path.empty() && path[0] == '/';
 }
 
-// The semaphore folder, created on first use: the configured one (host
-// folder or DOS path), else SYSTEM\SEMAPHOR on volume 0. Created folders are
-// shared by every user of the volume, like /tmp (sticky, world-writable).
-bool semaphore_folder(std::string& folder) {
-    const network_config& cfg = config();
-    namespace fs = std::filesystem;
+bool is_folder(const std::string& path) {
     std::error_code ec;
-    if (is_absolute_host_path(cfg.semaphore_dir)) {
-        folder = cfg.semaphore_dir;
-    } else if (!cfg.semaphore_dir.empty()) {
-        if (resolve_path(cfg.semaphore_dir, folder) != 0) return false;
-    } else {
-        if (cfg.volumes.empty()) return false;
-        if (resolve_path(cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR", folder) != 0)
-            folder = cfg.volumes[0].path + "/SYSTEM/SEMAPHOR";
+    return std::filesystem::is_directory(path, ec);
+}
+
+// Makes the missing folders of a DOS folder path one at a time through the
+// file services, so that none is made where a link on the way leads out.
+bool make_dos_folders(std::string_view dos_dir) {
+    dos_path_parts parts;
+    if (parse_dos_path(dos_dir, parts) != dos_ok) return false;
+    std::string prefix = !parts.volume.empty() ? parts.volume + ":"
+                         : parts.drive         ? std::string(1, parts.drive) + ":"
+                                               : std::string();
+    bool first = true;
+    for (const std::string& name : parts.components) {
+        if (parts.absolute || !first) prefix += '\\';
+        prefix += name;
+        first = false;
+        if (make_directory(prefix) == dos_ok) continue;
+        std::string made;
+        if (resolve_path(prefix, made) != dos_ok || !is_folder(made)) return false;
     }
-    if (fs::is_directory(folder, ec)) return true;
-    if (!fs::create_directories(folder, ec)) return fs::is_directory(folder, ec);
-    chmod(folder.c_str(), S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX);
+    return true;
+}
+
+// The semaphore folder, created on first use: the configured one (host
+// folder or DOS path), else SYSTEM\SEMAPHOR on volume 0. A DOS path that the
+// resolver refuses (a link leading out of the volume) is refused here too;
+// only a folder that does not exist is made, through the resolver. Created
+// folders are shared by every user of the volume, like /tmp (sticky,
+// world-writable).
+bool semaphore_folder(unique_fd& folder) {
+    const network_config& cfg = config();
+    constexpr mode_t shared_folder = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
+    // A folder that cannot be made shared still serves whoever made it; the
+    // administrator's own permissions then decide who else may lock.
+    auto share = [&](const unique_fd& made) {
+        static_cast<void>(xattr_place{made.get(), nullptr}.change_mode(shared_folder));
+    };
+    if (is_absolute_host_path(cfg.semaphore_dir)) {
+        const std::string& path = cfg.semaphore_dir;
+        std::error_code ec;
+        const bool made = !is_folder(path) && std::filesystem::create_directories(path, ec);
+        folder.reset(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder && made) share(folder);
+        return static_cast<bool>(folder);
+    }
+    std::string dos_dir = cfg.semaphore_dir;
+    if (dos_dir.empty()) {
+        if (cfg.volumes.empty()) return false;
+        dos_dir = cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR";
+    }
+    std::string path;
+    const int err = resolve_path(dos_dir, path);
+    if (err != dos_ok && err != dos_path_not_found) return false;
+    const bool made = err != dos_ok || !is_folder(path);
+    if (made && !make_dos_folders(dos_dir)) return false;
+    host_target target;
+    if (resolve_dos_target(dos_dir, false, target) != dos_ok ||
+        open_beneath(target.root, target.relative, O_PATH | O_DIRECTORY, 0, folder) != 0)
+        return false;
+    if (made) share(folder);
     return true;
 }
 
@@ -132,17 +177,18 @@ std::string file_name_of(std::string_view name) {
     return out;
 }
 
-int open_semaphore_file(const std::string& path) {
+int open_semaphore_file(const unique_fd& folder, const std::string& name) {
     constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
     constexpr mode_t shared_mode = 0666;
-    int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, shared_mode);
+    int fd = openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, shared_mode);
     if (fd >= 0) {
-        // Every user of the volume opens it for locking, whatever the umask.
-        fchmod(fd, shared_mode);
+        // Every user of the volume opens it for locking, whatever the umask;
+        // where the mode cannot be set, the creator's umask decides.
+        static_cast<void>(fchmod(fd, shared_mode));
         return fd;
     }
     if (errno != EEXIST) return -1;
-    return open(path.c_str(), flags);
+    return openat(folder.get(), name.c_str(), flags);
 }
 
 bool read_value(int fd, int& value) {
@@ -222,9 +268,9 @@ bool pause_for(int ms) {
 int semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
     if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value)
         return shell_invalid;
-    std::string folder;
+    unique_fd folder;
     if (!semaphore_folder(folder)) return shell_invalid;
-    const int fd = open_semaphore_file(folder + "/" + file_name_of(name));
+    const int fd = open_semaphore_file(folder, file_name_of(name));
     if (fd < 0) return shell_invalid;
     int value = 0;
     if (!join(fd, initial, value)) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -133,6 +137,107 @@ TEST_F(attrib_fixture, OverlongSpecificationsAndPathsAreRefused) {
     run_result path = run({deep + "*.TXT", "+a"});
     EXPECT_EQ(path.exit_code, 1) << path.out;
     EXPECT_EQ(path.out, "path too long !!\n");
+}
+
+TEST_F(attrib_fixture, HostNamesNoDosNameCanHoldAreNeverMetNorParsedAgain) {
+    // A host name that a DOS path would read as another drive or folder.
+    const std::string victim = net.at("vol1/victim.txt");
+    write_host_file(victim, "victim");
+    const std::string names[] = {"W:\\victim.txt", "Wx\\victim.txt", "Wline\nW.TXT",
+                                 std::string("Wesc\x1b[2J")};
+    for (const std::string& name : names) write_host_file(data + "/" + name, "planted");
+
+    run_result change = run({"W*.*", "+r"});
+    EXPECT_EQ(change.exit_code, 1) << change.out;
+    EXPECT_EQ(change.out, "file does not exist !!\n");
+    EXPECT_EQ(getxattr(victim.c_str(), "user.DOSATTRIB", nullptr, 0), -1);
+    for (const std::string& name : names)
+        EXPECT_EQ(getxattr((data + "/" + name).c_str(), "user.DOSATTRIB", nullptr, 0), -1) << name;
+
+    run_result list = run({"*.*"});
+    EXPECT_EQ(listed(list.out), (std::vector<std::string>{". D", ".. D", "EXAMPLE.DOC", "README",
+                                                          "SUB D", "notes.txt"}));
+}
+
+TEST_F(attrib_fixture, NamesShowVisiblyInTheirColumns) {
+    const std::string odd[] = {"Bad\xff.ODD",
+                               "C1\xc2\x9b"
+                               "2J.ODD",
+                               "Caf\xc3\xa9.ODD"};
+    for (const std::string& name : odd) write_host_file(data + "/" + name, "x");
+    run({"*.ODD", "+r"});
+    run_result r = run({"*.ODD"});
+    EXPECT_EQ(r.exit_code, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0].substr(0, 8), "Bad?.ODD");
+    EXPECT_EQ(lines[1].substr(0, 10), "C1??2J.ODD");
+    EXPECT_EQ(lines[2].substr(0, 9), "Caf\xc3\xa9.ODD");
+    // Column 41 holds R: 40 one-column characters before it.
+    EXPECT_EQ(lines[0][40], 'R');
+    EXPECT_EQ(lines[1][40], 'R');
+    EXPECT_EQ(lines[2][41], 'R');  // é is two bytes, one column
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(attrib_fixture, LinksLeadingOutOfTheVolumeAreLikeMissingFiles) {
+    write_host_file(net.at("outside/SECRET.TXT"), "secret");
+    ASSERT_EQ(setxattr(net.at("outside/SECRET.TXT").c_str(), "user.DOSATTRIB", "0x7", 3, 0), 0);
+    std::filesystem::create_symlink(net.at("outside/SECRET.TXT"), data + "/OUT.TXT");
+    std::filesystem::create_symlink("../DATA/notes.txt", data + "/IN.TXT");
+    std::filesystem::create_symlink(net.at("outside/NONE"), data + "/NOWHERE.TXT");
+    run({"notes.txt", "+h"});
+
+    EXPECT_EQ(listed(run({"*.TXT"}).out), (std::vector<std::string>{"IN.TXT H", "notes.txt H"}));
+    run_result change = run({"OUT.TXT", "+r"});
+    EXPECT_EQ(change.exit_code, 1);
+    EXPECT_EQ(change.out, "file does not exist !!\n");
+    // A link inside changes what it leads to.
+    run_result inside = run({"IN.TXT", "+a"});
+    EXPECT_EQ(listed(inside.out), (std::vector<std::string>{"IN.TXT HA"}));
+    EXPECT_EQ(listed(run({"notes.txt"}).out), (std::vector<std::string>{"notes.txt HA"}));
+}
+
+TEST_F(attrib_fixture, SpecificationEndingInSlashMeansAllFilesThere) {
+    write_host_file(data + "/SUB/INNER.TXT", "x");
+    const std::vector<std::string> expected{". D", ".. D", "INNER.TXT"};
+    for (const char* spec : {"SUB\\", "SUB/", "F:/DATA/SUB/"})
+        EXPECT_EQ(listed(run({spec}).out), expected) << spec;
+}
+
+// A volume folder on a file system without extended attributes (ramfs, which
+// needs the right to mount).
+struct plain_volume_fixture : attrib_fixture {
+    std::string ram = data + "/RAM";
+    bool mounted = false;
+
+    void SetUp() override {
+        attrib_fixture::SetUp();
+        std::filesystem::create_directories(ram);
+        if (mount("zep-test", ram.c_str(), "ramfs", 0, nullptr) != 0)
+            GTEST_SKIP() << "cannot mount a ramfs here: " << std::strerror(errno);
+        mounted = true;
+        write_host_file(ram + "/PLAIN.DAT", "x");
+    }
+    void TearDown() override {
+        if (mounted) umount2(ram.c_str(), MNT_DETACH);
+    }
+};
+
+TEST_F(plain_volume_fixture, AttributesThatCannotBeKeptAreAnError) {
+    run_result r = run({"RAM\\PLAIN.DAT", "+rhc"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    // What was stored, read back, then the refusal.
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "error in setting the attribute !!\n") << r.out;
+    EXPECT_EQ(listed(r.out.substr(0, r.out.find('\n') + 1)),
+              (std::vector<std::string>{"RAM\\PLAIN.DAT R"}));
+
+    run_result keep = run({"RAM\\PLAIN.DAT", "-r"});
+    EXPECT_EQ(keep.exit_code, 0) << keep.out;
+    EXPECT_EQ(listed(keep.out), (std::vector<std::string>{"RAM\\PLAIN.DAT"}));
 }
 
 }  // namespace

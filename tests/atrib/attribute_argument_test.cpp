@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "atrib/attrib_tool.h"
+#include "host/dos_file.h"
 
 namespace {
 
@@ -54,6 +55,34 @@ TEST(AttributeTool, LongNamesRunIntoTheColumnsAndAreNeverCut) {
     EXPECT_EQ(line[40], 'R');
     EXPECT_EQ(line[41], 'n');
     EXPECT_EQ(line.back(), 'n');
+}
+
+TEST(AttributeTool, NamesShowEveryByteThatIsNoPrintableCharacterAsAQuestionMark) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"PLAIN.TXT", "PLAIN.TXT"},
+        {"a\nb", "a?b"},
+        {"\x1b]0;title\x07", "?]0;title?"},
+        {"del\x7f", "del?"},
+        {"c1\xc2\x9b", "c1??"},            // U+009B, the 8-bit CSI
+        {"caf\xc3\xa9", "caf\xc3\xa9"},    // é stays
+        {"\xe2\x82\xac", "\xe2\x82\xac"},  // € stays
+        {"\xff\xfe", "??"},
+        {"\xc3", "?"},                 // cut short
+        {"\xc0\xaf", "??"},            // overlong '/'
+        {"\xed\xa0\x80", "???"},       // surrogate
+        {"\xf4\x90\x80\x80", "????"},  // above U+10FFFF
+    };
+    for (const auto& [name, shown] : cases) {
+        std::string joined;
+        for (std::string_view cell : visible_cells(name)) joined += cell;
+        EXPECT_EQ(joined, shown) << name;
+        // One column per shown character: the letters keep their columns.
+        std::string line = listing_line(name, host::attr_read_only);
+        EXPECT_EQ(line.substr(joined.size(), 40 - visible_cells(name).size()),
+                  std::string(40 - visible_cells(name).size(), ' '))
+            << name;
+        EXPECT_EQ(line[joined.size() + 40 - visible_cells(name).size()], 'R') << name;
+    }
 }
 
 }  // namespace

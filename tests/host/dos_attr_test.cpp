@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "host/dos_error.h"
 #include "host/dos_file.h"
+#include "host/dos_internal.h"
 #include "kit/temp_network.h"
 
 namespace {
@@ -97,6 +99,103 @@ TEST_F(attr_fixture, ReadOnlyBlocksWritingDeletingAndRenaming) {
     EXPECT_EQ(read_host_file(file), "new");
     EXPECT_EQ(host::delete_file("F:\\DATA\\FILE.DAT"), 0);
     EXPECT_FALSE(host_file_exists(file));
+}
+
+// Samba's user.DOSATTRIB records: the hex text and its NUL, the version
+// twice, then the record, little-endian, fields aligned to 4.
+std::string le32(std::uint32_t x) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((x >> (8 * i)) & 0xFF);
+    return out;
+}
+const std::string creation_time("\x65\x2d\x7e\x48\x16\x93\xdd\x01", 8);
+std::string record(std::string hex, std::uint16_t version, std::string body) {
+    std::string out = hex + '\0';
+    if (out.size() % 2) out += '\0';
+    out += static_cast<char>(version);
+    out += '\0';
+    out += static_cast<char>(version);
+    out += '\0';
+    while (out.size() % 4) out += '\0';
+    return out + body;
+}
+
+TEST(samba_attributes, EveryFormSambaWritesIsRead) {
+    struct read_case {
+        const char* what;
+        std::string value;
+        std::uint8_t bits;
+    };
+    const std::string eight(8, '\0');
+    const read_case cases[] = {
+        {"hex text", "0x27", 0x27},
+        {"hex text, capital X, NUL", std::string("0X3\0", 4), 0x03},
+        {"version 5", record("", 5, le32(0x11) + le32(0x03) + creation_time), 0x03},
+        {"version 5 without a valid attribute", record("", 5, le32(0x10) + le32(0x03) + eight), 0},
+        {"version 4", record("", 4, le32(0x51) + le32(0x21) + eight + eight), 0x21},
+        {"version 3 behind hex text",
+         record("0x20", 3, le32(0x01) + le32(0x06) + le32(0) + eight + eight + eight + eight),
+         0x06},
+        {"version 2", record("0x1", 2, le32(0) + le32(0x01) + le32(0) + eight + eight), 0x01},
+        {"version 1", record("0x24", 1, le32(0x24) + le32(0) + eight + eight + eight + eight),
+         0x24},
+        {"folder bit and others are not ours", record("", 5, le32(0x11) + le32(0x8B0) + eight),
+         0x20},
+        {"unknown version: the hex text", record("0x2", 9, le32(0x01) + le32(0x01)), 0x02},
+        {"record cut short", record("", 5, le32(0x11)), 0},
+        {"no value", "", 0},
+        {"not Samba's", "garbage", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::samba_attribute_bits(c.value), c.bits) << c.what;
+}
+
+TEST(samba_attributes, ChangingThemKeepsTheRestOfTheRecord) {
+    const std::string v5 = record("", 5, le32(0x10) + le32(0x880) + creation_time);
+    const std::string changed = host::samba_attribute_value(v5, 0x21);
+    EXPECT_EQ(changed, record("", 5, le32(0x11) + le32(0x821) + creation_time));
+    EXPECT_EQ(host::samba_attribute_bits(changed), 0x21);
+
+    const std::string v3 =
+        record("0x20", 3, le32(0x01) + le32(0x20) + le32(0) + std::string(32, '\x07'));
+    EXPECT_EQ(host::samba_attribute_value(v3, 0x23),
+              record("0x23", 3, le32(0x01) + le32(0x23) + le32(0) + std::string(32, '\x07')));
+
+    EXPECT_EQ(host::samba_attribute_value("", 0x27), "0x27");
+    EXPECT_EQ(host::samba_attribute_value("0x1", 0), "0x0");
+}
+
+TEST_F(attr_fixture, SambaRecordOnAFileIsReadAndKeptWhenChanged) {
+    const std::string v5 = record("", 5, le32(0x11) + le32(0x03) + creation_time);
+    ASSERT_EQ(setxattr(file.c_str(), "user.DOSATTRIB", v5.data(), v5.size(), 0), 0);
+    std::uint8_t attributes = 0;
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), 0);
+    EXPECT_EQ(attributes, host::attr_read_only | host::attr_hidden);
+    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\FILE.DAT", host::attr_archive), 0);
+    EXPECT_EQ(xattr_text(file, "user.DOSATTRIB"),
+              record("", 5, le32(0x11) + le32(0x20) + creation_time));
+}
+
+TEST_F(attr_fixture, NewFilesAreMadeExclusivelyWithTheirAttributesAndNeverThroughALink) {
+    int handle = -1;
+    ASSERT_EQ(host::create_new_file("F:\\DATA\\NEW.TMP", host::attr_shareable, handle), 0);
+    std::size_t count = 0;
+    const std::string text = "new";
+    ASSERT_EQ(host::write_file(handle, std::as_bytes(std::span(text.data(), text.size())), count),
+              0);
+    EXPECT_EQ(host::close_file(handle), 0);
+    std::uint8_t attributes = 0;
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\NEW.TMP", attributes), 0);
+    EXPECT_EQ(attributes, host::attr_shareable);  // before any rename
+    EXPECT_EQ(host::create_new_file("F:\\DATA\\new.tmp", 0, handle), host::dos_file_exists);
+
+    std::filesystem::create_symlink(net.at("outside/planted"), net.at("sys/DATA/PLANT.TMP"));
+    EXPECT_EQ(host::create_new_file("F:\\DATA\\PLANT.TMP", 0, handle), host::dos_access_denied);
+    EXPECT_FALSE(host_file_exists(net.at("outside/planted")));
+
+    ASSERT_EQ(host::replace_file("F:\\DATA\\NEW.TMP", "F:\\DATA\\FILE.DAT"), 0);
+    EXPECT_EQ(read_host_file(file), "new");
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), 0);
+    EXPECT_EQ(attributes, host::attr_shareable);
 }
 
 }  // namespace

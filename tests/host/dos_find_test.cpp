@@ -120,4 +120,33 @@ TEST_F(find_fixture, FillsTheSearchAreaAndReportsErrors) {
     EXPECT_EQ(host::find_first("Q:\\*.*", 0, area), host::dos_invalid_drive);
 }
 
+TEST_F(find_fixture, HostNamesNoDosNameCanHoldArePassedOver) {
+    for (const char* name : {"C:\\etc\\passwd", "back\\slash", "co:lon", "new\nline", "tab\tname",
+                             "del\x7f", "esc\x1b"})
+        write_host_file(net.at("sys/DIR/") + name, "");
+    EXPECT_EQ(found("F:\\DIR\\*.*", 0),
+              (std::vector<std::string>{"PLAIN.TXT", "long name.document"}));
+}
+
+TEST_F(find_fixture, NamesAndAttributesAloneAgreeWithTheWholeSearch) {
+    std::filesystem::create_symlink("PLAIN.TXT", net.at("sys/DIR/LINK.TXT"));
+    auto all = [](const char* pattern, host::find_fields fields) {
+        std::vector<std::string> rows;
+        host::find_area area;
+        for (int err = host::find_first(pattern, 0x96, area, fields); err == 0;
+             err = host::find_next(area)) {
+            rows.push_back(area.name + " " + std::to_string(area.attribute));
+            if (fields == host::find_fields::names_and_attributes) {
+                EXPECT_EQ(area.size, 0u) << area.name;
+                EXPECT_EQ(area.date, 0u) << area.name;
+            }
+        }
+        return rows;
+    };
+    for (const char* pattern : {"F:\\DIR\\*.*", "F:\\DIR\\SUB\\*.*", "F:\\*.*"})
+        EXPECT_EQ(all(pattern, host::find_fields::names_and_attributes),
+                  all(pattern, host::find_fields::all))
+            << pattern;
+}
+
 }  // namespace

@@ -311,4 +311,34 @@ TEST_F(semaphore_test, configured_folder_and_missing_volume) {
     EXPECT_EQ(host::semaphore_open("NOWHERE", 1, h), host::shell_invalid);
 }
 
+TEST_F(semaphore_test, folder_is_made_only_inside_the_volume) {
+    struct folder_case {
+        const char* what;
+        bool link_out;  // SYS:\SYSTEM leads out of the volume, else it is missing
+        int result;
+    };
+    const folder_case cases[] = {
+        {"SYSTEM missing: made inside", false, host::shell_ok},
+        {"SYSTEM a link leading out: refused", true, host::shell_invalid},
+    };
+    for (const auto& c : cases) {
+        const std::string outside = net.at("outside");
+        fs::remove_all(net.at("sys/SYSTEM"));
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        if (c.link_out) fs::create_directory_symlink(outside, net.at("sys/SYSTEM"));
+        std::uint32_t h = 0;
+        EXPECT_EQ(host::semaphore_open("PLACED", 1, h), c.result) << c.what;
+        if (c.result == host::shell_ok) host::semaphore_close(h);
+        EXPECT_TRUE(files_below(outside).empty()) << c.what;
+        EXPECT_FALSE(fs::exists(outside + "/SEMAPHOR")) << c.what;
+        if (c.result == host::shell_ok) {
+            EXPECT_EQ(files_below(folder()).size(), 1u) << c.what;
+            EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::sticky_bit,
+                      fs::perms::sticky_bit)
+                << c.what;
+        }
+    }
+}
+
 }  // namespace
