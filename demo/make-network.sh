@@ -100,6 +100,7 @@ mq=$vol1/COURSE/MATHQST
 installed "$mq" 2.0 "$old" MQ.EXE MQ.OVL LEVELS.DAT FRACTION.DAT README.TXT
 installed "$mq" shared "$school" CHARSET.FNT SOUND.DRV
 printf 'class scores\r\n' > "$mq/SCORES.DAT"
+touch -d '2026-12-18 15:40:00' "$mq/SCORES.DAT"
 lines "$mq/EXTRAS.ZEP" SOUND.DRV 2 CHARSET.FNT 1
 diskette MATHQST current 1 2.0 "$old" MQ.EXE MQ.OVL INSTALL.EXE SOUND.DRV
 diskette MATHQST current 2 2.0 "$old" LEVELS.DAT FRACTION.DAT CHARSET.FNT README.TXT
