@@ -4,12 +4,17 @@
 # with their fields, the item file's FILTER list, extras pairs, diskettes of
 # DOS names, 70-byte roster records, the title and defaults files; with
 # zepatrib built, that the configuration loads and its drives reach every
-# program's folder. Then it breaks copies of the network one fault at a time
+# program's folder; with zepcheck built, that the programs' own readers read
+# what the files hold. Then it breaks copies of the network one fault at a time
 # and makes sure each fault is found, so a check that cannot fail shows.
-#   check-network.sh [BINDIR]   BINDIR holds zepatrib (default: the release install)
+#   check-network.sh [BUILDDIR]   the build holding zepatrib and demo/zepcheck
+#                                 (default: build/release)
 set -euo pipefail
+declare -A expected   # what the readers must give, by file
 here=$(cd "$(dirname "$0")" && pwd)
-bin=${1:-$here/../build/release/install/bin}
+build=${1:-$here/../build/release}
+zepatrib=$build/zepatrib
+zepcheck=$build/demo/zepcheck
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -71,7 +76,8 @@ check_catalogue() {
     folder=$(location_folder "$location" "$dir") || { fault "$file: $id: drive ${location:0:2} serves no volume"; continue; }
     [ -d "$folder" ] || { fault "$file: $id: no folder $folder"; continue; }
     check_extras "$folder/EXTRAS.ZEP"
-    locations+=("$id|$location")
+    locations+=("$id|$location|$folder")
+    expected[$file]+="$id|$title|${location:0:2}|$dir"$'\n'
   done < <(text_lines "$file")
   [ "$n" -gt 0 ] || fault "$file: no entries"
 }
@@ -85,6 +91,7 @@ check_extras() {
     is_dos_name "$name" || fault "$file: name '$name'"
     [[ $count =~ ^[1-9][0-9]{0,3}$ ]] || fault "$file: $name: count '$count'"
     [ -f "$(dirname "$file")/$name" ] || fault "$file: lists $name, which is not in the folder"
+    expected[$file]+="$name=$((10#$count))"$'\n'
   done < <(text_lines "$file")
 }
 
@@ -99,6 +106,7 @@ check_item_file() {
     else
       is_dos_name "$line" || fault "$file: filter name '$line'"
       names=$((names + 1))
+      expected[$file]+="$line"$'\n'
     fi
   done < <(text_lines "$file")
   [ "$marker" -eq 1 ] || fault "$file: no FILTER line where a group of three lines begins"
@@ -135,6 +143,8 @@ check_class() {
   [[ $title == *^* ]] || fault "$2.ITM: no '^' ends the title within 40 bytes"
   title=${title%%^*}
   [ "${#title}" -ge 1 ] && [ "${#title}" -le 38 ] || fault "$2.ITM: title '$title'"
+  expected[class]="$stations"$'\n'"$title"$'\n'$(od -An -v -tu1 -w70 "$folder/$2.USE" | awk '
+    { v = 0; for (i = 66; i <= 68; i++) v = v * 10 + ($i - 48); print ($66 == 32 ? 0 : v) }')$'\n'
   size=$(stat -c %s "$folder/$2.USE")
   [ "$size" -gt 0 ] && [ $((size % 70)) -eq 0 ] || fault "$2.USE: $size bytes, not whole 70-byte records"
   faults_here=$(od -An -v -tu1 -w70 "$folder/$2.USE" | awk -v n="${stations:-0}" '
@@ -160,30 +170,56 @@ check_configuration() {
     fault "$config or its folder: writable by group or others"
   [ "$(id -u)" -ne 0 ] || [ "$(stat -c %u "$net")$(stat -c %u "$config")" = 00 ] ||
     fault "$config or its folder: not owned by root"
-  if [ ! -x "$bin/zepatrib" ]; then
-    [ -n "${quiet:-}" ] || echo "SKIP: no zepatrib in $bin, so the configuration is not loaded"
+  if [ ! -x "$zepatrib" ]; then
+    [ -n "${quiet:-}" ] || echo "SKIP: no $zepatrib, so the configuration is not loaded"
     return
   fi
   for entry in "${locations[@]}"; do
-    id=${entry%%|*}
-    location=${entry#*|}
-    listing=$(cd "$net/sys" && ZEPNET=$config "$bin/zepatrib" "$location\\*.*" 2>&1) ||
+    IFS='|' read -r id location _ <<<"$entry"
+    listing=$(cd "$net/sys" && ZEPNET=$config "$zepatrib" "$location\\*.*" 2>&1) ||
       { fault "$id: zepatrib '$location\\*.*': $listing"; continue; }
     grep -q '^EXTRAS.ZEP ' <<<"$listing" || fault "$id: zepatrib lists no EXTRAS.ZEP in $location"
   done
 }
 
+# read_back WHAT FILE...: what zepcheck's reader gives must be what the file holds.
+read_back() {
+  local key=$1 got
+  shift
+  got=$(cd "$net/sys" && ZEPNET=$config "$zepcheck" "$@" 2>&1) || { fault "zepcheck $*: $got"; return; }
+  [ "$got" = "$(printf '%s' "${expected[$key]:-}")" ] || fault "zepcheck $*: read back as: $(tr '\n' ';' <<<"$got")"
+}
+
+check_with_readers() {
+  local entry location folder
+  if [ ! -x "$zepcheck" ]; then
+    [ -n "${quiet:-}" ] || echo "SKIP: no $zepcheck, so the programs' readers are not run"
+    return
+  fi
+  read_back "$net/sys/PUBLIC/ALLITEMS.ZEP" catalogue 'SYS:\PUBLIC\ALLITEMS.ZEP'
+  read_back "$net/sys/PUBLIC/ALLOFFIC.ZEP" catalogue 'SYS:\PUBLIC\ALLOFFIC.ZEP'
+  read_back "$net/sys/PUBLIC/ZEPITEMS.ITM" filter 'SYS:\PUBLIC\ZEPITEMS.ITM'
+  for entry in "${locations[@]}"; do
+    IFS='|' read -r _ location folder <<<"$entry"
+    read_back "$folder/EXTRAS.ZEP" extras "$location\EXTRAS.ZEP"
+  done
+  read_back class class JONES SCI5B
+}
+
 # check_network FOLDER CONFIGURATION: the number of faults found.
 check_network() {
   net=$1
+  config=$2
   faults=0
   locations=()
+  expected=()
   check_catalogue "$net/sys/PUBLIC/ALLITEMS.ZEP"
   check_catalogue "$net/sys/PUBLIC/ALLOFFIC.ZEP"
   check_item_file "$net/sys/PUBLIC/ZEPITEMS.ITM"
   check_releases
   check_class JONES SCI5B
-  check_configuration "$2"
+  check_configuration "$config"
+  check_with_readers
 }
 
 config=$("$here/make-network.sh" "$tmp/net")
@@ -209,7 +245,7 @@ breaks=(
   "station above 2N|printf '017' | dd of=sys/CLASSES/JONES/SCI5B/SCI5B.USE bs=1 seek=135 conv=notrunc status=none"
   "defaults file without byte 1|truncate -s 1 sys/LOGIN/AUTOLOG/SYSDEFLT.ZEP"
 )
-[ ! -x "$bin/zepatrib" ] ||
+[ ! -x "$zepatrib" ] ||
   breaks+=("configuration that does not load|printf '[drives\\n' >> zepnet.toml"
            "drive W: on the wrong volume|sed -i \"s|^W = .*|W = 'SYS:\\\\\\'|\" zepnet.toml")
 missed=0
