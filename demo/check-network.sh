@@ -113,12 +113,22 @@ check_item_file() {
   [ "$names" -gt 0 ] || fault "$file: no names after FILTER"
 }
 
+# Every diskette holds plain files with DOS names, diskette 1 of each set the
+# program's item file; the server folder holds the "current" release's files
+# that an update copies (all but the item file and the filter list).
 check_releases() {
-  local program set disk name
+  local program set disk name entry folder
   for program in "$net"/releases/*/; do
     program=$(basename "$program")
-    grep -qx "$program"$'\r' "$net/sys/PUBLIC/ALLITEMS.ZEP" "$net/sys/PUBLIC/ALLOFFIC.ZEP" ||
-      fault "releases/$program: not in a catalogue"
+    folder=
+    for entry in "${locations[@]}"; do [ "${entry%%|*}" != "$program" ] || folder=${entry##*|}; done
+    [ -n "$folder" ] || fault "releases/$program: not in a catalogue"
+    for name in "$net/releases/$program/current"/*/*; do
+      name=$(basename "$name")
+      [ -z "$folder" ] || [ "$name" = "$program.ITM" ] ||
+        grep -qx "$name"$'\r' "$net/sys/PUBLIC/ZEPITEMS.ITM" || [ -f "$folder/$name" ] ||
+        fault "releases/$program: current file $name is not installed in $folder"
+    done
     for set in current new; do
       [ -f "$net/releases/$program/$set/1/$program.ITM" ] ||
         fault "releases/$program/$set: no $program.ITM on diskette 1"
@@ -240,6 +250,7 @@ breaks=(
   "extras file naming a missing file|printf 'GONE.DLL\r\n1\r\n' >> vol1/COURSE/MATHQST/EXTRAS.ZEP"
   "item file without FILTER|sed -i 's/^FILTER/FILTERS/' sys/PUBLIC/ZEPITEMS.ITM"
   "diskette name not DOS|touch releases/MATHQST/new/2/longname.data"
+  "current release not installed|rm vol1/COURSE/MATHQST/MQ.OVL"
   "roster one byte short|truncate -s -1 sys/CLASSES/JONES/SCI5B/SCI5B.USE"
   "roster record without CR LF|printf 'xx' | dd of=sys/CLASSES/JONES/SCI5B/SCI5B.USE bs=1 seek=138 conv=notrunc status=none"
   "station above 2N|printf '017' | dd of=sys/CLASSES/JONES/SCI5B/SCI5B.USE bs=1 seek=135 conv=notrunc status=none"

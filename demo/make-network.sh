@@ -10,7 +10,9 @@
 #   releases/<program ID>/{current,new}/<n>/  the diskettes of two releases,
 #            which demo/insert-diskette puts into drive A:
 # Text data files end their lines with CR LF; roster records are 70 bytes.
-# The user who runs it is put in the server group ADMIN.
+# The user who runs it, and ROOT, are put in the server group ADMIN; the
+# configuration and its folder are left writable by their owner alone, so the
+# group counts when root owns them or root runs the programs.
 set -euo pipefail
 net=${1:?usage: make-network.sh FOLDER}
 case $net in
