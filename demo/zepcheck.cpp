@@ -1,0 +1,112 @@
+// zepcheck: reads a network's data files with the programs' own readers and
+// prints what they found, one item a line, for demo/check-network.sh to
+// compare with the files. Ends with exit code 1 when a reader fails or cuts
+// a field.
+//
+//   zepcheck catalogue PATH   ID|title|drive|directory per entry
+//   zepcheck filter PATH      the filter names of an item file
+//   zepcheck extras PATH      NAME=count per entry of an extras file
+//   zepcheck class D C        N, the class title, then the station value of
+//                             each roster record
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "alopt/data/autolog_files.h"
+#include "apup/data/catalogue.h"
+#include "apup/data/extras.h"
+#include "apup/data/item_filter.h"
+#include "sys/startup.h"
+
+namespace {
+
+constexpr int reader_failed = 1;
+constexpr int usage_error = 2;
+
+int failed(const char* what, std::string_view path, int result) {
+    std::fprintf(stderr, "zepcheck: %s %.*s: result %d\n", what, static_cast<int>(path.size()),
+                 path.data(), result);
+    return reader_failed;
+}
+
+int check_catalogue(std::string_view path) {
+    char* ids[apup::catalogue_capacity];
+    char* descriptions[apup::catalogue_capacity];
+    int count = 0;
+    const int result = apup::read_catalogue(path, ids, descriptions, count);
+    int status = result == 0 ? 0 : failed("catalogue", path, result);
+    for (int i = 0; i < count; ++i) {
+        char title[apup::entry_title_maximum + 1];
+        char drive[apup::entry_drive_maximum + 1];
+        char directory[apup::entry_directory_maximum + 1];
+        const int cut = apup::entry_title(descriptions[i], title) |
+                        apup::entry_drive(descriptions[i], drive) |
+                        apup::entry_directory(descriptions[i], directory);
+        if (cut != 0) status = failed("a field cut in entry", ids[i], cut);
+        std::printf("%s|%s|%s|%s\n", ids[i], title, drive, directory);
+    }
+    apup::free_catalogue(ids, descriptions, count);
+    return status;
+}
+
+int check_filter(std::string_view path) {
+    char* names[apup::filter_capacity];
+    int count = 0;
+    const int result = apup::read_filter(path, names, count);
+    for (int i = 0; i < count; ++i) std::printf("%s\n", names[i]);
+    apup::free_filter(names, count);
+    return result == 0 ? 0 : failed("item file", path, result);
+}
+
+int check_extras(std::string_view path) {
+    apup::extras_entry* table[apup::extras_capacity];
+    int count = 0;
+    const int result = apup::read_extras(path, table, count);
+    for (int i = 0; i < count; ++i)
+        std::printf("%s=%d\n", table[i]->file_name, table[i]->use_count);
+    apup::free_extras(table, count);
+    return result == 0 ? 0 : failed("extras file", path, result);
+}
+
+int check_class(std::string_view d, std::string_view c) {
+    std::printf("%d\n", alopt::read_station_count());
+    std::string title_path;
+    std::string roster_path;
+    int result = alopt::class_file_paths(d, c, title_path, roster_path);
+    if (result != 0) return failed("class", c, result);
+    char title[alopt::class_title_maximum + 1];
+    result = alopt::read_title_file(title_path, title);
+    if (result != 0) return failed("title file", title_path, result);
+    std::printf("%s\n", title);
+    int handle = -1;
+    std::uint32_t records = 0;
+    result = alopt::open_roster(roster_path, handle, records);
+    if (result != 0) return failed("roster", roster_path, result);
+    char record[alopt::roster_record_size];
+    for (std::uint32_t i = 0; i < records && result == 0; ++i) {
+        result = alopt::read_roster_record(handle, alopt::roster_record(record));
+        if (result == 0)
+            std::printf("%d\n", alopt::roster_station(alopt::const_roster_record(record)));
+    }
+    const int closed = alopt::close_roster(handle);
+    if (result == 0) result = closed;
+    return result == 0 ? 0 : failed("roster", roster_path, result);
+}
+
+int zepcheck(int argc, char** argv, char**) {
+    const std::string_view what = argc > 1 ? argv[1] : "";
+    if (argc == 3 && what == "catalogue") return check_catalogue(argv[2]);
+    if (argc == 3 && what == "filter") return check_filter(argv[2]);
+    if (argc == 3 && what == "extras") return check_extras(argv[2]);
+    if (argc == 4 && what == "class") return check_class(argv[2], argv[3]);
+    std::fputs("usage: zepcheck catalogue|filter|extras PATH, or zepcheck class D C\n", stderr);
+    return usage_error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv, char** envp) {
+    sys::run_program(sys::program_info{"ZEPCHECK"}, zepcheck, argc, argv, envp);
+}
