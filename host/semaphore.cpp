@@ -177,18 +177,47 @@ std::string file_name_of(std::string_view name) {
     return out;
 }
 
+// Opens the semaphore's file, creating it only when it is missing: most opens
+// find the file there, and a create that fails first would cost a call.
 int open_semaphore_file(const unique_fd& folder, const std::string& name) {
     constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
     constexpr mode_t shared_mode = 0666;
-    int fd = openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, shared_mode);
+    int fd = openat(folder.get(), name.c_str(), flags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, shared_mode);
     if (fd >= 0) {
         // Every user of the volume opens it for locking, whatever the umask;
         // where the mode cannot be set, the creator's umask decides.
         static_cast<void>(fchmod(fd, shared_mode));
         return fd;
     }
+    // Another process created it in between.
     if (errno != EEXIST) return -1;
     return openat(folder.get(), name.c_str(), flags);
+}
+
+// The semaphore folder as resolved for the configuration in force: it is
+// looked up once, not at every open, since each lookup walks the volume.
+struct folder_cache {
+    std::string key;  // what the folder was resolved from
+    unique_fd folder;
+};
+folder_cache cached_folder;
+
+std::string folder_key(const network_config& cfg) {
+    std::string key = cfg.semaphore_dir;
+    if (!cfg.volumes.empty()) key += '\n' + cfg.volumes[0].name + '\n' + cfg.volumes[0].path;
+    return key;
+}
+
+const unique_fd* current_semaphore_folder(bool fresh) {
+    const std::string key = folder_key(config());
+    if (fresh || !cached_folder.folder || cached_folder.key != key) {
+        cached_folder = {};
+        if (!semaphore_folder(cached_folder.folder)) return nullptr;
+        cached_folder.key = key;
+    }
+    return &cached_folder.folder;
 }
 
 bool read_value(int fd, int& value) {
@@ -214,9 +243,16 @@ bool join(int fd, int initial, int& value) {
     bool ok = true;
     struct flock other {};
     const bool open_elsewhere = find_lock(fd, open_base, open_slots, other);
-    if (!open_elsewhere || !read_value(fd, value)) {
+    int stored = -1;
+    const bool readable = read_value(fd, stored);
+    if (open_elsewhere && readable) {
+        value = stored;
+    } else {
         value = initial;
-        ok = write_value(fd, value);
+        // The first open rewrites the value only when it differs: most opens
+        // find the value their predecessors left, and a rewrite costs a
+        // truncate on the file server.
+        if (!readable || stored != initial) ok = write_value(fd, value);
     }
     bool have_slot = false;
     for (off_t slot = 0; ok && !have_slot && slot < open_slots; ++slot)
@@ -268,9 +304,14 @@ bool pause_for(int ms) {
 int semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
     if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value)
         return shell_invalid;
-    unique_fd folder;
-    if (!semaphore_folder(folder)) return shell_invalid;
-    const int fd = open_semaphore_file(folder, file_name_of(name));
+    const std::string file_name = file_name_of(name);
+    const unique_fd* folder = current_semaphore_folder(false);
+    int fd = folder ? open_semaphore_file(*folder, file_name) : -1;
+    if (fd < 0 && errno == ENOENT) {
+        // The folder held was removed or replaced: look it up again.
+        folder = current_semaphore_folder(true);
+        fd = folder ? open_semaphore_file(*folder, file_name) : -1;
+    }
     if (fd < 0) return shell_invalid;
     int value = 0;
     if (!join(fd, initial, value)) {

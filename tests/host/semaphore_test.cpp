@@ -294,6 +294,18 @@ TEST_F(semaphore_test, names_ignore_the_case_of_letters) {
     for (auto h : {lower, upper, other}) host::semaphore_close(h);
 }
 
+// The folder is looked up once; one removed while the program runs is made
+// again at the next open instead of failing every open after it.
+TEST_F(semaphore_test, folder_removed_while_running_is_made_again) {
+    std::uint32_t h = 0;
+    ASSERT_EQ(host::semaphore_open("FIRST", 1, h), host::shell_ok);
+    host::semaphore_close(h);
+    std::filesystem::remove_all(folder());
+    ASSERT_EQ(host::semaphore_open("SECOND", 1, h), host::shell_ok);
+    EXPECT_TRUE(std::filesystem::is_directory(folder()));
+    host::semaphore_close(h);
+}
+
 TEST_F(semaphore_test, configured_folder_and_missing_volume) {
     const std::string elsewhere = net.at("vol1/SEMS");
     net.reconfigure("[shell]\nsemaphores = \"" + elsewhere + "\"\n");
