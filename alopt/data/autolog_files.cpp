@@ -5,8 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "host/dos_canonical.h"
 #include "host/dos_error.h"
 #include "host/dos_file.h"
+#include "host/dos_rewrite.h"
 
 namespace alopt {
 
@@ -37,6 +39,12 @@ int write_at(int handle, std::uint32_t offset, std::span<const char> data) {
     return rc;
 }
 
+// Closes a handle whose contents were only read: nothing was written that
+// a failed close could lose.
+void close_after_reading(int handle) {
+    static_cast<void>(host::close_file(handle));
+}
+
 void put_field(request_slot slot, std::size_t offset, std::string_view text) {
     std::copy_n(text.data(), text.size(), slot.data() + offset);
 }
@@ -51,7 +59,7 @@ int read_station_count() {
     std::array<char, 2> bytes{};
     std::size_t got = 0;
     const int rc = read_fully(handle, bytes, got);
-    host::close_file(handle);
+    close_after_reading(handle);
     const auto count = static_cast<unsigned char>(bytes[1]);
     if (rc != 0 || got < bytes.size() || count == 0) return default_station_count;
     return count;
@@ -61,8 +69,8 @@ std::string request_file_path(std::string_view request_directory) {
     return std::string(request_directory) + "\\autolog";
 }
 
-int class_file_paths(std::string_view d, std::string_view c, std::string& title_path,
-                     std::string& roster_path) {
+autolog_result class_file_paths(std::string_view d, std::string_view c, std::string& title_path,
+                                std::string& roster_path) {
     title_path.clear();
     roster_path.clear();
     if (c.size() > class_name_maximum) return autolog_class_name_too_long;
@@ -74,17 +82,17 @@ int class_file_paths(std::string_view d, std::string_view c, std::string& title_
     return autolog_ok;
 }
 
-int read_title_file(std::string_view title_path, std::span<char> title) {
+autolog_result read_title_file(std::string_view title_path, std::span<char> title) {
     if (!title.empty()) title[0] = '\0';
     int handle = -1;
     int rc = host::open_file(title_path, host::open_access::read, handle, host::open_mode::text);
-    if (rc != 0) return rc;
+    if (rc != 0) return from_dos(rc);
     std::array<char, title_read_maximum> bytes{};
     std::size_t got = 0;
     rc = read_fully(handle, bytes, got);
     const int close_rc = host::close_file(handle);
-    if (rc != 0) return rc;
-    if (close_rc != 0) return close_rc;
+    if (rc != 0) return from_dos(rc);
+    if (close_rc != 0) return from_dos(close_rc);
     std::string_view text(bytes.data(), got);
     text.remove_prefix(std::min(title_skip, text.size()));
     text = text.substr(0, text.find_first_of("^\r\n"));
@@ -95,40 +103,44 @@ int read_title_file(std::string_view title_path, std::span<char> title) {
     return autolog_ok;
 }
 
-int open_roster(std::string_view roster_path, int& handle, std::uint32_t& record_count) {
-    record_count = 0;
+// ---- Roster ---------------------------------------------------------------------
+
+roster_reader::~roster_reader() {
+    if (handle_ >= 0) close_after_reading(handle_);
+}
+
+autolog_result roster_reader::open(std::string_view roster_path) {
+    length_ = 0;
+    int handle = -1;
     int rc = host::open_file(roster_path, host::open_access::read, handle);
-    if (rc != 0) return rc;
+    if (rc != 0) return from_dos(rc);
     std::uint32_t length = 0;
     std::uint32_t position = 0;
     rc = host::seek_file(handle, 0, host::seek_origin::end, length);
     if (rc == 0) rc = host::seek_file(handle, 0, host::seek_origin::start, position);
     if (rc != 0) {
-        host::close_file(handle);
-        handle = -1;
-        return rc;
+        close_after_reading(handle);
+        return from_dos(rc);
     }
-    record_count = length / static_cast<std::uint32_t>(roster_record_size);
+    if (handle_ >= 0) close_after_reading(handle_);
+    handle_ = handle;
+    length_ = length;
     return autolog_ok;
 }
 
-int read_roster_record(int handle, roster_record record) {
+autolog_result roster_reader::read(roster_record record) {
     std::size_t got = 0;
-    const int rc = read_fully(handle, record, got);
-    if (rc != 0) return rc;
+    const int rc = read_fully(handle_, record, got);
+    if (rc != 0) return from_dos(rc);
     return got == record.size() ? autolog_ok : autolog_short_record;
 }
 
-int open_roster_for_rewrite(std::string_view roster_path, int& handle) {
-    return host::open_file(roster_path, host::open_access::write, handle);
+autolog_result roster_reader::read_rest(std::span<char> buffer, std::size_t& got) {
+    return from_dos(read_fully(handle_, buffer, got));
 }
 
-int write_roster_record(int handle, std::uint32_t index, const_roster_record record) {
-    return write_at(handle, index * static_cast<std::uint32_t>(roster_record_size), record);
-}
-
-int close_roster(int handle) {
-    return host::close_file(handle);
+autolog_result save_roster_file(std::string_view roster_path, std::span<const char> contents) {
+    return from_dos(host::rewrite_file_whole(roster_path, std::as_bytes(contents)));
 }
 
 int roster_station(const_roster_record record) {
@@ -153,8 +165,11 @@ void set_roster_station(roster_record record, int station) {
     field[2] = static_cast<char>('0' + station % 10);
 }
 
-int fill_request_template(request_slot slot, std::string_view teacher_id,
-                          std::string_view class_name, int day, int month, int end_minutes) {
+// ---- Request file -----------------------------------------------------------------
+
+autolog_result fill_request_template(request_slot slot, std::string_view teacher_id,
+                                     std::string_view class_name, int day, int month,
+                                     int end_minutes) {
     if (teacher_id.size() > teacher_id_maximum) return autolog_teacher_id_too_long;
     if (class_name.size() > class_name_maximum) return autolog_class_name_too_long;
     std::fill(slot.begin(), slot.end(), ' ');
@@ -169,52 +184,65 @@ int fill_request_template(request_slot slot, std::string_view teacher_id,
     return autolog_ok;
 }
 
-int open_request_file(std::string_view path, request_file& file) {
-    file = request_file{};
-    int rc = host::open_file(path, host::open_access::read_write, file.handle);
-    if (rc == host::dos_file_not_found) rc = host::create_file(path, 0, file.handle);
-    if (rc != 0) {
-        file.handle = -1;
-        return rc;
-    }
-    file.path = path;
-    // The shell call needs one spare byte after the name's NUL.
-    std::vector<char> name(path.size() + 2, '\0');
-    std::copy_n(path.data(), path.size(), name.data());
-    bool taken = false;
-    if (sys::open_semaphore(name.data(), 1, file.semaphore) == 0) {
-        taken = sys::wait_semaphore(file.semaphore, 0) == 0;
-        if (!taken) sys::close_semaphore(file.semaphore);
-    }
-    if (!taken) {
-        host::close_file(file.handle);
-        file = request_file{};
-        return autolog_busy;
-    }
-    return autolog_ok;
+request_file::~request_file() {
+    // A close that fails here has no caller left to tell; callers that care
+    // close explicitly and look at the result.
+    if (handle_ >= 0) static_cast<void>(close());
 }
 
-int read_request_slots(request_file& file, std::span<char> slots) {
+autolog_result request_file::open(std::string_view path) {
+    if (handle_ >= 0) static_cast<void>(close());
+    int handle = -1;
+    int rc = host::open_file(path, host::open_access::read_write, handle);
+    if (rc == host::dos_file_not_found) rc = host::create_file(path, 0, handle);
+    if (rc != 0) return from_dos(rc);
+    handle_ = handle;
+    path_ = path;
+    if (host::canonical_dos_path(path, semaphore_name_) != host::dos_ok) semaphore_name_ = path;
+    // The shell call wants one spare byte after the name's NUL.
+    std::vector<char> name(semaphore_name_.size() + 2, '\0');
+    std::copy_n(semaphore_name_.data(), semaphore_name_.size(), name.data());
+    if (sys::open_semaphore(name.data(), 1, semaphore_) == 0) {
+        semaphore_open_ = true;
+        if (sys::wait_semaphore(semaphore_, 0) == 0) return autolog_ok;
+        // Not taken: closing gives back nothing and cannot fail in a way
+        // that matters to a request that writes nothing.
+        static_cast<void>(sys::close_semaphore(semaphore_));
+        semaphore_open_ = false;
+    }
+    close_after_reading(handle_);
+    handle_ = -1;
+    return autolog_busy;
+}
+
+autolog_result request_file::read_slots(std::span<char> slots) {
     std::uint32_t position = 0;
-    int rc = host::seek_file(file.handle, 0, host::seek_origin::start, position);
-    if (rc != 0) return rc;
+    int rc = host::seek_file(handle_, 0, host::seek_origin::start, position);
+    if (rc != 0) return from_dos(rc);
     std::size_t got = 0;
-    rc = read_fully(file.handle, slots, got);
+    rc = read_fully(handle_, slots, got);
     std::fill(slots.begin() + static_cast<std::ptrdiff_t>(got), slots.end(), '\0');
-    return rc;
+    return from_dos(rc);
 }
 
-int write_request_slots(request_file& file, std::span<const char> slots) {
-    return write_at(file.handle, 0, slots);
+autolog_result request_file::write_slots(std::span<const char> slots) {
+    return from_dos(write_at(handle_, 0, slots));
 }
 
-int close_request_file(request_file& file) {
-    const int rc = host::close_file(file.handle);
-    sys::make_shareable(file.path.c_str());
-    sys::signal_semaphore(file.semaphore);
-    sys::close_semaphore(file.semaphore);
-    file = request_file{};
-    return rc;
+autolog_result request_file::close() {
+    if (handle_ < 0) return autolog_ok;
+    const int rc = host::close_file(handle_);
+    handle_ = -1;
+    // Shareable is a courtesy to the other workstations; the requests are
+    // written either way, so its failure is not the action's failure.
+    static_cast<void>(sys::make_shareable(path_.c_str()));
+    if (semaphore_open_) {
+        // Closing gives back the unit even when the signal failed.
+        static_cast<void>(sys::signal_semaphore(semaphore_));
+        static_cast<void>(sys::close_semaphore(semaphore_));
+        semaphore_open_ = false;
+    }
+    return from_dos(rc);
 }
 
 }  // namespace alopt

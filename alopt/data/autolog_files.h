@@ -23,8 +23,9 @@ inline constexpr std::size_t roster_path_maximum = 45;
 inline constexpr std::size_t class_title_maximum = 38;
 inline constexpr std::size_t title_read_maximum = 40;
 
-// Results beside the DOS error numbers of failed file calls.
-enum autolog_result : int {
+// Results of the automatic-login files: 0, the DOS error number of a failed
+// file call passed through unchanged, or one of the codes below.
+enum [[nodiscard]] autolog_result : int {
     autolog_ok = 0,
     autolog_short_record = 30,           // a roster record ends before its 70 bytes
     autolog_class_name_too_long = 241,   // C does not fit its 8-character field
@@ -33,13 +34,10 @@ enum autolog_result : int {
     autolog_busy = 253,                  // the request file's semaphore is busy or unavailable
 };
 
-// Texts for the refusals, for the caller to show.
-inline constexpr char class_name_too_long_text[] =
-    "The class name (C) is longer than 8 characters.";
-inline constexpr char teacher_id_too_long_text[] =
-    "The teacher identifier (ID) is longer than 10 characters.";
-inline constexpr char roster_path_too_long_text[] =
-    "The path of the class roster is longer than 45 characters.";
+// A DOS error number (or 0) as a result.
+constexpr autolog_result from_dos(int dos_error) {
+    return static_cast<autolog_result>(dos_error);
+}
 
 // ---- Defaults, paths, title ---------------------------------------------------
 
@@ -50,16 +48,16 @@ int read_station_count();
 // The request directory followed by "\autolog".
 std::string request_file_path(std::string_view request_directory);
 
-// "\CLASSES\" D "\" C "\" C ".ITM" and the same with ".USE". Returns 0, or
-// 241 / 243 (paths left empty) when C or the roster path is too long.
-int class_file_paths(std::string_view d, std::string_view c, std::string& title_path,
-                     std::string& roster_path);
+// "\CLASSES\" D "\" C "\" C ".ITM" and the same with ".USE". The paths stay
+// empty when C or the roster path is too long.
+autolog_result class_file_paths(std::string_view d, std::string_view c, std::string& title_path,
+                                std::string& roster_path);
 
 // Reads at most 40 bytes of the title file in text mode and puts the text
 // from byte 2 up to the first "^" or line end into `title` (at most 38
 // characters and the NUL; empty for a file shorter than 3 bytes). Returns 0
 // or the error number of the failed open, read or close.
-int read_title_file(std::string_view title_path, std::span<char> title);
+autolog_result read_title_file(std::string_view title_path, std::span<char> title);
 
 // ---- Roster: 70-byte records ---------------------------------------------------
 
@@ -75,17 +73,35 @@ inline constexpr std::size_t roster_line_end_offset = 68;  // CR LF
 using roster_record = std::span<char, roster_record_size>;
 using const_roster_record = std::span<const char, roster_record_size>;
 
-// Opens the roster read-only in raw mode; `record_count` is the length / 70.
-int open_roster(std::string_view roster_path, int& handle, std::uint32_t& record_count);
-// Reads the next record: 0, 30 when fewer than 70 bytes were left, or the
-// error number of the failed read.
-int read_roster_record(int handle, roster_record record);
-// Opens the roster for rewriting in place: write-only, never created or
-// truncated.
-int open_roster_for_rewrite(std::string_view roster_path, int& handle);
-// Writes a record at position `index` (offset index x 70).
-int write_roster_record(int handle, std::uint32_t index, const_roster_record record);
-int close_roster(int handle);
+// The roster opened read-only in raw mode; closed by its destructor.
+class roster_reader {
+  public:
+    roster_reader() = default;
+    ~roster_reader();
+    roster_reader(const roster_reader&) = delete;
+    roster_reader& operator=(const roster_reader&) = delete;
+
+    // Opens the file; `record_count()` is then its length / 70 and
+    // `length()` its length.
+    autolog_result open(std::string_view roster_path);
+    std::uint32_t record_count() const { return length_ / roster_record_size; }
+    std::uint32_t length() const { return length_; }
+    // Reads the next record: 0, 30 when fewer than 70 bytes were left, or
+    // the error number of the failed read.
+    autolog_result read(roster_record record);
+    // Reads the rest of the file (at most `buffer.size()` bytes); `got` is
+    // the count read.
+    autolog_result read_rest(std::span<char> buffer, std::size_t& got);
+
+  private:
+    int handle_ = -1;
+    std::uint32_t length_ = 0;
+};
+
+// Replaces the roster's contents whole: through a temporary file renamed
+// over it (mode, group and attributes kept), or in place with one write
+// where only the file is writable. The roster must exist.
+autolog_result save_roster_file(std::string_view roster_path, std::span<const char> contents);
 
 // Station value of a record: 1..N first session, N+1..2N second; 0 for
 // three blanks, -1 for anything else.
@@ -124,28 +140,47 @@ constexpr std::size_t request_slot_offset(int station) {
 // the request's time plus the duration) as minute at 50 and hour at 51, and
 // CR LF at 52. Returns 0, or 242 / 241 (slot untouched) for an identifier or
 // class name that does not fit.
-int fill_request_template(request_slot slot, std::string_view teacher_id,
-                          std::string_view class_name, int day, int month, int end_minutes);
+autolog_result fill_request_template(request_slot slot, std::string_view teacher_id,
+                                     std::string_view class_name, int day, int month,
+                                     int end_minutes);
 
 // The request file during one read-modify-write: the open handle and the
-// semaphore named by the file's path (initial value 1), held.
-struct request_file {
-    int handle = -1;
-    sys::semaphore_handle semaphore;
-    std::string path;
-};
+// semaphore (initial value 1) named by the file's canonical volume path, so
+// that every spelling of the same file takes the same semaphore. The
+// destructor closes the file, makes it shareable and gives the semaphore
+// back, on every path.
+class request_file {
+  public:
+    request_file() = default;
+    ~request_file();
+    request_file(const request_file&) = delete;
+    request_file& operator=(const request_file&) = delete;
 
-// Opens the file for reading and writing in raw mode, creating it when it is
-// missing, then opens and takes its semaphore without waiting. Returns 0,
-// the error number of the failed open (nothing else done), or 253 when the
-// semaphore cannot be opened or is busy (the file closed again).
-int open_request_file(std::string_view path, request_file& file);
-// Reads the whole buffer from offset 0; what the file does not hold stays 0.
-int read_request_slots(request_file& file, std::span<char> slots);
-// Writes the whole buffer at offset 0.
-int write_request_slots(request_file& file, std::span<const char> slots);
-// Closes the file, makes it shareable, signals and closes the semaphore.
-// Returns the close's result.
-int close_request_file(request_file& file);
+    // Opens the file for reading and writing in raw mode, creating it when
+    // it is missing, then opens and takes its semaphore without waiting.
+    // Returns 0, the error number of the failed open (nothing else done),
+    // or 253 when the semaphore cannot be opened or is busy (the file
+    // closed again).
+    autolog_result open(std::string_view path);
+    bool is_open() const { return handle_ >= 0; }
+    // The semaphore's name: the canonical path of the file.
+    const std::string& semaphore_name() const { return semaphore_name_; }
+
+    // Reads the whole buffer from offset 0; what the file does not hold
+    // stays 0.
+    autolog_result read_slots(std::span<char> slots);
+    // Writes the whole buffer at offset 0.
+    autolog_result write_slots(std::span<const char> slots);
+    // Closes the file, makes it shareable, signals and closes the semaphore.
+    // Returns the close's result.
+    autolog_result close();
+
+  private:
+    int handle_ = -1;
+    bool semaphore_open_ = false;
+    sys::semaphore_handle semaphore_;
+    std::string path_;
+    std::string semaphore_name_;
+};
 
 }  // namespace alopt

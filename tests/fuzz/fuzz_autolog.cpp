@@ -21,16 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::strlen(title) > class_title_maximum) std::abort();
 
     put_fuzz_file("CLASSES/D/C/C.USE", data, size);
-    int handle = -1;
-    std::uint32_t count = 0;
-    if (open_roster("SYS:\\CLASSES\\D\\C\\C.USE", handle, count) != 0) std::abort();
-    if (count != size / roster_record_size) std::abort();
+    roster_reader reader;
+    if (reader.open("SYS:\\CLASSES\\D\\C\\C.USE") != autolog_ok) std::abort();
+    if (reader.record_count() != size / roster_record_size) std::abort();
     std::array<char, roster_record_size> record{};
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (read_roster_record(handle, record) != 0) std::abort();
+    for (std::uint32_t i = 0; i < reader.record_count(); ++i) {
+        if (reader.read(record) != autolog_ok) std::abort();
         const int station = roster_station(record);
         if (station < -1 || station > 999) std::abort();
     }
-    close_roster(handle);
     return 0;
 }

@@ -7,7 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "host/dos_file.h"
+#include "host/dos_rewrite.h"
 #include "kit/temp_network.h"
 
 using namespace alopt;
@@ -119,52 +124,98 @@ std::string roster_line(const std::string& name, const std::string& login,
     return record;
 }
 
-TEST_F(autolog_fixture, RosterRecordsSurviveReadAndRewrite) {
+TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     const std::string file = roster_line("SMITH, JOHN", "JSMITH", "   ") +
                              roster_line("DOE JANE", "JDOE", "034") +
                              roster_line("BROWN, AL", "ABROWN", "002") + "tail!";
     const std::string host_path = net.at("sys/CLASSES/G3/ART/ART.USE");
     write_host_file(host_path, file);
 
-    int handle = -1;
-    std::uint32_t count = 0;
-    ASSERT_EQ(open_roster("SYS:\\CLASSES\\G3\\ART\\ART.USE", handle, count), 0);
-    ASSERT_EQ(count, 3u);
     std::array<std::array<char, roster_record_size>, 3> records{};
-    for (auto& record : records) ASSERT_EQ(read_roster_record(handle, record), 0);
-    std::array<char, roster_record_size> extra{};
-    EXPECT_EQ(read_roster_record(handle, extra), autolog_short_record);
-    EXPECT_EQ(close_roster(handle), 0);
+    {
+        roster_reader reader;
+        ASSERT_EQ(reader.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), autolog_ok);
+        ASSERT_EQ(reader.record_count(), 3u);
+        EXPECT_EQ(reader.length(), file.size());
+        for (auto& record : records) ASSERT_EQ(reader.read(record), autolog_ok);
+        std::array<char, roster_record_size> extra{};
+        EXPECT_EQ(reader.read(extra), autolog_short_record);
+    }
     EXPECT_EQ(roster_station(records[0]), 0);
     EXPECT_EQ(roster_station(records[1]), 34);
     EXPECT_EQ(roster_station(records[2]), 2);
 
-    // Rewritten unchanged in a new order, then with a station set.
-    ASSERT_EQ(open_roster_for_rewrite("SYS:\\CLASSES\\G3\\ART\\ART.USE", handle), 0);
-    ASSERT_EQ(write_roster_record(handle, 0, records[2]), 0);
-    ASSERT_EQ(write_roster_record(handle, 1, records[0]), 0);
-    ASSERT_EQ(write_roster_record(handle, 2, records[1]), 0);
-    EXPECT_EQ(close_roster(handle), 0);
-    EXPECT_EQ(read_host_file(host_path),
-              file.substr(140, 70) + file.substr(0, 70) + file.substr(70, 70) + "tail!");
-
+    // The new contents replace the old whole; mode, group and attributes
+    // stay with the file, and no temporary file is left beside it.
+    ASSERT_EQ(chmod(host_path.c_str(), 0640), 0);
+    ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE",
+                                        host::attr_archive | host::attr_shareable),
+              0);
     set_roster_station(records[0], 34);
     set_roster_station(records[2], 0);
-    ASSERT_EQ(open_roster_for_rewrite("SYS:\\CLASSES\\G3\\ART\\ART.USE", handle), 0);
-    ASSERT_EQ(write_roster_record(handle, 0, records[0]), 0);
-    ASSERT_EQ(write_roster_record(handle, 1, records[2]), 0);
-    EXPECT_EQ(close_roster(handle), 0);
-    EXPECT_EQ(read_host_file(host_path), roster_line("SMITH, JOHN", "JSMITH", "034") +
-                                             roster_line("BROWN, AL", "ABROWN", "   ") +
-                                             file.substr(70, 70) + "tail!");
+    const std::string replaced = std::string(records[2].data(), 70) +
+                                 std::string(records[0].data(), 70) + "tail!";
+    ASSERT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", replaced), autolog_ok);
+    EXPECT_EQ(read_host_file(host_path), replaced);
+    struct stat st {};
+    ASSERT_EQ(stat(host_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    std::uint8_t attributes = 0;
+    ASSERT_EQ(host::get_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", attributes), 0);
+    EXPECT_EQ(attributes, host::attr_archive | host::attr_shareable);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator(net.at("sys/CLASSES/G3/ART")))
+        ++entries;
+    EXPECT_EQ(entries, 1);
 }
 
-TEST_F(autolog_fixture, RosterIsNeverCreatedForRewrite) {
-    int handle = -1;
-    EXPECT_EQ(open_roster_for_rewrite("SYS:\\CLASSES\\G3\\ART\\ART.USE", handle), 3);
-    std::uint32_t count = 9;
-    EXPECT_NE(open_roster("SYS:\\NONE.USE", handle, count), 0);
-    EXPECT_EQ(count, 0u);
+TEST_F(autolog_fixture, RosterIsNeverCreatedAndReadOnlyIsKept) {
+    EXPECT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", "x"), 3);
+    EXPECT_FALSE(host_file_exists(net.at("sys/CLASSES/G3/ART/ART.USE")));
+    write_host_file(net.at("sys/CLASSES/G3/ART/ART.USE"), "old");
+    ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", host::attr_read_only),
+              0);
+    EXPECT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", "new"), 5);
+    EXPECT_EQ(read_host_file(net.at("sys/CLASSES/G3/ART/ART.USE")), "old");
+    roster_reader reader;
+    EXPECT_NE(reader.open("SYS:\\NONE.USE"), autolog_ok);
+    EXPECT_EQ(reader.record_count(), 0u);
+}
+
+// Where the folder takes no new file but the roster itself is writable, the
+// roster is written in place. Run as root, the rewrite runs in a child as
+// the unprivileged user, whom the folder's mode binds.
+TEST_F(autolog_fixture, RosterInFolderWithoutWriteAccessIsWrittenInPlace) {
+    const std::string folder = net.at("sys/CLASSES/G3/ART");
+    write_host_file(folder + "/ART.USE", "old contents");
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(chmod((folder + "/ART.USE").c_str(), 0666), 0);
+    for (std::string up = folder; up.size() > 1; up = up.substr(0, up.rfind('/'))) {
+        if (up.size() <= net.root.size()) {
+            ASSERT_EQ(chmod(up.c_str(), 0755), 0);
+            break;
+        }
+    }
+    const std::string contents = "new contents";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (getuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(90);
+        if (access(folder.c_str(), W_OK) == 0) _exit(91);
+        host::rewrite_way way = host::rewrite_way::replaced;
+        const int rc = host::rewrite_file_whole("SYS:\\CLASSES\\G3\\ART\\ART.USE",
+                                                std::as_bytes(std::span(contents)), &way);
+        _exit(rc != 0 ? rc : way == host::rewrite_way::in_place ? 0 : 92);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 91) GTEST_SKIP() << "this user writes into any folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_host_file(folder + "/ART.USE"), contents);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
 }
 
 TEST(autolog_request, TemplateLayout) {
@@ -210,19 +261,20 @@ TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
     std::vector<char> slots(request_file_size(n), 'q');
     ASSERT_EQ(slots.size(), 30u * 108u);
 
-    request_file file;
-    ASSERT_EQ(open_request_file(path, file), 0);
-    request_file other;
-    EXPECT_EQ(open_request_file(path, other), autolog_busy) << "a second writer got in";
-    ASSERT_EQ(read_request_slots(file, slots), 0);
-    EXPECT_EQ(slots, std::vector<char>(slots.size(), '\0')) << "a new file reads as zeros";
-
-    // Station 4 of the second session with N = 30 is station value 34: slot 33.
     std::array<char, request_slot_size> request{};
     ASSERT_EQ(fill_request_template(request, "T1", "ART", 3, 4, 600), 0);
-    std::memcpy(slots.data() + request_slot_offset(n + 4), request.data(), request.size());
-    ASSERT_EQ(write_request_slots(file, slots), 0);
-    EXPECT_EQ(close_request_file(file), 0);
+    {
+        request_file file;
+        ASSERT_EQ(file.open(path), autolog_ok);
+        request_file other;
+        EXPECT_EQ(other.open(path), autolog_busy) << "a second writer got in";
+        EXPECT_FALSE(other.is_open());
+        ASSERT_EQ(file.read_slots(slots), autolog_ok);
+        EXPECT_EQ(slots, std::vector<char>(slots.size(), '\0')) << "a new file reads as zeros";
+        // Station 4 of the second session with N = 30 is station value 34: slot 33.
+        std::memcpy(slots.data() + request_slot_offset(n + 4), request.data(), request.size());
+        ASSERT_EQ(file.write_slots(slots), autolog_ok);
+    }  // closed, made shareable and the semaphore given back by the destructor
 
     const std::string written = read_host_file(host_path);
     ASSERT_EQ(written.size(), 30u * 108u);
@@ -233,18 +285,36 @@ TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
     ASSERT_EQ(host::get_file_attributes(path, attributes), 0);
     EXPECT_TRUE(attributes & host::attr_shareable);
 
-    // The semaphore is free again, and the file is read back whole.
-    ASSERT_EQ(open_request_file(path, file), 0);
+    request_file file;
+    ASSERT_EQ(file.open(path), autolog_ok);
     std::vector<char> again(request_file_size(n));
-    ASSERT_EQ(read_request_slots(file, again), 0);
+    ASSERT_EQ(file.read_slots(again), autolog_ok);
     EXPECT_EQ(std::string(again.begin(), again.end()), written);
-    EXPECT_EQ(close_request_file(file), 0);
+    EXPECT_EQ(file.close(), autolog_ok);
+}
+
+// Every spelling of the request file takes one semaphore: drive letter or
+// volume, any case, either separator, "." and ".." on the way.
+TEST_F(autolog_fixture, OneSemaphoreForEverySpellingOfTheRequestFile) {
+    std::filesystem::create_directories(net.at("sys/LOGIN/AUTOLOG"));
+    request_file holder;
+    ASSERT_EQ(holder.open("SYS:\\LOGIN\\AUTOLOG\\autolog"), autolog_ok);
+    EXPECT_EQ(holder.semaphore_name(), "SYS:\\LOGIN\\AUTOLOG\\AUTOLOG");
+    const char* spellings[] = {"F:\\LOGIN\\AUTOLOG\\autolog", "sys:\\login\\autolog\\AUTOLOG",
+                               "SYS:\\LOGIN\\.\\..\\LOGIN\\AUTOLOG\\Autolog", "f:/login/autolog/autolog"};
+    for (const char* spelling : spellings) {
+        request_file other;
+        EXPECT_EQ(other.open(spelling), autolog_busy) << spelling;
+    }
+    EXPECT_EQ(holder.close(), autolog_ok);
+    request_file after;
+    EXPECT_EQ(after.open("F:\\LOGIN\\AUTOLOG\\AUTOLOG"), autolog_ok);
 }
 
 TEST_F(autolog_fixture, RequestFileInMissingFolderCannotBeOpened) {
     request_file file;
-    EXPECT_EQ(open_request_file("SYS:\\NOWHERE\\autolog", file), 3);
-    EXPECT_EQ(file.handle, -1);
+    EXPECT_EQ(file.open("SYS:\\NOWHERE\\autolog"), 3);
+    EXPECT_FALSE(file.is_open());
 }
 
 }  // namespace

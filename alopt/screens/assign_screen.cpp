@@ -1,0 +1,217 @@
+// "Assign Workstations": the range form, the fitting of the roster into the
+// range, and the list in which each student's station is edited; F10 writes
+// the roster back.
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "alopt/assign/requests.h"
+#include "alopt/assign/stations.h"
+#include "alopt/screens/actions.h"
+#include "alopt/screens/class_roster.h"
+#include "alopt/screens/frame.h"
+#include "alopt/screens/program_state.h"
+#include "alopt/screens/texts.h"
+#include "ui/form.h"
+#include "ui/help.h"
+#include "ui/pick_list.h"
+#include "ui/screen.h"
+
+namespace alopt {
+
+namespace {
+
+constexpr int prompt_column = 18;
+constexpr int first_row = 11, how_many_row = 13, range_column = 55, range_width = 3;
+constexpr int item_first_row = 5, station_column = 28, station_width = 4;
+constexpr int save_pause_ticks = 18;
+constexpr char list_exit_keys[] = "\x1B";
+constexpr char list_exit_scans[] = "\x3C\x3D\x3E\x44";  // F2, F3, F4, F10
+constexpr char list_refused_scans[] = "\x52\x53";      // Ins, Del
+
+// The list's records keep the teacher's positions between rounds.
+ui::list_pane roster_pane;
+ui::list_window assign_window;
+ui::help_reference list_help;
+
+enum class range_answer { leave, again, fit };
+
+void tell_range_refused() {
+    std::string message = text::range_numbered;
+    message += program.station_count_text;
+    message += text::range_up_to;
+    message += program.station_count_text;
+    message += text::range_allowed;
+    tell(message, box_kind::error);
+}
+
+range_answer run_range_form(station_range& range) {
+    open_screen(text::assign_title);
+    ui::set_cursor(first_row, prompt_column);
+    static_cast<void>(ui::put_string(text::first_prompt));
+    ui::set_cursor(how_many_row, prompt_column);
+    static_cast<void>(ui::put_string(text::how_many_prompt));
+    std::array<ui::form_field, 2> fields{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        ui::form_field& f = fields[i];
+        f.row = i == 0 ? first_row : how_many_row;
+        f.column = range_column;
+        f.width = f.capacity = range_width;
+        f.allowed = digits;
+        f.next = f.previous = &fields[1 - i];
+    }
+    fields[0].text = program.first_station_text.data();
+    fields[0].help_file = help_file("ZEPALO2.HLP");
+    fields[1].text = program.station_count_field.data();
+    fields[1].help_file = help_file("ZEPALO3.HLP");
+    ui::form_field* first = &fields[0];
+    int current = 1;
+    const std::uint16_t key = ui::run_form(first, current, esc_only, f10_scan, entry_markers, '$',
+                                           text::no_help, program.work_area());
+    const int n = program.station_count;
+    range.first = leading_number(program.first_station_text.data());
+    range.last = range.first + leading_number(program.station_count_field.data()) - 1;
+    const bool refused = range.first > n || range.first < 1;
+    if (refused) {
+        tell_range_refused();
+    } else if (range.last > n) {
+        range.last = n;
+    }
+    if (key == ui::key::esc) return range_answer::leave;
+    return refused ? range_answer::again : range_answer::fit;
+}
+
+void prepare_list(loaded_roster& roster) {
+    list_help = {help_file("zepalo4.hlp"), '$', program.work_area()};
+    roster_pane.number = 1;
+    roster_pane.count = static_cast<std::int16_t>(roster.items.size());
+    roster_pane.items = roster.items.data();
+    roster_pane.marks = nullptr;
+    roster_pane.title = text::roster_pane_title;
+    ui::set_standard_legends(roster_pane);
+    roster_pane.exit_keys = list_exit_keys;
+    roster_pane.exit_scans = list_exit_scans;
+    roster_pane.refused_scans = list_refused_scans;
+    roster_pane.next = nullptr;
+    assign_window.help = &list_help;
+    assign_window.pane_count = 1;
+    assign_window.first_pane = &roster_pane;
+}
+
+void edit_station(loaded_roster& roster) {
+    const int index = roster_pane.highlighted;
+    if (index < 0 || index >= roster_pane.count) return;
+    roster_entry& entry = roster.entries[static_cast<std::size_t>(index)];
+    std::array<char, station_width + 1> station_text{};
+    std::memcpy(station_text.data(), entry.line.data() + line_station_offset, station_width);
+    ui::form_field field;
+    field.row = static_cast<std::uint16_t>(roster_pane.highlighted - roster_pane.first_visible +
+                                           item_first_row);
+    field.column = station_column;
+    field.width = field.capacity = station_width;
+    field.text = station_text.data();
+    field.allowed = digits;
+    field.help_file = help_file("ZEPALO4.HLP");
+
+    assign_window.active_pane = -1;
+    assign_window.legend = text::short_legend;
+    // Drawing only: no keys are read, so nothing is marked.
+    static_cast<void>(ui::pick_list(assign_window, nullptr));
+    assign_window.active_pane = 1;
+    assign_window.legend = text::assign_legend;
+
+    ui::form_field* first = &field;
+    int current = 1;
+    if (ui::run_form(first, current, esc_only, f10_scan, entry_markers, '$', text::no_help,
+                     program.work_area()) == ui::key::esc) {
+        return;
+    }
+    const std::string_view typed(station_text.data(), roster_station_width);
+    if (typed == "   ") {
+        release_station(roster.entries, static_cast<std::size_t>(index));
+        clear_station(entry);
+        return;
+    }
+    const int number = leading_number(typed);
+    if (number < 1 || number > program.station_count) {
+        std::string message = text::invalid_station;
+        message += program.station_count_text;
+        message += text::invalid_station_end;
+        tell(message, box_kind::error);
+        return;
+    }
+    if (assign_station(roster.entries, static_cast<std::size_t>(index), number) ==
+        assign_outcome::refused) {
+        tell(text::both_sessions, box_kind::error);
+    }
+}
+
+void save_assignments(loaded_roster& roster) {
+    show_box(text::assigning, box_kind::notice, false);
+    stations_for_disk(roster.entries, program.station_count);
+    if (!save_roster(roster)) {
+        tell(program.message_text + text::esc_exit, box_kind::error);
+        program.message_text.clear();
+    }
+    static_cast<void>(ui::delay_ticks(0));
+    static_cast<void>(ui::delay_ticks(save_pause_ticks));
+}
+
+void run_list(loaded_roster& roster) {
+    prepare_list(roster);
+    for (;;) {
+        roster_pane.exit_key = 0;
+        assign_window.title_1 = program.class_title.data();
+        assign_window.title_2 = text::assign_title;
+        assign_window.legend = text::assign_legend;
+        assign_window.active_pane = 1;
+        // Nothing can be marked in this list, so the result says nothing.
+        static_cast<void>(ui::pick_list(assign_window, nullptr));
+        switch (roster_pane.exit_key) {
+            case ui::key::f2:
+                sort_by_station(roster.entries);
+                break;
+            case ui::key::f3:
+                sort_by_name(roster.entries);
+                break;
+            case ui::key::f4:
+                edit_station(roster);
+                break;
+            case ui::key::f10:
+                save_assignments(roster);
+                return;
+            default:
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+void assign_workstations() {
+    program.message_text.clear();
+    loaded_roster roster;
+    const roster_load loaded = load_roster(roster);
+    if (loaded == roster_load::too_many) {
+        tell(text::roster_too_long + program.roster_path + text::esc_exit, box_kind::error);
+        return;
+    }
+    if (loaded == roster_load::no_students) {
+        show_no_students();
+        return;
+    }
+    for (;;) {
+        station_range range;
+        const range_answer answer = run_range_form(range);
+        if (answer == range_answer::leave) break;
+        if (answer == range_answer::again) continue;
+        fit_to_range(roster.entries, program.station_count, range);
+        run_list(roster);
+        break;
+    }
+    static_cast<void>(ui::delay_ticks(0));
+    static_cast<void>(ui::delay_ticks(save_pause_ticks));
+    ui::remove_message();
+}
+
+}  // namespace alopt

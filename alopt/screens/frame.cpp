@@ -1,0 +1,127 @@
+#include "alopt/screens/frame.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "alopt/screens/program_state.h"
+#include "alopt/screens/texts.h"
+#include "host/dos_canonical.h"
+#include "host/dos_file.h"
+#include "ui/help.h"
+#include "ui/message.h"
+#include "ui/pick_list.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+// The folder the help files are installed in (a host path).
+#ifndef ZEP_ALOPT_HELP_DIR
+#define ZEP_ALOPT_HELP_DIR ""
+#endif
+
+namespace alopt {
+
+namespace {
+
+constexpr int status_row = 24;
+constexpr int status_column = 2;
+constexpr int status_width = 78;
+constexpr int white = 15, yellow = 14, light_grey = 7, blue = 1;
+
+constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP", "ZEPALO2.HLP",
+                                      "ZEPALO3.HLP",  "ZEPALO4.HLP", "zepalo4.hlp",
+                                      "ZEPALOP4.HLP", "ZEPALOP5.HLP", "zepalop1.hlp"};
+
+std::map<std::string, std::string> help_paths;
+
+ui::help_reference frame_help;
+ui::list_pane frame_pane;
+ui::list_window options_window;
+
+void draw_frame(const char* screen_title) {
+    frame_help = {help_file("zepalop1.hlp"), '$', program.work_area()};
+    frame_pane = ui::list_pane{};
+    options_window = ui::list_window{};
+    options_window.title_1 = program.class_title.data();
+    options_window.title_2 = screen_title;
+    options_window.legend = text::short_legend;
+    options_window.help = &frame_help;
+    options_window.active_pane = -1;
+    options_window.first_pane = &frame_pane;
+    // Drawing only: no keys are read, so nothing is marked and the result
+    // says nothing.
+    static_cast<void>(ui::pick_list(options_window, nullptr));
+}
+
+bool file_there(const std::string& dos_path) {
+    std::uint8_t attributes = 0;
+    return host::get_file_attributes(dos_path, attributes) == 0 &&
+           (attributes & host::attr_directory) == 0;
+}
+
+std::string find_help_file(const std::string& name) {
+    if (file_there(name)) return name;
+    const std::string folder = ZEP_ALOPT_HELP_DIR;
+    std::string installed;
+    if (!folder.empty() && host::dos_path_of_host(folder + "/" + name, installed) == 0 &&
+        file_there(installed)) {
+        return installed;
+    }
+    return name;
+}
+
+}  // namespace
+
+void find_help_files() {
+    help_paths.clear();
+    for (const char* name : help_names) help_paths[name] = find_help_file(name);
+}
+
+const char* help_file(const char* name) {
+    const auto it = help_paths.find(name);
+    return it == help_paths.end() ? name : it->second.c_str();
+}
+
+void open_screen(const char* screen_title) {
+    ui::clear_screen();
+    ui::set_text_colour(white, blue);
+    draw_frame(screen_title);
+    ui::set_text_colour(light_grey, blue);
+}
+
+void draw_menu_frame() {
+    ui::clear_screen();
+    ui::set_text_colour(yellow, blue);
+    draw_frame(text::options_title);
+    ui::set_text_colour(light_grey, blue);
+}
+
+void show_status(std::string_view text) {
+    const int cursor = ui::get_cursor();
+    text = text.substr(0, status_width);
+    const int pad = std::max(0, (status_width - static_cast<int>(text.size())) / 2);
+    std::string line(static_cast<std::size_t>(pad), ' ');
+    line.append(text).append(static_cast<std::size_t>(pad), ' ');
+    if (text.empty()) line.assign(status_width, ' ');
+    ui::set_cursor(status_row, status_column);
+    for (const char c : line) static_cast<void>(ui::put_char(static_cast<unsigned char>(c)));
+    ui::set_cursor(cursor >> 8, cursor & 0xFF);
+}
+
+void show_box(std::string_view text, box_kind kind, bool markup) {
+    ui::show_message(text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
+                     static_cast<char>(kind), program.work_area());
+}
+
+void wait_for_esc() {
+    while (ui::get_key() != ui::key::esc) {
+    }
+}
+
+void tell(std::string_view text, box_kind kind) {
+    show_box(text, kind);
+    wait_for_esc();
+    ui::remove_message();
+}
+
+}  // namespace alopt

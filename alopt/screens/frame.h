@@ -1,0 +1,43 @@
+#pragma once
+// The screen frame every step of zepalopt draws, the status line, and the
+// message boxes the program shows and takes down.
+
+#include <string_view>
+
+namespace alopt {
+
+// What a numeric field accepts: the ten digits and the blank.
+inline constexpr char digits[] = "0123456789 ";
+// The markers of entry fields: "[", "]", and the arrows of hidden text.
+inline constexpr char entry_markers[] = "[]\x11\x10";
+inline constexpr char esc_only[] = "\x1B";
+inline constexpr char f10_scan[] = "\x44";
+
+// Clears the screen and draws the frame with `screen_title` under the class
+// title, in white on blue; leaves light grey on blue.
+void open_screen(const char* screen_title);
+// The menu's frame: yellow on blue, "Automatic Login Options".
+void draw_menu_frame();
+
+// Row 24 from column 2: the text centred in 78 columns, or blanks; the
+// cursor goes back where it was.
+void show_status(std::string_view text);
+
+enum class box_kind : char { notice = 'N', error = 'E' };
+
+// Shows a box in the program's work area; `markup` says whether the text
+// carries "$" markup or is plain.
+void show_box(std::string_view text, box_kind kind, bool markup = true);
+// Reads keys until Esc; every other key is ignored.
+void wait_for_esc();
+// Shows a box, waits for Esc and takes it down.
+void tell(std::string_view text, box_kind kind);
+
+// The help file of a name: in the current directory when it is there, else
+// in the installed help folder, else the name itself (the library then shows
+// "No Help Available").
+// Names are looked up once per run by find_help_files.
+void find_help_files();
+const char* help_file(const char* name);
+
+}  // namespace alopt

@@ -1,0 +1,111 @@
+#include "alopt/screens/zepalopt.h"
+
+#include <algorithm>
+#include <array>
+
+#include "alopt/screens/actions.h"
+#include "alopt/screens/class_roster.h"
+#include "alopt/screens/frame.h"
+#include "alopt/screens/program_state.h"
+#include "alopt/screens/screen_state.h"
+#include "alopt/screens/texts.h"
+#include "sys/startup.h"
+#include "ui/form.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+
+namespace alopt {
+
+namespace {
+
+constexpr int monochrome_mode = 7;
+constexpr int colour_text_mode = 3;
+constexpr int title_failure_ticks = 91;
+constexpr int menu_column = 28, menu_width = 26;
+constexpr char menu_exit_chars[] = "\x1B\r";
+constexpr char menu_markers[] = "  \x11\x10";
+
+struct menu_option {
+    const char* label;
+    int row;
+    const char* help;
+    void (*action)();
+};
+constexpr std::array<menu_option, 4> menu_options = {{
+    {text::menu_set_duration, 9, "ZEPALOP0.HLP", set_time_duration},
+    {text::menu_assign, 11, "ZEPALO1.HLP", assign_workstations},
+    {text::menu_login, 13, "ZEPALOP4.HLP", login_class},
+    {text::menu_stop, 15, "ZEPALOP5.HLP", stop_automatic_login},
+}};
+
+// The bar stays on the option last used, from one round to the next.
+int current_option = 1;
+
+// False when the class title cannot be read (program.message_text says why).
+bool run_options_menu() {
+    if (!read_class_title()) return false;
+    std::array<std::array<char, menu_width + 1>, menu_options.size()> labels{};
+    std::array<ui::form_field, menu_options.size()> fields{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::copy_n(menu_options[i].label, menu_width, labels[i].data());
+        ui::form_field& f = fields[i];
+        f.row = static_cast<std::uint16_t>(menu_options[i].row);
+        f.column = menu_column;
+        f.width = f.capacity = menu_width;
+        f.text = labels[i].data();
+        f.allowed = digits;
+        f.help_file = help_file(menu_options[i].help);
+        f.alt_next = f.alt_previous = &f;
+        if (i > 0) {
+            f.previous = &fields[i - 1];
+            fields[i - 1].next = &f;
+        }
+    }
+    current_option = 1;
+    for (;;) {
+        draw_menu_frame();
+        ui::form_field* first = &fields[0];
+        const std::uint16_t key =
+            ui::run_form(first, current_option, menu_exit_chars, f10_scan, menu_markers, '$',
+                         text::no_help, program.work_area());
+        if (key == ui::key::esc) return true;
+        if (key != ui::key::enter && key != ui::key::f10) continue;
+        if (current_option >= 1 && current_option <= static_cast<int>(menu_options.size())) {
+            menu_options[static_cast<std::size_t>(current_option - 1)].action();
+        } else {
+            static_cast<void>(ui::put_string(text::internal_error));
+        }
+    }
+}
+
+}  // namespace
+
+int zepalopt_main(int argc, char** argv, char** envp) {
+    start_program_state(argc, argv, envp);
+    find_help_files();
+    if (ui::get_video_mode() != monochrome_mode) {
+        static_cast<void>(ui::set_video_mode(colour_text_mode));
+    }
+    ui::hide_cursor();
+    if (!run_options_menu()) {
+        show_box(program.message_text, box_kind::error, false);
+        static_cast<void>(ui::delay_ticks(0));
+        static_cast<void>(ui::delay_ticks(title_failure_ticks));
+    } else {
+        show_box(text::please_wait, box_kind::notice, false);
+    }
+    ui::show_cursor();
+    static_cast<void>(ui::set_cursor(1, 1));
+    return 0;
+}
+
+void register_zepalopt_steps() {
+    // Start-up steps run last registered first and exit steps likewise:
+    // registered before the screen's steps, the capture runs after the
+    // timer and keyboard are set up and the restore after the speaker is off.
+    sys::register_startup_step(capture_screen_state);
+    sys::register_exit_step(restore_screen_state);
+    ui::register_screen_steps();
+}
+
+}  // namespace alopt
