@@ -48,7 +48,8 @@ request_outcome fail_busy() {
 // The file's request of this class as the template: teacher, class, date
 // and end time.
 autolog_result build_template(request_slot slot) {
-    if (!program.id_set) static_cast<void>(ui::put_string(text::teacher_id_null));
+    // On the status line, where the box that follows leaves it in view.
+    if (!program.id_set) show_status(text::teacher_id_null);
     const host::dos_date_time now = host::local_date_time();
     const int end = login_end_minutes(now.hour, now.minute,
                                       leading_number(program.duration_text.data()));

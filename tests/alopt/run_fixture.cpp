@@ -95,10 +95,11 @@ void zepalopt_run::SetUp() {
         if (!screens.empty() && screens.back() == screen) return;
         screens.push_back(std::move(screen));
         seen_box box;
-        if (find_box(memory, box) &&
-            (boxes.empty() || boxes.back().text != box.text || boxes.back().kind != box.kind)) {
+        const bool up = find_box(memory, box);
+        if (up && (!box_up || boxes.empty() || boxes.back().text != box.text || boxes.back().kind != box.kind)) {
             boxes.push_back(box);
         }
+        box_up = up;
     });
 }
 

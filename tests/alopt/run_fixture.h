@@ -48,6 +48,7 @@ class zepalopt_run : public ::testing::Test {
     // Every distinct screen seen while the program waited.
     std::vector<std::string> screens;
     std::vector<seen_box> boxes;
+    bool box_up = false;
 
     temp_network net;
     std::string class_folder;
