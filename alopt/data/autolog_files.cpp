@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include "host/dos_canonical.h"
 #include "host/dos_error.h"
@@ -39,12 +39,6 @@ int write_at(int handle, std::uint32_t offset, std::span<const char> data) {
     return rc;
 }
 
-// Closes a handle whose contents were only read: nothing was written that
-// a failed close could lose.
-void close_after_reading(int handle) {
-    static_cast<void>(host::close_file(handle));
-}
-
 void put_field(request_slot slot, std::size_t offset, std::string_view text) {
     std::copy_n(text.data(), text.size(), slot.data() + offset);
 }
@@ -56,10 +50,10 @@ int read_station_count() {
     if (host::open_file(defaults_path, host::open_access::read, handle) != 0) {
         return default_station_count;
     }
+    const host::file_handle file(handle);
     std::array<char, 2> bytes{};
     std::size_t got = 0;
-    const int rc = read_fully(handle, bytes, got);
-    close_after_reading(handle);
+    const int rc = read_fully(file.get(), bytes, got);
     const auto count = static_cast<unsigned char>(bytes[1]);
     if (rc != 0 || got < bytes.size() || count == 0) return default_station_count;
     return count;
@@ -105,38 +99,31 @@ autolog_result read_title_file(std::string_view title_path, std::span<char> titl
 
 // ---- Roster ---------------------------------------------------------------------
 
-roster_reader::~roster_reader() {
-    if (handle_ >= 0) close_after_reading(handle_);
-}
-
 autolog_result roster_reader::open(std::string_view roster_path) {
     length_ = 0;
     int handle = -1;
     int rc = host::open_file(roster_path, host::open_access::read, handle);
     if (rc != 0) return from_dos(rc);
+    host::file_handle file(handle);
     std::uint32_t length = 0;
     std::uint32_t position = 0;
-    rc = host::seek_file(handle, 0, host::seek_origin::end, length);
-    if (rc == 0) rc = host::seek_file(handle, 0, host::seek_origin::start, position);
-    if (rc != 0) {
-        close_after_reading(handle);
-        return from_dos(rc);
-    }
-    if (handle_ >= 0) close_after_reading(handle_);
-    handle_ = handle;
+    rc = host::seek_file(file.get(), 0, host::seek_origin::end, length);
+    if (rc == 0) rc = host::seek_file(file.get(), 0, host::seek_origin::start, position);
+    if (rc != 0) return from_dos(rc);
+    file_ = std::move(file);
     length_ = length;
     return autolog_ok;
 }
 
 autolog_result roster_reader::read(roster_record record) {
     std::size_t got = 0;
-    const int rc = read_fully(handle_, record, got);
+    const int rc = read_fully(file_.get(), record, got);
     if (rc != 0) return from_dos(rc);
     return got == record.size() ? autolog_ok : autolog_short_record;
 }
 
 autolog_result roster_reader::read_rest(std::span<char> buffer, std::size_t& got) {
-    return from_dos(read_fully(handle_, buffer, got));
+    return from_dos(read_fully(file_.get(), buffer, got));
 }
 
 autolog_result save_roster_file(std::string_view roster_path, std::span<const char> contents) {
@@ -187,61 +174,52 @@ autolog_result fill_request_template(request_slot slot, std::string_view teacher
 request_file::~request_file() {
     // A close that fails here has no caller left to tell; callers that care
     // close explicitly and look at the result.
-    if (handle_ >= 0) static_cast<void>(close());
+    if (file_.is_open()) static_cast<void>(close());
 }
 
 autolog_result request_file::open(std::string_view path) {
-    if (handle_ >= 0) static_cast<void>(close());
+    if (file_.is_open()) static_cast<void>(close());
     int handle = -1;
     int rc = host::open_file(path, host::open_access::read_write, handle);
     if (rc == host::dos_file_not_found) rc = host::create_file(path, 0, handle);
     if (rc != 0) return from_dos(rc);
-    handle_ = handle;
-    path_ = path;
+    host::file_handle file(handle);
     if (host::canonical_dos_path(path, semaphore_name_) != host::dos_ok) semaphore_name_ = path;
-    // The shell call wants one spare byte after the name's NUL.
-    std::vector<char> name(semaphore_name_.size() + 2, '\0');
-    std::copy_n(semaphore_name_.data(), semaphore_name_.size(), name.data());
-    if (sys::open_semaphore(name.data(), 1, semaphore_) == 0) {
-        semaphore_open_ = true;
-        if (sys::wait_semaphore(semaphore_, 0) == 0) return autolog_ok;
-        // Not taken: closing gives back nothing and cannot fail in a way
-        // that matters to a request that writes nothing.
-        static_cast<void>(sys::close_semaphore(semaphore_));
-        semaphore_open_ = false;
+    if (semaphore_.open(semaphore_name_, 1) != host::shell_ok) return autolog_busy;
+    // Not taken at once: the guard closes the semaphore, and the file goes
+    // with its handle, nothing written.
+    if (semaphore_.wait(0) != host::shell_ok) {
+        static_cast<void>(semaphore_.close());
+        return autolog_busy;
     }
-    close_after_reading(handle_);
-    handle_ = -1;
-    return autolog_busy;
+    file_ = std::move(file);
+    path_ = path;
+    return autolog_ok;
 }
 
 autolog_result request_file::read_slots(std::span<char> slots) {
     std::uint32_t position = 0;
-    int rc = host::seek_file(handle_, 0, host::seek_origin::start, position);
+    int rc = host::seek_file(file_.get(), 0, host::seek_origin::start, position);
     if (rc != 0) return from_dos(rc);
     std::size_t got = 0;
-    rc = read_fully(handle_, slots, got);
+    rc = read_fully(file_.get(), slots, got);
     std::fill(slots.begin() + static_cast<std::ptrdiff_t>(got), slots.end(), '\0');
     return from_dos(rc);
 }
 
 autolog_result request_file::write_slots(std::span<const char> slots) {
-    return from_dos(write_at(handle_, 0, slots));
+    return from_dos(write_at(file_.get(), 0, slots));
 }
 
 autolog_result request_file::close() {
-    if (handle_ < 0) return autolog_ok;
-    const int rc = host::close_file(handle_);
-    handle_ = -1;
+    if (!file_.is_open()) return autolog_ok;
+    const int rc = file_.close();
     // Shareable is a courtesy to the other workstations; the requests are
     // written either way, so its failure is not the action's failure.
     static_cast<void>(sys::make_shareable(path_.c_str()));
-    if (semaphore_open_) {
-        // Closing gives back the unit even when the signal failed.
-        static_cast<void>(sys::signal_semaphore(semaphore_));
-        static_cast<void>(sys::close_semaphore(semaphore_));
-        semaphore_open_ = false;
-    }
+    // Closing gives back the unit even when the signal failed.
+    static_cast<void>(semaphore_.signal());
+    static_cast<void>(semaphore_.close());
     return from_dos(rc);
 }
 

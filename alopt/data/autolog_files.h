@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "sys/netshell.h"
+#include "host/file_handle.h"
+#include "sys/semaphore_guard.h"
 
 namespace alopt {
 
@@ -76,11 +77,6 @@ using const_roster_record = std::span<const char, roster_record_size>;
 // The roster opened read-only in raw mode; closed by its destructor.
 class roster_reader {
   public:
-    roster_reader() = default;
-    ~roster_reader();
-    roster_reader(const roster_reader&) = delete;
-    roster_reader& operator=(const roster_reader&) = delete;
-
     // Opens the file; `record_count()` is then its length / 70 and
     // `length()` its length.
     autolog_result open(std::string_view roster_path);
@@ -94,7 +90,7 @@ class roster_reader {
     autolog_result read_rest(std::span<char> buffer, std::size_t& got);
 
   private:
-    int handle_ = -1;
+    host::file_handle file_;
     std::uint32_t length_ = 0;
 };
 
@@ -155,6 +151,8 @@ class request_file {
     ~request_file();
     request_file(const request_file&) = delete;
     request_file& operator=(const request_file&) = delete;
+    request_file(request_file&&) = delete;
+    request_file& operator=(request_file&&) = delete;
 
     // Opens the file for reading and writing in raw mode, creating it when
     // it is missing, then opens and takes its semaphore without waiting.
@@ -162,7 +160,7 @@ class request_file {
     // or 253 when the semaphore cannot be opened or is busy (the file
     // closed again).
     autolog_result open(std::string_view path);
-    bool is_open() const { return handle_ >= 0; }
+    bool is_open() const { return file_.is_open(); }
     // The semaphore's name: the canonical path of the file.
     const std::string& semaphore_name() const { return semaphore_name_; }
 
@@ -176,9 +174,8 @@ class request_file {
     autolog_result close();
 
   private:
-    int handle_ = -1;
-    bool semaphore_open_ = false;
-    sys::semaphore_handle semaphore_;
+    host::file_handle file_;
+    sys::open_semaphore_guard semaphore_;
     std::string path_;
     std::string semaphore_name_;
 };
