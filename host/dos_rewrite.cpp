@@ -25,8 +25,8 @@ int errno_error() {
 int write_all(int fd, std::span<const std::byte> contents) {
     std::size_t done = 0;
     while (done < contents.size()) {
-        const ssize_t n = pwrite(fd, contents.data() + done, contents.size() - done,
-                                 static_cast<off_t>(done));
+        const ssize_t n =
+            pwrite(fd, contents.data() + done, contents.size() - done, static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno_error();
@@ -91,9 +91,9 @@ int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> con
         return errno_error();
     }
     struct stat fresh {};
-    const bool kept = fstat(fd, &fresh) == 0 && fchmod(fd, old.st_mode & 07777) == 0 &&
-                      (fresh.st_gid == old.st_gid ||
-                       fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+    const bool kept =
+        fstat(fd, &fresh) == 0 && fchmod(fd, old.st_mode & 07777) == 0 &&
+        (fresh.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
     if (!kept) {
         close(fd);
         unlink(temporary.c_str());

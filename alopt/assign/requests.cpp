@@ -54,8 +54,8 @@ void fill_student(request_slot slot, const raw_record& record) {
 }
 
 void fill_requests(std::span<const raw_record> records, int station_count,
-                   std::span<const char, request_slot_size> request_template,
-                   std::span<char> slots, std::vector<std::size_t>& skipped) {
+                   std::span<const char, request_slot_size> request_template, std::span<char> slots,
+                   std::vector<std::size_t>& skipped) {
     std::array<char, request_slot_size> request{};
     std::copy(request_template.begin(), request_template.end(), request.begin());
     for (std::size_t i = 0; i < records.size(); ++i) {

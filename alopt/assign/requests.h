@@ -38,7 +38,7 @@ void fill_student(request_slot slot, const raw_record& record);
 // with a station 1..2N. The indexes of records whose station lies outside
 // 1..2N (or is no number) go to `skipped`.
 void fill_requests(std::span<const raw_record> records, int station_count,
-                   std::span<const char, request_slot_size> request_template,
-                   std::span<char> slots, std::vector<std::size_t>& skipped);
+                   std::span<const char, request_slot_size> request_template, std::span<char> slots,
+                   std::vector<std::size_t>& skipped);
 
 }  // namespace alopt

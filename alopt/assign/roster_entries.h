@@ -19,7 +19,7 @@ inline constexpr std::size_t line_mark_offset = 28;     // blank, or 'B' for the
 inline constexpr char second_session_mark = 'B';
 
 struct roster_entry {
-    std::array<char, roster_record_size> record{};  // the disk bytes as read
+    std::array<char, roster_record_size> record{};   // the disk bytes as read
     std::array<char, display_line_size + 1> line{};  // display line and its NUL
 };
 

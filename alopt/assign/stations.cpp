@@ -80,7 +80,8 @@ void release_station(std::span<roster_entry> entries, std::size_t index) {
 
 void stations_for_disk(std::span<roster_entry> entries, int station_count) {
     for (roster_entry& entry : entries) {
-        if (in_second_session(entry)) set_station(entry, station_number(entry) + station_count, false);
+        if (in_second_session(entry))
+            set_station(entry, station_number(entry) + station_count, false);
     }
 }
 

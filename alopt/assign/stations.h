@@ -28,7 +28,7 @@ void number_class(std::span<roster_entry> entries, station_range range);
 // numbers the class when nobody is left with a station.
 void fit_to_range(std::span<roster_entry> entries, int station_count, station_range range);
 
-enum class [[nodiscard]] assign_outcome : int {
+enum class [[nodiscard]] assign_outcome : int{
     first_session = 0,   // or no change
     second_session = 1,  // the first session was taken
     refused = 2,         // both sessions are taken

@@ -26,7 +26,7 @@ inline constexpr std::size_t title_read_maximum = 40;
 
 // Results of the automatic-login files: 0, the DOS error number of a failed
 // file call passed through unchanged, or one of the codes below.
-enum [[nodiscard]] autolog_result : int {
+enum [[nodiscard]] autolog_result : int{
     autolog_ok = 0,
     autolog_short_record = 30,           // a roster record ends before its 70 bytes
     autolog_class_name_too_long = 241,   // C does not fit its 8-character field

@@ -27,7 +27,7 @@ constexpr int item_first_row = 5, station_column = 28, station_width = 4;
 constexpr int save_pause_ticks = 18;
 constexpr char list_exit_keys[] = "\x1B";
 constexpr char list_exit_scans[] = "\x3C\x3D\x3E\x44";  // F2, F3, F4, F10
-constexpr char list_refused_scans[] = "\x52\x53";      // Ins, Del
+constexpr char list_refused_scans[] = "\x52\x53";       // Ins, Del
 
 // The list's records keep the teacher's positions between rounds.
 ui::list_pane roster_pane;

@@ -61,11 +61,12 @@ roster_load load_roster(loaded_roster& roster) {
 bool save_roster(const loaded_roster& roster) {
     std::vector<char> contents(roster.entries.size() * roster_record_size + roster.tail.size());
     for (std::size_t i = 0; i < roster.entries.size(); ++i) {
-        restore_for_disk(roster.entries[i],
-                         roster_record(contents.data() + i * roster_record_size, roster_record_size));
+        restore_for_disk(roster.entries[i], roster_record(contents.data() + i * roster_record_size,
+                                                          roster_record_size));
     }
-    std::copy(roster.tail.begin(), roster.tail.end(),
-              contents.begin() + static_cast<std::ptrdiff_t>(roster.entries.size() * roster_record_size));
+    std::copy(
+        roster.tail.begin(), roster.tail.end(),
+        contents.begin() + static_cast<std::ptrdiff_t>(roster.entries.size() * roster_record_size));
     const autolog_result saved = save_roster_file(program.roster_path, contents);
     if (saved == autolog_ok) return true;
     const int error = saved;

@@ -14,7 +14,7 @@ inline constexpr std::size_t roster_maximum = 5000;
 
 struct loaded_roster {
     std::vector<roster_entry> entries;
-    std::vector<char> tail;  // the bytes after the last whole record, kept
+    std::vector<char> tail;          // the bytes after the last whole record, kept
     std::vector<const char*> items;  // the display lines, in list order
     // Points `items` at the entries' lines again (after a sort).
     void refresh_items();
@@ -25,7 +25,7 @@ struct loaded_roster {
 // cannot be had (or C is too long to name the files).
 bool read_class_title();
 
-enum class [[nodiscard]] roster_load { loaded, no_students, too_many };
+enum class [[nodiscard]] roster_load{loaded, no_students, too_many};
 // Reads the whole roster: no_students when it is missing, empty or cannot
 // be read whole.
 roster_load load_roster(loaded_roster& roster);

@@ -28,8 +28,8 @@ constexpr int status_column = 2;
 constexpr int status_width = 78;
 constexpr int white = 15, yellow = 14, light_grey = 7, blue = 1;
 
-constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP", "ZEPALO2.HLP",
-                                      "ZEPALO3.HLP",  "ZEPALO4.HLP", "zepalo4.hlp",
+constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP",  "ZEPALO2.HLP",
+                                      "ZEPALO3.HLP",  "ZEPALO4.HLP",  "zepalo4.hlp",
                                       "ZEPALOP4.HLP", "ZEPALOP5.HLP", "zepalop1.hlp"};
 
 std::map<std::string, std::string> help_paths;

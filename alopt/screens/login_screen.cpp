@@ -23,7 +23,7 @@ namespace {
 // Names listed in the notice of skipped stations before "...".
 constexpr std::size_t skipped_names_shown = 8;
 
-enum class [[nodiscard]] request_outcome { written, failed };
+enum class [[nodiscard]] request_outcome{written, failed};
 
 // The failure box (kind "E") with the request file's path; left open for
 // the caller, who waits for Esc and takes it down.
@@ -51,8 +51,8 @@ autolog_result build_template(request_slot slot) {
     // On the status line, where the box that follows leaves it in view.
     if (!program.id_set) show_status(text::teacher_id_null);
     const host::dos_date_time now = host::local_date_time();
-    const int end = login_end_minutes(now.hour, now.minute,
-                                      leading_number(program.duration_text.data()));
+    const int end =
+        login_end_minutes(now.hour, now.minute, leading_number(program.duration_text.data()));
     return fill_request_template(slot, program.id, program.c, now.day, now.month, end);
 }
 

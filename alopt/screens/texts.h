@@ -9,10 +9,18 @@ inline constexpr char application_title[] = "ZEPALOPT: Automatic Login Options";
 // Frame and menu.
 inline constexpr char options_title[] = "Automatic Login Options";
 inline constexpr char short_legend[] = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
-inline constexpr char menu_set_duration[] = "\xFA" "Set Time Duration        ";
-inline constexpr char menu_assign[] = "\xFA" "Assign Workstations      ";
-inline constexpr char menu_login[] = "\xFA" "Login Class Automatically";
-inline constexpr char menu_stop[] = "\xFA" "Stop Automatic Login     ";
+inline constexpr char menu_set_duration[] =
+    "\xFA"
+    "Set Time Duration        ";
+inline constexpr char menu_assign[] =
+    "\xFA"
+    "Assign Workstations      ";
+inline constexpr char menu_login[] =
+    "\xFA"
+    "Login Class Automatically";
+inline constexpr char menu_stop[] =
+    "\xFA"
+    "Stop Automatic Login     ";
 inline constexpr char no_help[] = "No Help Available";
 inline constexpr char internal_error[] = "ZEPALOPT: Internal error";
 inline constexpr char please_wait[] = "Please Wait ...";

@@ -110,14 +110,22 @@ TEST_F(assign_run, EditingStationsInTheList) {
                                  roster_record("BB", "S2", "057") +
                                  roster_record("CC", "S3", "012");
     const edit_case cases[] = {
-        {"7 edited to 9 moves the second session of 7 up", "009 ", {{"S1", "009"}, {"S2", "007"}, {"S3", "012"}},
+        {"7 edited to 9 moves the second session of 7 up",
+         "009 ",
+         {{"S1", "009"}, {"S2", "007"}, {"S3", "012"}},
          nullptr},
-        {"blanks take the station away", "    ", {{"S1", "   "}, {"S2", "007"}, {"S3", "012"}},
+        {"blanks take the station away",
+         "    ",
+         {{"S1", "   "}, {"S2", "007"}, {"S3", "012"}},
          nullptr},
-        {"a station above N is refused", "051 ", {{"S1", "007"}, {"S2", "057"}, {"S3", "012"}},
+        {"a station above N is refused",
+         "051 ",
+         {{"S1", "007"}, {"S2", "057"}, {"S3", "012"}},
          "Invalid station number. Valid numbers are 1 thru 50."},
-        {"a station used in both sessions is refused", "007 ",
-         {{"S1", "007"}, {"S2", "057"}, {"S3", "012"}}, nullptr},
+        {"a station used in both sessions is refused",
+         "007 ",
+         {{"S1", "007"}, {"S2", "057"}, {"S3", "012"}},
+         nullptr},
     };
     for (const edit_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +158,8 @@ TEST_F(assign_run, BothSessionsTakenRefusesAThirdStudent) {
 }
 
 TEST_F(assign_run, EscKeepsTheRosterAndSortsDoNotSave) {
-    const std::string students = roster_record("ZED", "S1", "002") + roster_record("AMY", "S2", "001");
+    const std::string students =
+        roster_record("ZED", "S1", "002") + roster_record("AMY", "S2", "001");
     write_roster(students);
     open_list("001", "050");
     keys({f3, f2, esc, esc});
@@ -173,9 +182,10 @@ TEST_F(assign_run, FirstWorkstationZeroIsToldEvenOnEsc) {
     type("000");
     keys({esc, esc, esc});
     EXPECT_EQ(run(), 0);
-    EXPECT_TRUE(saw_box("Workstation IDs are numbered 1 thru 50. Up to 50 workstations are "
-                        "allowed on the Network.",
-                        'E'));
+    EXPECT_TRUE(
+        saw_box("Workstation IDs are numbered 1 thru 50. Up to 50 workstations are "
+                "allowed on the Network.",
+                'E'));
     EXPECT_EQ(roster(), five_students());
 }
 

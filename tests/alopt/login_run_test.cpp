@@ -44,8 +44,7 @@ std::string request_fields(const std::string& request) {
 
 TEST_F(login_run, WritesTheSlotsOfTheClassAndKeepsEveryOtherByte) {
     write_roster(roster_record("LAST, FIRST THIRD", "S2", "002") +
-                 roster_record("DOE JANE", "S3", "003") +
-                 roster_record("ROE,RITA", "S52", "052"));
+                 roster_record("DOE JANE", "S3", "003") + roster_record("ROE,RITA", "S52", "052"));
     std::string before(50 * 108, '\0');
     for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(i * 7 % 251);
     write_request_file(before);
@@ -76,8 +75,8 @@ TEST_F(login_run, WritesTheSlotsOfTheClassAndKeepsEveryOtherByte) {
 }
 
 TEST_F(login_run, AClassWithoutStationsIsRequestedInRosterOrderAndItsRosterKept) {
-    const std::string students = roster_record("A", "S1", "   ") +
-                                 roster_record("B", "S2", "   ") + roster_record("C", "S3", "   ");
+    const std::string students = roster_record("A", "S1", "   ") + roster_record("B", "S2", "   ") +
+                                 roster_record("C", "S3", "   ");
     write_roster(students);
     login();
     keys({esc});
@@ -131,7 +130,8 @@ TEST_F(login_run, TeacherIdUnsetIsToldAndWrittenBlank) {
     keys({esc});
     EXPECT_EQ(run({"D=G3", "C=ART"}), 0);
     bool told = false;
-    for (const std::string& screen : screens) told |= screen.find("Teacher Id is NULL") != std::string::npos;
+    for (const std::string& screen : screens)
+        told |= screen.find("Teacher Id is NULL") != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_EQ(request_file().substr(0, 18), "          ART     ");
 }
@@ -194,9 +194,10 @@ TEST_F(login_run, AStationOutside2NIsSkippedAndTold) {
     login();
     keys({esc});
     EXPECT_EQ(run(), 0);
-    EXPECT_TRUE(saw_box("Not requested, station outside 1 thru 100: WILD, WANDA (150), ODD, "
-                        "OTTO (x1y)",
-                        'N'));
+    EXPECT_TRUE(
+        saw_box("Not requested, station outside 1 thru 100: WILD, WANDA (150), ODD, "
+                "OTTO (x1y)",
+                'N'));
     const std::string after = request_file();
     ASSERT_EQ(after.size(), 50u * 108u);
     EXPECT_EQ(after.substr(4 * slot + 18, 2), "S5");

@@ -96,7 +96,8 @@ void zepalopt_run::SetUp() {
         screens.push_back(std::move(screen));
         seen_box box;
         const bool up = find_box(memory, box);
-        if (up && (!box_up || boxes.empty() || boxes.back().text != box.text || boxes.back().kind != box.kind)) {
+        if (up && (!box_up || boxes.empty() || boxes.back().text != box.text ||
+                   boxes.back().kind != box.kind)) {
             boxes.push_back(box);
         }
         box_up = up;

@@ -93,7 +93,8 @@ TEST_F(zepalopt_process, SigtermEndsItThroughTheExitSteps) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(program.pid, SIGTERM);
     EXPECT_EQ(program.wait_exit(), 128 + SIGTERM);
-    EXPECT_EQ(read_host_file(net.at("sys/CLASSES/G3/ART/ART.USE")), roster_record("A", "S1", "001"));
+    EXPECT_EQ(read_host_file(net.at("sys/CLASSES/G3/ART/ART.USE")),
+              roster_record("A", "S1", "001"));
 }
 
 // A writer of the roster killed at random moments leaves the old or the new
@@ -176,10 +177,10 @@ TEST_F(two_teachers, OneRequestFileHoldsBothClassesOrOneWasTold) {
             busy.push_back(WEXITSTATUS(status) == 1);
         }
         const std::string file = request_file();
-        const bool art_written = file.find("ART1") != std::string::npos &&
-                                 file.find("ART2") != std::string::npos;
-        const bool music_written = file.find("MUS1") != std::string::npos &&
-                                   file.find("MUS2") != std::string::npos;
+        const bool art_written =
+            file.find("ART1") != std::string::npos && file.find("ART2") != std::string::npos;
+        const bool music_written =
+            file.find("MUS1") != std::string::npos && file.find("MUS2") != std::string::npos;
         EXPECT_EQ(art_written, !busy[0]) << "round " << round;
         EXPECT_EQ(music_written, !busy[1]) << "round " << round;
         EXPECT_FALSE(busy[0] && busy[1]) << "round " << round;

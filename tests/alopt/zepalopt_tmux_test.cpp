@@ -57,12 +57,12 @@ class zepalopt_tmux : public ::testing::Test {
 
     void start() {
         const std::string pid_file = net.at("pid");
-        const std::string program = "cd " + shell_quoted(net.at("sys")) + "; echo $$ > " +
-                                    shell_quoted(pid_file) +
-                                    "; exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 ZEPNET=" +
-                                    shell_quoted(net.config_path) + " D=G3 C=ART ID=TEACH01 " +
-                                    shell_quoted(ZEP_BIN_ZEPALOPT) + " 'SYS:\\LOGIN\\AUTOLOG'";
-        const std::string pane = "sh -c " + shell_quoted(program) + "; echo EXIT=$?; stty -a; sleep 60";
+        const std::string program =
+            "cd " + shell_quoted(net.at("sys")) + "; echo $$ > " + shell_quoted(pid_file) +
+            "; exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 ZEPNET=" + shell_quoted(net.config_path) +
+            " D=G3 C=ART ID=TEACH01 " + shell_quoted(ZEP_BIN_ZEPALOPT) + " 'SYS:\\LOGIN\\AUTOLOG'";
+        const std::string pane =
+            "sh -c " + shell_quoted(program) + "; echo EXIT=$?; stty -a; sleep 60";
         run_output(tmux + " new-session -d -s alopt -x 80 -y 25 " + shell_quoted(pane));
         expect_shown("Login Class Automatically");
     }
@@ -152,8 +152,7 @@ TEST_F(zepalopt_tmux, AssignSortEditSaveLoginAndStop) {
     expect_shown("is cancelled.");
     send("Escape");
     send("Escape");
-    ASSERT_TRUE(wait_for([&] { return screen().find("EXIT=0") != std::string::npos; }))
-        << screen();
+    ASSERT_TRUE(wait_for([&] { return screen().find("EXIT=0") != std::string::npos; })) << screen();
     EXPECT_EQ(screen().find(frame_corner), std::string::npos) << "the screen was given back";
     EXPECT_EQ(read_host_file(net.at("sys/LOGIN/AUTOLOG/autolog")), std::string(50 * 108, ' '));
 }

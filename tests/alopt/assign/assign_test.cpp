@@ -50,11 +50,13 @@ TEST(roster_sort, ByStationIsStableWithTheSecondSessionAfterTheFirst) {
 
 TEST(roster_sort, FiveThousandEqualEntriesKeepTheirOrder) {
     std::vector<std::string> specs;
-    for (int i = 0; i < 5000; ++i) specs.push_back("N" + std::to_string(i) + ":" + (i % 2 ? "   " : "007"));
+    for (int i = 0; i < 5000; ++i)
+        specs.push_back("N" + std::to_string(i) + ":" + (i % 2 ? "   " : "007"));
     auto entries = entries_of(specs);
     sort_by_station(entries);
     for (std::size_t i = 1; i < 2500; ++i) {
-        ASSERT_LT(std::stoi(shown(entries)[i - 1].substr(1)), std::stoi(shown(entries)[i].substr(1)));
+        ASSERT_LT(std::stoi(shown(entries)[i - 1].substr(1)),
+                  std::stoi(shown(entries)[i].substr(1)));
     }
 }
 
@@ -67,17 +69,35 @@ TEST(roster_fit, FittingAndNumberingCases) {
     };
     const fit_case cases[] = {
         {"nobody assigned: numbered from the first in roster order",
-         {"A:   ", "B:   ", "C:   ", "D:   ", "E:   "}, 50, 10, 12,
+         {"A:   ", "B:   ", "C:   ", "D:   ", "E:   "},
+         50,
+         10,
+         12,
          {"A:010 ", "B:011 ", "C:012 ", "D:    ", "E:    "}},
         {"outside the range loses the station",
-         {"A:010", "B:011", "C:012", "D:   "}, 50, 11, 50,
+         {"A:010", "B:011", "C:012", "D:   "},
+         50,
+         11,
+         50,
          {"D:    ", "A:    ", "B:011 ", "C:012 "}},
         {"stored second sessions come back with their mark",
-         {"A:053", "B:003"}, 50, 1, 50, {"B:003 ", "A:003B"}},
+         {"A:053", "B:003"},
+         50,
+         1,
+         50,
+         {"B:003 ", "A:003B"}},
         {"a second session without a first one loses its mark",
-         {"A:053", "B:004"}, 50, 1, 50, {"A:003 ", "B:004 "}},
+         {"A:053", "B:004"},
+         50,
+         1,
+         50,
+         {"A:003 ", "B:004 "}},
         {"nobody left in range: the class is numbered",
-         {"A:030", "B:031"}, 50, 1, 2, {"A:001 ", "B:002 "}},
+         {"A:030", "B:031"},
+         50,
+         1,
+         2,
+         {"A:001 ", "B:002 "}},
     };
     for (const fit_case& c : cases) {
         auto entries = entries_of(c.roster);
@@ -142,8 +162,8 @@ TEST(requests, NameWordsEndTimeAndNumbers) {
         const char* text;
         int value;
     };
-    for (const number_case& c : {number_case{"15", 15}, {" 7", 7}, {"  ", 0}, {"", 0},
-                                 number_case{"30", 30}, {"9 ", 9}}) {
+    for (const number_case& c :
+         {number_case{"15", 15}, {" 7", 7}, {"  ", 0}, {"", 0}, number_case{"30", 30}, {"9 ", 9}}) {
         EXPECT_EQ(leading_number(c.text), c.value) << c.text;
     }
 }

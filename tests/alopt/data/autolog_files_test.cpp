@@ -1,15 +1,14 @@
 #include "alopt/data/autolog_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "host/dos_file.h"
 #include "host/dos_rewrite.h"
@@ -153,8 +152,8 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
               0);
     set_roster_station(records[0], 34);
     set_roster_station(records[2], 0);
-    const std::string replaced = std::string(records[2].data(), 70) +
-                                 std::string(records[0].data(), 70) + "tail!";
+    const std::string replaced =
+        std::string(records[2].data(), 70) + std::string(records[0].data(), 70) + "tail!";
     ASSERT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", replaced), autolog_ok);
     EXPECT_EQ(read_host_file(host_path), replaced);
     struct stat st {};
@@ -301,7 +300,8 @@ TEST_F(autolog_fixture, OneSemaphoreForEverySpellingOfTheRequestFile) {
     ASSERT_EQ(holder.open("SYS:\\LOGIN\\AUTOLOG\\autolog"), autolog_ok);
     EXPECT_EQ(holder.semaphore_name(), "SYS:\\LOGIN\\AUTOLOG\\AUTOLOG");
     const char* spellings[] = {"F:\\LOGIN\\AUTOLOG\\autolog", "sys:\\login\\autolog\\AUTOLOG",
-                               "SYS:\\LOGIN\\.\\..\\LOGIN\\AUTOLOG\\Autolog", "f:/login/autolog/autolog"};
+                               "SYS:\\LOGIN\\.\\..\\LOGIN\\AUTOLOG\\Autolog",
+                               "f:/login/autolog/autolog"};
     for (const char* spelling : spellings) {
         request_file other;
         EXPECT_EQ(other.open(spelling), autolog_busy) << spelling;
