@@ -54,9 +54,10 @@ TEST(roster_sort, FiveThousandEqualEntriesKeepTheirOrder) {
         specs.push_back("N" + std::to_string(i) + ":" + (i % 2 ? "   " : "007"));
     auto entries = entries_of(specs);
     sort_by_station(entries);
-    for (std::size_t i = 1; i < 2500; ++i) {
-        ASSERT_LT(std::stoi(shown(entries)[i - 1].substr(1)),
-                  std::stoi(shown(entries)[i].substr(1)));
+    const std::vector<std::string> lines = shown(entries);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (i == 2500) continue;  // the first station after those without one
+        ASSERT_LT(std::stoi(lines[i - 1].substr(1)), std::stoi(lines[i].substr(1))) << i;
     }
 }
 
