@@ -122,8 +122,12 @@ autolog_result roster_reader::read(roster_record record) {
     return got == record.size() ? autolog_ok : autolog_short_record;
 }
 
-autolog_result roster_reader::read_rest(std::span<char> buffer, std::size_t& got) {
-    return from_dos(read_fully(file_.get(), buffer, got));
+autolog_result roster_reader::read_all(std::vector<char>& bytes) {
+    bytes.resize(length_);
+    std::size_t got = 0;
+    const int rc = read_fully(file_.get(), bytes, got);
+    if (rc != 0) return from_dos(rc);
+    return got == bytes.size() ? autolog_ok : autolog_short_record;
 }
 
 autolog_result save_roster_file(std::string_view roster_path, std::span<const char> contents) {

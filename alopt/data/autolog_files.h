@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/file_handle.h"
 #include "sys/semaphore_guard.h"
@@ -85,9 +86,9 @@ class roster_reader {
     // Reads the next record: 0, 30 when fewer than 70 bytes were left, or
     // the error number of the failed read.
     autolog_result read(roster_record record);
-    // Reads the rest of the file (at most `buffer.size()` bytes); `got` is
-    // the count read.
-    autolog_result read_rest(std::span<char> buffer, std::size_t& got);
+    // Reads the whole file from where the reader stands, in one request:
+    // 0, 30 when the file ended before its length, or the read's error.
+    autolog_result read_all(std::vector<char>& bytes);
 
   private:
     host::file_handle file_;

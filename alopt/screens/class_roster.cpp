@@ -42,17 +42,15 @@ roster_load load_roster(loaded_roster& roster) {
         return roster_load::no_students;
     }
     if (reader.record_count() > roster_maximum) return roster_load::too_many;
+    std::vector<char> bytes;
+    if (reader.read_all(bytes) != autolog_ok) return roster_load::no_students;
+    const std::size_t whole = reader.record_count() * roster_record_size;
     roster.entries.reserve(reader.record_count());
-    std::array<char, roster_record_size> record{};
-    for (std::uint32_t i = 0; i < reader.record_count(); ++i) {
-        if (reader.read(record) != autolog_ok) return roster_load::no_students;
-        roster.entries.push_back(arrange_for_display(record));
+    for (std::size_t at = 0; at < whole; at += roster_record_size) {
+        roster.entries.push_back(
+            arrange_for_display(const_roster_record(bytes.data() + at, roster_record_size)));
     }
-    roster.tail.resize(reader.length() - reader.record_count() * roster_record_size);
-    std::size_t got = 0;
-    if (reader.read_rest(roster.tail, got) != autolog_ok || got != roster.tail.size()) {
-        return roster_load::no_students;
-    }
+    roster.tail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
     if (roster.entries.empty()) return roster_load::no_students;
     roster.refresh_items();
     return roster_load::loaded;
