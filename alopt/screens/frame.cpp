@@ -59,22 +59,23 @@ bool file_there(const std::string& dos_path) {
            (attributes & host::attr_directory) == 0;
 }
 
-std::string find_help_file(const std::string& name) {
+}  // namespace
+
+std::string locate_help_file(const std::string& name, const std::string& installed_folder) {
     if (file_there(name)) return name;
-    const std::string folder = ZEP_ALOPT_HELP_DIR;
     std::string installed;
-    if (!folder.empty() && host::dos_path_of_host(folder + "/" + name, installed) == 0 &&
+    if (!installed_folder.empty() &&
+        host::dos_path_of_host(installed_folder + "/" + name, installed) == 0 &&
         file_there(installed)) {
         return installed;
     }
     return name;
 }
 
-}  // namespace
-
 void find_help_files() {
     help_paths.clear();
-    for (const char* name : help_names) help_paths[name] = find_help_file(name);
+    for (const char* name : help_names)
+        help_paths[name] = locate_help_file(name, ZEP_ALOPT_HELP_DIR);
 }
 
 const char* help_file(const char* name) {

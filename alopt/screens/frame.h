@@ -2,6 +2,7 @@
 // The screen frame every step of zepalopt draws, the status line, and the
 // message boxes the program shows and takes down.
 
+#include <string>
 #include <string_view>
 
 namespace alopt {
@@ -38,6 +39,9 @@ void tell(std::string_view text, box_kind kind);
 // "No Help Available").
 // Names are looked up once per run by find_help_files.
 void find_help_files();
+// Where one help file is: the name when the current directory has it, else
+// its DOS path in `installed_folder` (a host folder) when there, else the name.
+std::string locate_help_file(const std::string& name, const std::string& installed_folder);
 const char* help_file(const char* name);
 
 }  // namespace alopt

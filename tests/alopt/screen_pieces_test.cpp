@@ -1,0 +1,51 @@
+// Pieces of the screens shown on their own: the screen state kept at
+// start-up and set again at exit, the help files' places, the video mode.
+#include <gtest/gtest.h>
+
+#include "alopt/screens/frame.h"
+#include "alopt/screens/screen_state.h"
+#include "host/pc_backend.h"
+#include "host/test_backend.h"
+#include "run_fixture.h"
+#include "ui/screen.h"
+
+namespace {
+
+using alopt_test::roster_record;
+
+class screen_pieces : public alopt_test::zepalopt_run {};
+
+TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) {
+    ui::current_attribute = 0x2E;
+    ui::set_cursor(25, 1);
+    static_cast<void>(ui::put_char('x'));
+    alopt::capture_screen_state();
+    write_roster(roster_record("A", "S1", "001"));
+    keys({ui::key::esc});
+    EXPECT_EQ(run(), 0);
+    alopt::restore_screen_state();
+    EXPECT_EQ(ui::get_video_mode(), 3);
+    EXPECT_EQ(host::cell_attribute(12, 40), 0x2E);
+    EXPECT_EQ(host::cell_char(12, 40), ' ');
+    EXPECT_EQ(ui::get_cursor(), 1 * 256 + 1);
+}
+
+TEST_F(screen_pieces, MonochromeScreenKeepsItsMode) {
+    host::install_test_machine({.mono = true});
+    ui::start_timer();
+    keys({ui::key::esc});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(ui::get_video_mode(), 7);
+}
+
+TEST_F(screen_pieces, HelpFilesFromTheCurrentDirectoryThenTheInstalledFolder) {
+    const std::string installed = net.at("vol1/share/zep");
+    write_host_file(installed + "/ZEPALO4.HLP", "installed");
+    EXPECT_EQ(alopt::locate_help_file("zepalo4.hlp", installed), "VOL1:\\share\\zep\\zepalo4.hlp");
+    EXPECT_EQ(alopt::locate_help_file("ZEPALO2.HLP", installed), "ZEPALO2.HLP")
+        << "missing everywhere: the name, for No Help Available";
+    write_host_file(net.at("sys/ZEPALO4.HLP"), "local");
+    EXPECT_EQ(alopt::locate_help_file("zepalo4.hlp", installed), "zepalo4.hlp");
+}
+
+}  // namespace
