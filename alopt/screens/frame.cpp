@@ -8,6 +8,7 @@
 #include "alopt/screens/texts.h"
 #include "host/dos_canonical.h"
 #include "host/dos_file.h"
+#include "host/program_folder.h"
 #include "ui/help.h"
 #include "ui/message.h"
 #include "ui/pick_list.h"
@@ -72,10 +73,26 @@ std::string locate_help_file(const std::string& name, const std::string& install
     return name;
 }
 
+namespace {
+
+// The installed help folder: share/zep beside the program's bin folder,
+// else the folder the build was configured to install to.
+std::string installed_help_folder(const std::string& name) {
+    const std::string beside = host::program_folder();
+    if (!beside.empty()) {
+        const std::string folder = beside + "/../share/zep";
+        if (locate_help_file(name, folder) != name) return folder;
+    }
+    return ZEP_ALOPT_HELP_DIR;
+}
+
+}  // namespace
+
 void find_help_files() {
     help_paths.clear();
-    for (const char* name : help_names)
-        help_paths[name] = locate_help_file(name, ZEP_ALOPT_HELP_DIR);
+    for (const char* name : help_names) {
+        help_paths[name] = locate_help_file(name, installed_help_folder(name));
+    }
 }
 
 const char* help_file(const char* name) {
