@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,8 +75,12 @@ int create_temporary(const std::string& path, std::string& temporary) {
 
 int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> contents,
                        rewrite_way* way) {
-    std::string path;
-    if (int err = resolve_dos_path(dos_path, false, path)) return err;
+    std::string named;
+    if (int err = resolve_dos_path(dos_path, false, named)) return err;
+    // A link is followed, so the file it leads to is replaced, not the link.
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(named.c_str(), nullptr), &std::free);
+    if (!real) return errno_error();
+    const std::string path = real.get();
     struct stat old {};
     if (stat(path.c_str(), &old) != 0) return errno_error();
     if (!S_ISREG(old.st_mode)) return dos_access_denied;

@@ -169,13 +169,25 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     EXPECT_EQ(entries, 1);
 }
 
+// A roster reached through a link inside the volume: the file it leads to
+// takes the new contents and the link stays a link.
+TEST_F(autolog_fixture, RosterBehindALinkIsReplacedWhereItLies) {
+    write_host_file(net.at("sys/ROSTERS/ART.USE"), "old");
+    std::filesystem::create_directories(net.at("sys/CLASSES/G3/ART"));
+    std::filesystem::create_symlink(net.at("sys/ROSTERS/ART.USE"),
+                                    net.at("sys/CLASSES/G3/ART/ART.USE"));
+    ASSERT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("new")), autolog_ok);
+    EXPECT_TRUE(std::filesystem::is_symlink(net.at("sys/CLASSES/G3/ART/ART.USE")));
+    EXPECT_EQ(read_host_file(net.at("sys/ROSTERS/ART.USE")), "new");
+}
+
 TEST_F(autolog_fixture, RosterIsNeverCreatedAndReadOnlyIsKept) {
-    EXPECT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", "x"), 3);
+    EXPECT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("x")), 3);
     EXPECT_FALSE(host_file_exists(net.at("sys/CLASSES/G3/ART/ART.USE")));
     write_host_file(net.at("sys/CLASSES/G3/ART/ART.USE"), "old");
     ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", host::attr_read_only),
               0);
-    EXPECT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", "new"), 5);
+    EXPECT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("new")), 5);
     EXPECT_EQ(read_host_file(net.at("sys/CLASSES/G3/ART/ART.USE")), "old");
     roster_reader reader;
     EXPECT_NE(reader.open("SYS:\\NONE.USE"), autolog_ok);
