@@ -6,6 +6,7 @@
 #include "alopt/screens/texts.h"
 #include "host/dos_file.h"
 #include "run_fixture.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/screen.h"
 
 namespace {
@@ -207,6 +208,31 @@ TEST_F(assign_run, ASaveThatFailsIsToldAndLeavesTheRoster) {
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(saw_box("Unable to open \\CLASSES\\G3\\ART\\ART.USE", 'E'));
     EXPECT_EQ(roster(), five_students());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(assign_run, ListOfARosterWithAShortTailKeepsTheTail) {
+    // 215 bytes: three records and five bytes that are no record.
+    const std::string students = roster_record("A", "S1", "   ") + roster_record("B", "S2", "   ") +
+                                 roster_record("C", "S3", "   ") + "tail!";
+    write_roster(students);
+    write_host_file(net.at("sys/ZEPALO4.HLP"), "$tList help$t The list of students.");
+    open_list("001", "050");
+    keys({ui::key::ins, ui::key::del, ui::key::f1, esc, f10, esc});
+    EXPECT_EQ(run(), 0);
+    bool three = false;
+    for (const std::string& screen : screens) three |= screen.find(" of 3") != std::string::npos;
+    EXPECT_TRUE(three) << "the list counts three students";
+    EXPECT_TRUE(saw_box("The list of students.", 'H')) << "F1 shows zepalo4.hlp";
+    EXPECT_EQ(widget_test::error_beeps(), 2) << "Ins and Del beep";
+    const std::string after = roster();
+    ASSERT_EQ(after.size(), 215u);
+    EXPECT_EQ(after.substr(210), "tail!");
+    EXPECT_EQ(after.substr(65, 3), "001");
+    EXPECT_EQ(after.substr(140 + 65, 3), "003");
 }
 
 }  // namespace

@@ -78,9 +78,10 @@ TEST_F(login_run, AClassWithoutStationsIsRequestedInRosterOrderAndItsRosterKept)
     const std::string students = roster_record("A", "S1", "   ") + roster_record("B", "S2", "   ") +
                                  roster_record("C", "S3", "   ");
     write_roster(students);
-    login();
-    keys({esc});
+    keys({down, down, f10, esc, esc});  // F10 starts an option as Enter does
     EXPECT_EQ(run(), 0);
+    EXPECT_NE(host::dump_text().find("Please Wait ..."), std::string::npos)
+        << "Esc in the menu ends with the notice";
     const std::string after = request_file();
     ASSERT_EQ(after.size(), 50u * 108u) << "a new file holds 2N slots";
     EXPECT_EQ(after.substr(0 * slot + 18, 2), "S1");
