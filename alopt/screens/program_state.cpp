@@ -29,6 +29,7 @@ bool environment_value(char** envp, std::string_view name, std::string& value) {
 void start_program_state(int argc, char** argv, char** envp) {
     program = program_state{};
     program.request_file_path = request_file_path(argc > 1 && argv[1] ? argv[1] : "");
+    // An unset D or C counts as an empty text; only ID's absence is told.
     static_cast<void>(environment_value(envp, "D", program.d));
     static_cast<void>(environment_value(envp, "C", program.c));
     program.id_set = environment_value(envp, "ID", program.id);

@@ -13,14 +13,14 @@ using namespace alopt;
 namespace {
 
 // Entries from "NAME:STA" texts (station as stored, three characters).
-std::vector<roster_entry> entries_of(const std::vector<std::string>& specs) {
+std::vector<roster_entry> entries_of(const std::vector<std::string>& texts) {
     std::vector<roster_entry> out;
-    for (const std::string& spec : specs) {
+    for (const std::string& text : texts) {
         raw_record record{};
         record.fill(' ');
-        const std::size_t colon = spec.find(':');
-        spec.copy(record.data(), colon);
-        spec.copy(record.data() + roster_station_offset, 3, colon + 1);
+        const std::size_t colon = text.find(':');
+        text.copy(record.data(), colon);
+        text.copy(record.data() + roster_station_offset, 3, colon + 1);
         out.push_back(arrange_for_display(record));
     }
     return out;
@@ -49,10 +49,10 @@ TEST(roster_sort, ByStationIsStableWithTheSecondSessionAfterTheFirst) {
 }
 
 TEST(roster_sort, FiveThousandEqualEntriesKeepTheirOrder) {
-    std::vector<std::string> specs;
+    std::vector<std::string> texts;
     for (int i = 0; i < 5000; ++i)
-        specs.push_back("N" + std::to_string(i) + ":" + (i % 2 ? "   " : "007"));
-    auto entries = entries_of(specs);
+        texts.push_back("N" + std::to_string(i) + ":" + (i % 2 ? "   " : "007"));
+    auto entries = entries_of(texts);
     sort_by_station(entries);
     const std::vector<std::string> lines = shown(entries);
     for (std::size_t i = 1; i < lines.size(); ++i) {
