@@ -9,4 +9,8 @@ void assign_workstations();
 void login_class();
 void stop_automatic_login();
 
+// The assignment list starts each run with the bar on the first student; it
+// keeps the teacher's place from one round of the list to the next.
+void reset_assignment_list();
+
 }  // namespace alopt

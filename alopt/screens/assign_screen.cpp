@@ -188,6 +188,11 @@ void run_list(loaded_roster& roster) {
 
 }  // namespace
 
+void reset_assignment_list() {
+    roster_pane = ui::list_pane{};
+    assign_window = ui::list_window{};
+}
+
 void assign_workstations() {
     program.message_text.clear();
     loaded_roster roster;

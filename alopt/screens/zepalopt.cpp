@@ -83,6 +83,7 @@ bool run_options_menu() {
 int zepalopt_main(int argc, char** argv, char** envp) {
     start_program_state(argc, argv, envp);
     find_help_files();
+    reset_assignment_list();
     if (ui::get_video_mode() != monochrome_mode) {
         static_cast<void>(ui::set_video_mode(colour_text_mode));
     }
