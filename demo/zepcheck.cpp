@@ -80,18 +80,15 @@ int check_class(std::string_view d, std::string_view c) {
     result = alopt::read_title_file(title_path, title);
     if (result != 0) return failed("title file", title_path, result);
     std::printf("%s\n", title);
-    int handle = -1;
-    std::uint32_t records = 0;
-    result = alopt::open_roster(roster_path, handle, records);
+    alopt::roster_reader roster;
+    result = roster.open(roster_path);
     if (result != 0) return failed("roster", roster_path, result);
     char record[alopt::roster_record_size];
-    for (std::uint32_t i = 0; i < records && result == 0; ++i) {
-        result = alopt::read_roster_record(handle, alopt::roster_record(record));
+    for (std::uint32_t i = 0; i < roster.record_count() && result == 0; ++i) {
+        result = roster.read(alopt::roster_record(record));
         if (result == 0)
             std::printf("%d\n", alopt::roster_station(alopt::const_roster_record(record)));
     }
-    const int closed = alopt::close_roster(handle);
-    if (result == 0) result = closed;
     return result == 0 ? 0 : failed("roster", roster_path, result);
 }
 

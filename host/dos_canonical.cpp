@@ -67,10 +67,10 @@ int dos_path_of_host(const std::string& host_path, std::string& dos_path) {
 }
 
 int canonical_dos_path(std::string_view dos_path, std::string& canonical) {
-    std::string host_path;
-    if (int err = resolve_dos_path(dos_path, true, host_path)) return err;
+    host_target target;
+    if (int err = resolve_dos_target(dos_path, true, target)) return err;
     std::string found;
-    if (int err = dos_path_of_host(host_path, found)) return err;
+    if (int err = dos_path_of_host(target.root + "/" + target.relative, found)) return err;
     canonical = dos_upper_case(found);
     return dos_ok;
 }

@@ -6,18 +6,22 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
-#include <vector>
 
 #include "host/dos_error.h"
 #include "host/dos_file.h"
 #include "host/dos_internal.h"
+#include "host/unique_fd.h"
 
 namespace host {
 
 namespace {
+
+constexpr int temporary_attempts = 16;
 
 int errno_error() {
     return dos_error_from_errno(errno);
@@ -39,82 +43,110 @@ int write_all(int fd, std::span<const std::byte> contents) {
     return dos_ok;
 }
 
-int write_in_place(const std::string& path, std::span<const std::byte> contents) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return errno_error();
-    int err = write_all(fd, contents);
-    if (err == dos_ok && fsync(fd) != 0) err = errno_error();
-    if (close(fd) != 0 && err == dos_ok) err = errno_error();
+int write_in_place(const host_target& target, std::span<const std::byte> contents) {
+    unique_fd fd;
+    if (int err = open_beneath(target.root, target.relative, O_WRONLY, 0, fd))
+        return beneath_error(err);
+    int err = write_all(fd.get(), contents);
+    if (err == dos_ok && fsync(fd.get()) != 0) err = errno_error();
+    if (::close(fd.release()) != 0 && err == dos_ok) err = errno_error();
     return err;
 }
 
-void sync_folder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // The rename is already visible; flushing the folder only hurries it to
-    // the medium, so a failure here changes nothing the caller could act on.
-    static_cast<void>(fsync(fd));
-    close(fd);
+// The file a link inside the drive leads to, as a target of its own, so the
+// file is replaced where it lies and the link stays.
+int followed_target(const host_target& named, host_target& real) {
+    std::unique_ptr<char, decltype(&std::free)> root(realpath(named.root.c_str(), nullptr),
+                                                     &std::free);
+    const std::string path = named.root + "/" + named.relative;
+    std::unique_ptr<char, decltype(&std::free)> file(realpath(path.c_str(), nullptr), &std::free);
+    if (!root || !file) return errno_error();
+    const std::string base = root.get();
+    const std::string found = file.get();
+    const std::size_t skip = base == "/" ? 1 : base.size() + 1;
+    if (found.size() < skip || found.compare(0, base.size(), base) != 0) return dos_access_denied;
+    real = {base, found.substr(skip)};
+    return dos_ok;
 }
 
-// The temporary file beside `path`, created exclusively; -1 with errno set
-// when the folder takes no new file.
-int create_temporary(const std::string& path, std::string& temporary) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::vector<char> name(folder.begin(), folder.end());
-    const std::string pattern = "/.zep-rewrite-XXXXXX";
-    name.insert(name.end(), pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) temporary = name.data();
-    return fd;
+// A new file of a name no other writer uses, in the folder `dir`.
+int create_temporary(int dir, std::string& name, unique_fd& fd) {
+    std::random_device seed;
+    for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
+        char text[32];
+        std::snprintf(text, sizeof text, ".zep-rewrite-%08x", static_cast<unsigned>(seed()));
+        fd.reset(openat(dir, text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd) {
+            name = text;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+void sync_folder(int dir) {
+    unique_fd folder(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The rename is already visible; flushing the folder only hurries it to
+    // the medium, so a failure here changes nothing the caller could act on.
+    if (folder) static_cast<void>(fsync(folder.get()));
 }
 
 }  // namespace
 
 int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> contents,
                        rewrite_way* way) {
-    std::string named;
-    if (int err = resolve_dos_path(dos_path, false, named)) return err;
-    // A link is followed, so the file it leads to is replaced, not the link.
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(named.c_str(), nullptr), &std::free);
-    if (!real) return errno_error();
-    const std::string path = real.get();
+    host_target named;
+    if (int err = resolve_dos_target(dos_path, false, named)) return err;
+    host_target target;
+    if (int err = followed_target(named, target)) return err;
+    unique_fd file;
+    if (int err = open_beneath(target.root, target.relative, O_RDONLY, 0, file))
+        return beneath_error(err);
     struct stat old {};
-    if (stat(path.c_str(), &old) != 0) return errno_error();
+    if (fstat(file.get(), &old) != 0) return errno_error();
     if (!S_ISREG(old.st_mode)) return dos_access_denied;
+    const xattr_place old_place{file.get(), nullptr};
     std::uint8_t attributes = 0;
-    if (int err = host_attributes(path, attributes)) return err;
+    if (int err = place_attributes(old_place, old, attributes)) return err;
     if (attributes & attr_read_only) return dos_access_denied;
-    if (access(path.c_str(), W_OK) != 0) return errno_error();
 
     if (way) *way = rewrite_way::in_place;
+    unique_fd dir;
+    std::string name;
+    if (int err = open_parent_beneath(target.root, target.relative, dir, name))
+        return beneath_error(err);
     std::string temporary;
-    const int fd = create_temporary(path, temporary);
-    if (fd < 0) {
-        if (errno == EACCES || errno == EPERM) return write_in_place(path, contents);
-        return errno_error();
+    unique_fd fd;
+    if (int err = create_temporary(dir.get(), temporary, fd)) {
+        if (err == EACCES || err == EPERM) return write_in_place(target, contents);
+        return dos_error_from_errno(err);
     }
     struct stat fresh {};
     const bool kept =
-        fstat(fd, &fresh) == 0 && fchmod(fd, old.st_mode & 07777) == 0 &&
-        (fresh.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
-    if (!kept) {
-        close(fd);
-        unlink(temporary.c_str());
-        return write_in_place(path, contents);
-    }
-    int err = write_all(fd, contents);
-    if (err == dos_ok && fsync(fd) != 0) err = errno_error();
-    if (close(fd) != 0 && err == dos_ok) err = errno_error();
-    if (err == dos_ok) err = store_attributes(temporary, attributes & ~attr_directory);
-    if (err == dos_ok && rename(temporary.c_str(), path.c_str()) != 0) err = errno_error();
-    if (err != dos_ok) {
-        unlink(temporary.c_str());
+        fstat(fd.get(), &fresh) == 0 && fchmod(fd.get(), old.st_mode & 07777) == 0 &&
+        (fresh.st_gid == old.st_gid || fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) == 0);
+    auto give_up = [&](int err) {
+        fd.reset();
+        // The temporary file is ours alone; nothing else refers to it.
+        static_cast<void>(unlinkat(dir.get(), temporary.c_str(), 0));
         return err;
+    };
+    if (!kept) {
+        static_cast<void>(give_up(dos_ok));
+        return write_in_place(target, contents);
     }
-    sync_folder(path.substr(0, path.rfind('/')));
+    int err = write_all(fd.get(), contents);
+    if (err == dos_ok && fsync(fd.get()) != 0) err = errno_error();
+    if (err == dos_ok && fstat(fd.get(), &fresh) != 0) err = errno_error();
+    if (err == dos_ok)
+        err = store_place_attributes(xattr_place{fd.get(), nullptr}, fresh,
+                                     attributes & ~attr_directory);
+    if (err == dos_ok && ::close(fd.release()) != 0) err = errno_error();
+    if (err == dos_ok && renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0)
+        err = errno_error();
+    if (err != dos_ok) return give_up(err);
+    sync_folder(dir.get());
     if (way) *way = rewrite_way::replaced;
     return dos_ok;
 }
