@@ -43,11 +43,19 @@ int write_all(int fd, std::span<const std::byte> contents) {
     return dos_ok;
 }
 
-int write_in_place(const host_target& target, std::span<const std::byte> contents) {
+// The whole contents written over the old file's, then `attributes` stored.
+int write_in_place(const host_target& target, std::span<const std::byte> contents,
+                   std::uint8_t attributes) {
     unique_fd fd;
     if (int err = open_beneath(target.root, target.relative, O_WRONLY, 0, fd))
         return beneath_error(err);
     int err = write_all(fd.get(), contents);
+    // A shorter file must not keep the old tail.
+    if (err == dos_ok && ftruncate(fd.get(), static_cast<off_t>(contents.size())) != 0)
+        err = errno_error();
+    struct stat st {};
+    if (err == dos_ok && fstat(fd.get(), &st) != 0) err = errno_error();
+    if (err == dos_ok) err = store_place_attributes(xattr_place{fd.get(), nullptr}, st, attributes);
     if (err == dos_ok && fsync(fd.get()) != 0) err = errno_error();
     if (::close(fd.release()) != 0 && err == dos_ok) err = errno_error();
     return err;
@@ -70,12 +78,12 @@ int followed_target(const host_target& named, host_target& real) {
 }
 
 // A new file of a name no other writer uses, in the folder `dir`.
-int create_temporary(int dir, std::string& name, unique_fd& fd) {
+int create_temporary(int dir, mode_t mode, std::string& name, unique_fd& fd) {
     std::random_device seed;
     for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
         char text[32];
         std::snprintf(text, sizeof text, ".zep-rewrite-%08x", static_cast<unsigned>(seed()));
-        fd.reset(openat(dir, text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        fd.reset(openat(dir, text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd) {
             name = text;
             return 0;
@@ -95,21 +103,30 @@ void sync_folder(int dir) {
 }  // namespace
 
 int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> contents,
-                       rewrite_way* way) {
+                       std::uint8_t added_attributes, rewrite_way* way) {
+    if (added_attributes & (attr_volume | attr_directory)) return dos_access_denied;
     host_target named;
-    if (int err = resolve_dos_target(dos_path, false, named)) return err;
+    if (int err = resolve_dos_target(dos_path, true, named)) return err;
     host_target target;
-    if (int err = followed_target(named, target)) return err;
-    unique_fd file;
-    if (int err = open_beneath(target.root, target.relative, O_RDONLY, 0, file))
-        return beneath_error(err);
+    const int followed = followed_target(named, target);
+    const bool exists = followed == dos_ok;
+    if (!exists && followed != dos_file_not_found) return followed;
+    if (!exists) target = named;
+
     struct stat old {};
-    if (fstat(file.get(), &old) != 0) return errno_error();
-    if (!S_ISREG(old.st_mode)) return dos_access_denied;
-    const xattr_place old_place{file.get(), nullptr};
     std::uint8_t attributes = 0;
-    if (int err = place_attributes(old_place, old, attributes)) return err;
-    if (attributes & attr_read_only) return dos_access_denied;
+    if (exists) {
+        unique_fd file;
+        if (int err = open_beneath(target.root, target.relative, O_RDONLY, 0, file))
+            return beneath_error(err);
+        if (fstat(file.get(), &old) != 0) return errno_error();
+        if (!S_ISREG(old.st_mode)) return dos_access_denied;
+        if (int err = place_attributes(xattr_place{file.get(), nullptr}, old, attributes))
+            return err;
+        if (attributes & attr_read_only) return dos_access_denied;
+        attributes &= static_cast<std::uint8_t>(~attr_directory);
+    }
+    attributes |= added_attributes;
 
     if (way) *way = rewrite_way::in_place;
     unique_fd dir;
@@ -118,14 +135,18 @@ int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> con
         return beneath_error(err);
     std::string temporary;
     unique_fd fd;
-    if (int err = create_temporary(dir.get(), temporary, fd)) {
-        if (err == EACCES || err == EPERM) return write_in_place(target, contents);
+    // A new file gets the mode any new file gets (0666 less the umask); a
+    // replacement starts private and takes the old file's mode below.
+    if (int err = create_temporary(dir.get(), exists ? 0600 : 0666, temporary, fd)) {
+        if (exists && (err == EACCES || err == EPERM))
+            return write_in_place(target, contents, attributes);
         return dos_error_from_errno(err);
     }
     struct stat fresh {};
     const bool kept =
-        fstat(fd.get(), &fresh) == 0 && fchmod(fd.get(), old.st_mode & 07777) == 0 &&
-        (fresh.st_gid == old.st_gid || fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) == 0);
+        !exists ||
+        (fstat(fd.get(), &fresh) == 0 && fchmod(fd.get(), old.st_mode & 07777) == 0 &&
+         (fresh.st_gid == old.st_gid || fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) == 0));
     auto give_up = [&](int err) {
         fd.reset();
         // The temporary file is ours alone; nothing else refers to it.
@@ -134,14 +155,13 @@ int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> con
     };
     if (!kept) {
         static_cast<void>(give_up(dos_ok));
-        return write_in_place(target, contents);
+        return write_in_place(target, contents, attributes);
     }
     int err = write_all(fd.get(), contents);
     if (err == dos_ok && fsync(fd.get()) != 0) err = errno_error();
     if (err == dos_ok && fstat(fd.get(), &fresh) != 0) err = errno_error();
     if (err == dos_ok)
-        err = store_place_attributes(xattr_place{fd.get(), nullptr}, fresh,
-                                     attributes & ~attr_directory);
+        err = store_place_attributes(xattr_place{fd.get(), nullptr}, fresh, attributes);
     if (err == dos_ok && ::close(fd.release()) != 0) err = errno_error();
     if (err == dos_ok && renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0)
         err = errno_error();

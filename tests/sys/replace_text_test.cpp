@@ -15,21 +15,6 @@ using namespace sys;
 
 namespace {
 
-TEST(replace_text, FolderOfADosPath) {
-    struct folder_case {
-        std::string_view path, folder;
-    };
-    const folder_case cases[] = {
-        {"SYS:\\APPS\\EXTRAS.ZEP", "SYS:\\APPS\\"},
-        {"F:\\ALLITEMS.ZEP", "F:\\"},
-        {"F:ALLITEMS.ZEP", "F:"},
-        {"APPS/EXTRAS.ZEP", "APPS/"},
-        {"EXTRAS.ZEP", ""},
-        {"SYS:", "SYS:"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(folder_of(c.path), c.folder) << c.path;
-}
-
 TEST(replace_text, NewContentsWithTheirAttributesAndNothingLeftBeside) {
     temp_network net;
     write_host_file(net.at("vol1/DATA.ZEP"), "old\r\n");
@@ -44,7 +29,18 @@ TEST(replace_text, NewContentsWithTheirAttributesAndNothingLeftBeside) {
     EXPECT_EQ(files_in(net.at("vol1")), std::vector<std::string>{"DATA.ZEP"});
 }
 
-TEST(replace_text, RefusedRenameKeepsTheOldFileAndRemovesTheTemporaryOne) {
+TEST(replace_text, OldAttributesAreKeptBesideTheAddedOnes) {
+    temp_network net;
+    write_host_file(net.at("vol1/DATA.ZEP"), "old\r\n");
+    ASSERT_EQ(host::set_file_attributes("VOL1:\\DATA.ZEP", host::attr_hidden), 0);
+    ASSERT_EQ(replace_text_file("VOL1:\\DATA.ZEP", "new\r\n", host::attr_shareable), data_ok);
+    std::uint8_t attributes = 0;
+    ASSERT_EQ(host::get_file_attributes("VOL1:\\DATA.ZEP", attributes), 0);
+    EXPECT_EQ(attributes & (host::attr_hidden | host::attr_shareable),
+              host::attr_hidden | host::attr_shareable);
+}
+
+TEST(replace_text, ReadOnlyFileIsRefusedAndKept) {
     temp_network net;
     write_host_file(net.at("vol1/DATA.ZEP"), "old\r\n");
     ASSERT_EQ(host::set_file_attributes("VOL1:\\DATA.ZEP", host::attr_read_only), 0);

@@ -195,11 +195,11 @@ TEST_F(autolog_fixture, RosterIsNeverCreatedAndReadOnlyIsKept) {
 }
 
 // Where the folder takes no new file but the roster itself is writable, the
-// roster is written in place. Run as root, the rewrite runs in a child as
+// roster is written in place, no old tail left behind. Run as root, the rewrite runs in a child as
 // the unprivileged user, whom the folder's mode binds.
 TEST_F(autolog_fixture, RosterInFolderWithoutWriteAccessIsWrittenInPlace) {
     const std::string folder = net.at("sys/CLASSES/G3/ART");
-    write_host_file(folder + "/ART.USE", "old contents");
+    write_host_file(folder + "/ART.USE", "old and longer contents");
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     ASSERT_EQ(chmod((folder + "/ART.USE").c_str(), 0666), 0);
     for (std::string up = folder; up.size() > 1; up = up.substr(0, up.rfind('/'))) {
@@ -217,7 +217,7 @@ TEST_F(autolog_fixture, RosterInFolderWithoutWriteAccessIsWrittenInPlace) {
         if (access(folder.c_str(), W_OK) == 0) _exit(91);
         host::rewrite_way way = host::rewrite_way::replaced;
         const int rc = host::rewrite_file_whole("SYS:\\CLASSES\\G3\\ART\\ART.USE",
-                                                std::as_bytes(std::span(contents)), &way);
+                                                std::as_bytes(std::span(contents)), 0, &way);
         _exit(rc != 0 ? rc : way == host::rewrite_way::in_place ? 0 : 92);
     }
     int status = 0;
