@@ -126,8 +126,10 @@ void BM_one_read(benchmark::State& state) {
             state.SkipWithError("open failed");
             break;
         }
-        host::read_file(handle, buffer, got);
-        host::close_file(handle);
+        if (host::read_file(handle, buffer, got) != 0 || host::close_file(handle) != 0) {
+            state.SkipWithError("read failed");
+            break;
+        }
         benchmark::DoNotOptimize(got);
     }
     report_calls(state);

@@ -37,7 +37,7 @@ void zep_wait_signal(benchmark::State& state) {
             break;
         }
     }
-    host::semaphore_close(h);
+    if (host::semaphore_close(h) != host::shell_ok) state.SkipWithError("close failed");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

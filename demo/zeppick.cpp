@@ -49,13 +49,14 @@ int read_lines(const char* path) {
     std::array<std::byte, 4096> chunk;
     for (std::size_t count = 0;;) {
         if (const int error = host::read_file(handle, chunk, count)) {
-            host::close_file(handle);
+            // Read only: closing it cannot lose anything.
+            static_cast<void>(host::close_file(handle));
             return error;
         }
         if (count == 0) break;
         data.append(reinterpret_cast<const char*>(chunk.data()), count);
     }
-    host::close_file(handle);
+    static_cast<void>(host::close_file(handle));
     std::size_t start = 0;
     while (start < data.size()) {
         std::size_t end = data.find('\n', start);

@@ -142,8 +142,8 @@ std::string samba_attribute_value(std::string_view old, std::uint8_t attributes)
 // `mode` holds the entry's type, and its permission bits when
 // `permissions_known`; only a file system without extended attributes needs
 // those, and then they are read here.
-int attributes_of(const xattr_place& place, mode_t mode, bool permissions_known,
-                  std::uint8_t& attributes) {
+dos_error attributes_of(const xattr_place& place, mode_t mode, bool permissions_known,
+                        std::uint8_t& attributes) {
     attributes = S_ISDIR(mode) ? attr_directory : 0;
     // Only files and folders carry user attributes.
     if (!S_ISDIR(mode) && !S_ISREG(mode)) return dos_ok;
@@ -162,16 +162,18 @@ int attributes_of(const xattr_place& place, mode_t mode, bool permissions_known,
     return dos_ok;
 }
 
-int place_attributes(const xattr_place& place, const struct stat& st, std::uint8_t& attributes) {
+dos_error place_attributes(const xattr_place& place, const struct stat& st,
+                           std::uint8_t& attributes) {
     return attributes_of(place, st.st_mode, true, attributes);
 }
 
-int place_attributes_of_type(const xattr_place& place, mode_t type, std::uint8_t& attributes) {
+dos_error place_attributes_of_type(const xattr_place& place, mode_t type,
+                                   std::uint8_t& attributes) {
     return attributes_of(place, type, false, attributes);
 }
 
-int store_place_attributes(const xattr_place& place, const struct stat& st,
-                           std::uint8_t attributes) {
+dos_error store_place_attributes(const xattr_place& place, const struct stat& st,
+                                 std::uint8_t attributes) {
     std::string old;
     int err = read_value(place, dos_attrib_name, old);
     if (err != 0 && err != ENODATA && !is_unsupported(err)) return dos_error_from_errno(err);
@@ -187,15 +189,16 @@ int store_place_attributes(const xattr_place& place, const struct stat& st,
     return dos_error_from_errno(err);
 }
 
-int set_place_attributes(const xattr_place& place, std::uint8_t attributes, std::uint8_t& stored) {
+dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes,
+                               std::uint8_t& stored) {
     struct stat st {};
     if (place.stat(st) != 0) return dos_error_from_errno(errno);
-    if (int err = place_attributes(place, st, stored)) return err;
+    if (dos_error err = place_attributes(place, st, stored)) return err;
     // DOS refuses the volume and directory bits, and a directory's
     // attributes are not changed here either.
     if ((attributes & (attr_volume | attr_directory)) || (stored & attr_directory))
         return dos_access_denied;
-    if (int err = store_place_attributes(place, st, attributes & stored_bits)) return err;
+    if (dos_error err = store_place_attributes(place, st, attributes & stored_bits)) return err;
     if (place.stat(st) != 0) return dos_error_from_errno(errno);
     return place_attributes(place, st, stored);
 }
@@ -207,9 +210,9 @@ bool place_read_only(const xattr_place& place) {
            (attributes & attr_read_only);
 }
 
-int get_file_attributes(std::string_view dos_path, std::uint8_t& attributes) {
+dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes) {
     host_target target;
-    if (int err = resolve_dos_target(dos_path, false, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
     unique_fd fd;
     if (int err = open_beneath(target.root, target.relative, O_PATH, 0, fd))
         return beneath_error(err);
@@ -219,9 +222,9 @@ int get_file_attributes(std::string_view dos_path, std::uint8_t& attributes) {
     return place_attributes(place, st, attributes);
 }
 
-int set_file_attributes(std::string_view dos_path, std::uint8_t attributes) {
+dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes) {
     host_target target;
-    if (int err = resolve_dos_target(dos_path, false, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
     unique_fd fd;
     if (int err = open_beneath(target.root, target.relative, O_PATH, 0, fd))
         return beneath_error(err);

@@ -43,7 +43,7 @@ bool below(const std::string& root, const std::string& path, std::string& rest) 
 
 }  // namespace
 
-int dos_path_of_host(const std::string& host_path, std::string& dos_path) {
+dos_error dos_path_of_host(const std::string& host_path, std::string& dos_path) {
     const std::string real = real_entry_path(host_path);
     if (real.empty()) return dos_path_not_found;
     std::string rest;
@@ -66,11 +66,11 @@ int dos_path_of_host(const std::string& host_path, std::string& dos_path) {
     return dos_path_not_found;
 }
 
-int canonical_dos_path(std::string_view dos_path, std::string& canonical) {
+dos_error canonical_dos_path(std::string_view dos_path, std::string& canonical) {
     host_target target;
-    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
     std::string found;
-    if (int err = dos_path_of_host(target.root + "/" + target.relative, found)) return err;
+    if (dos_error err = dos_path_of_host(target.root + "/" + target.relative, found)) return err;
     canonical = dos_upper_case(found);
     return dos_ok;
 }

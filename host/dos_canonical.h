@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "host/dos_error.h"
+
 namespace host {
 
 // The DOS path that reaches a host path: the volume whose folder holds it
 // (the first in volume order), else a drive mapped to a host folder that
 // holds it, else C: when it is the host root. Path not found when none does.
-int dos_path_of_host(const std::string& host_path, std::string& dos_path);
+dos_error dos_path_of_host(const std::string& host_path, std::string& dos_path);
 
 // The canonical form of a DOS path: resolved (links followed, names in the
 // host's spelling), given in its volume's form and upper-cased. The last
 // name may be a file that does not exist yet.
-int canonical_dos_path(std::string_view dos_path, std::string& canonical);
+dos_error canonical_dos_path(std::string_view dos_path, std::string& canonical);
 
 }  // namespace host

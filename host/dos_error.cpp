@@ -4,7 +4,7 @@
 
 namespace host {
 
-int dos_error_from_errno(int err) {
+dos_error dos_error_from_errno(int err) {
     switch (err) {
         case 0:
             return dos_ok;

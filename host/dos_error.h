@@ -4,7 +4,7 @@
 
 namespace host {
 
-enum dos_error : int {
+enum [[nodiscard]] dos_error : int{
     dos_ok = 0,
     dos_file_not_found = 2,
     dos_path_not_found = 3,
@@ -27,6 +27,6 @@ enum dos_error : int {
 };
 
 // Maps a POSIX errno value to the DOS error number a DOS program expects.
-int dos_error_from_errno(int err);
+dos_error dos_error_from_errno(int err);
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_error.h"
 #include "host/unique_fd.h"
 
 namespace host {
@@ -29,12 +30,12 @@ enum dos_attribute : std::uint8_t {
 };
 
 // Reads the attribute byte of a file or directory (directory bit derived).
-int get_file_attributes(std::string_view dos_path, std::uint8_t& attributes);
+dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes);
 // Stores R, H, S, A and shareable. The directory bit and the volume bit are
 // refused, and so are folders: all give access denied. A file system without
 // extended attributes keeps only read only (in the mode bits), says so once
 // on the standard error stream, and the request succeeds with what it kept.
-int set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
+dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
 
 // ---- Paths ----------------------------------------------------------------
 
@@ -43,15 +44,15 @@ int set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
 // component may name an entry that does not exist yet (kept as written).
 // ".." stops at the root. Fails with path not found when a directory on the
 // way does not exist and with invalid drive for an unmapped drive or volume.
-int resolve_path(std::string_view dos_path, std::string& host_path);
+dos_error resolve_path(std::string_view dos_path, std::string& host_path);
 
 // The current drive (0 = A) and the current directory of a drive, numbered
 // the same way (without drive or leading backslash, "" at the root).
 int current_drive();
-int current_directory(int drive, std::string& dir);
+dos_error current_directory(int drive, std::string& dir);
 // Changes the current directory of the path's drive (DOS 3Bh); when that is
 // the current drive, the host working directory follows.
-int change_directory(std::string_view dos_path);
+dos_error change_directory(std::string_view dos_path);
 
 // Drive data (DOS 36h): free space of the drive's folder.
 struct drive_data {
@@ -60,7 +61,7 @@ struct drive_data {
     std::uint32_t bytes_per_sector = 0;
     std::uint32_t total_clusters = 0;
 };
-int get_drive_data(int drive, drive_data& data);  // drive 0 = current, 1 = A
+dos_error get_drive_data(int drive, drive_data& data);  // drive 0 = current, 1 = A
 
 // ---- Handles --------------------------------------------------------------
 
@@ -68,36 +69,36 @@ enum class open_access { read = 0, write = 1, read_write = 2 };
 // Text mode: CR LF read as LF and Ctrl-Z ends the file; LF written as CR LF.
 enum class open_mode { binary, text };
 
-int open_file(std::string_view dos_path, open_access access, int& handle,
-              open_mode mode = open_mode::binary);
+dos_error open_file(std::string_view dos_path, open_access access, int& handle,
+                    open_mode mode = open_mode::binary);
 // Creates or truncates (DOS 3Ch) with the given attributes.
-int create_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
-                open_mode mode = open_mode::binary);
+dos_error create_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
+                      open_mode mode = open_mode::binary);
 // Creates a file that must not exist yet (DOS 5Bh): file exists when it does,
 // so two writers never share one new file.
-int create_new_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
-                    open_mode mode = open_mode::binary);
+dos_error create_new_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
+                          open_mode mode = open_mode::binary);
 // Opens for appending, creating the file when it is missing.
-int open_append(std::string_view dos_path, int& handle, open_mode mode = open_mode::binary);
-int read_file(int handle, std::span<std::byte> buffer, std::size_t& count);
-int write_file(int handle, std::span<const std::byte> data, std::size_t& count);
+dos_error open_append(std::string_view dos_path, int& handle, open_mode mode = open_mode::binary);
+dos_error read_file(int handle, std::span<std::byte> buffer, std::size_t& count);
+dos_error write_file(int handle, std::span<const std::byte> data, std::size_t& count);
 enum class seek_origin { start = 0, current = 1, end = 2 };
-int seek_file(int handle, std::int64_t offset, seek_origin origin, std::uint32_t& position);
+dos_error seek_file(int handle, std::int64_t offset, seek_origin origin, std::uint32_t& position);
 // Flushes the handle's data to the medium.
-int flush_file(int handle);
-int close_file(int handle);
+dos_error flush_file(int handle);
+dos_error close_file(int handle);
 
 // Packed DOS date and time of a handle's file (DOS 57h), local time, 2-second
 // resolution: date = (year-1980)<<9 | month<<5 | day, time = h<<11 | m<<5 | s/2.
-int get_file_time(int handle, std::uint16_t& date, std::uint16_t& time);
-int set_file_time(int handle, std::uint16_t date, std::uint16_t time);
+dos_error get_file_time(int handle, std::uint16_t& date, std::uint16_t& time);
+dos_error set_file_time(int handle, std::uint16_t date, std::uint16_t time);
 
-int delete_file(std::string_view dos_path);
-int rename_file(std::string_view from, std::string_view to);
+dos_error delete_file(std::string_view dos_path);
+dos_error rename_file(std::string_view from, std::string_view to);
 // Replaces `to` by `from` in one atomic step (both in one folder); a missing
 // `to` is no error. Read only on `to` refuses with access denied.
-int replace_file(std::string_view from, std::string_view to);
-int make_directory(std::string_view dos_path);
+dos_error replace_file(std::string_view from, std::string_view to);
+dos_error make_directory(std::string_view dos_path);
 
 // ---- Directory search (DOS 4Eh / 4Fh) ---------------------------------------
 
@@ -138,16 +139,16 @@ struct find_area {
 // attribute asks for them; the volume label never (there is none). Host
 // names that no DOS name can be (holding '\', ':' or control characters) are
 // passed over, and so are links that lead out of the drive or nowhere.
-int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area,
-               find_fields fields = find_fields::all);
-int find_next(find_area& area);
+dos_error find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area,
+                     find_fields fields = find_fields::all);
+dos_error find_next(find_area& area);
 
 // Sets the attributes of the entry the search found last (that entry itself,
 // never a name looked up again), as set_file_attributes does, and reads back
 // into `stored` what the entry holds afterwards (what a file system without
 // extended attributes could keep), also when the request fails.
-[[nodiscard]] int set_found_attributes(const find_area& area, std::uint8_t attributes,
-                                       std::uint8_t& stored);
+dos_error set_found_attributes(const find_area& area, std::uint8_t attributes,
+                               std::uint8_t& stored);
 
 // DOS wildcard match of a name against a pattern, A-Z case ignored: "*.*"
 // matches every name, "?" one character (or none at the end of a part).

@@ -72,18 +72,18 @@ bool dos_name_matches(std::string_view pattern, std::string_view name) {
     return part_matches(p.base, n.base) && part_matches(p.ext, n.ext);
 }
 
-int find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area,
-               find_fields fields) {
+dos_error find_first(std::string_view dos_pattern, std::uint8_t search_attributes, find_area& area,
+                     find_fields fields) {
     area = {};
     dos_path_parts parts;
-    if (int err = parse_dos_path(dos_pattern, parts)) return err;
+    if (dos_error err = parse_dos_path(dos_pattern, parts)) return err;
     if (parts.components.empty()) return dos_file_not_found;
     std::string pattern = parts.components.back();
     parts.components.pop_back();
     dos_location where;
-    if (int err = locate_dos_path(parts, where)) return err;
+    if (dos_error err = locate_dos_path(parts, where)) return err;
     host_target folder;
-    if (int err = match_host_target(where, false, folder))
+    if (dos_error err = match_host_target(where, false, folder))
         return err == dos_file_not_found ? dos_path_not_found : err;
     if (int err = open_beneath(folder.root, folder.relative, O_RDONLY | O_DIRECTORY, 0, area.dir))
         return beneath_error(err);
@@ -135,7 +135,7 @@ bool examine(find_area& area, const find_entry& entry, std::uint8_t& attributes,
 
 }  // namespace
 
-int find_next(find_area& area) {
+dos_error find_next(find_area& area) {
     while (area.next < area.pending.size()) {
         const find_entry& entry = area.pending[area.next++];
         if (!dos_name_matches(area.pattern, entry.name)) continue;
@@ -160,7 +160,8 @@ int find_next(find_area& area) {
     return dos_no_more_files;
 }
 
-int set_found_attributes(const find_area& area, std::uint8_t attributes, std::uint8_t& stored) {
+dos_error set_found_attributes(const find_area& area, std::uint8_t attributes,
+                               std::uint8_t& stored) {
     stored = area.attribute;
     if (!area.dir || area.name.empty()) return dos_file_not_found;
     const xattr_place place = area.found_target ? xattr_place{area.found_target.get(), nullptr}

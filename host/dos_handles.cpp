@@ -33,12 +33,12 @@ open_handle* lookup(int handle) {
     return h.fd >= 0 ? &h : nullptr;
 }
 
-int errno_error() {
+dos_error errno_error() {
     return dos_error_from_errno(errno);
 }
 
 // Takes a free handle for `fd`; the fd is closed when the table is full.
-int adopt(int fd, open_mode mode, int& handle) {
+dos_error adopt(int fd, open_mode mode, int& handle) {
     for (int i = first_handle; i < handle_count; ++i) {
         open_handle& h = handles[static_cast<std::size_t>(i)];
         if (h.fd < 0) {
@@ -63,7 +63,7 @@ int open_flags(open_access access) {
     return O_RDONLY;
 }
 
-int write_all(int fd, const char* data, std::size_t size) {
+dos_error write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
         if (n < 0) {
@@ -78,7 +78,7 @@ int write_all(int fd, const char* data, std::size_t size) {
 
 // Text mode read: CR LF becomes LF, Ctrl-Z ends the file. The buffer is
 // filled unless the file ends, so a short count means the end.
-int read_text(open_handle& h, std::span<std::byte> buffer, std::size_t& count) {
+dos_error read_text(open_handle& h, std::span<std::byte> buffer, std::size_t& count) {
     std::vector<char> raw(buffer.size());
     while (count < buffer.size() && !h.at_end_mark) {
         const ssize_t n = read(h.fd, raw.data(), buffer.size() - count);
@@ -111,7 +111,7 @@ int read_text(open_handle& h, std::span<std::byte> buffer, std::size_t& count) {
     return dos_ok;
 }
 
-int write_text(open_handle& h, std::span<const std::byte> data, std::size_t& count) {
+dos_error write_text(open_handle& h, std::span<const std::byte> data, std::size_t& count) {
     std::string out;
     out.reserve(data.size() + data.size() / 8);
     for (std::byte b : data) {
@@ -119,14 +119,14 @@ int write_text(open_handle& h, std::span<const std::byte> data, std::size_t& cou
         if (c == '\n') out += '\r';
         out += c;
     }
-    if (int err = write_all(h.fd, out.data(), out.size())) return err;
+    if (dos_error err = write_all(h.fd, out.data(), out.size())) return err;
     count = data.size();
     return dos_ok;
 }
 
 // Opens a resolved path beneath its drive's folder; DOS opens only files, so
 // a folder is access denied.
-int open_target(const host_target& target, int flags, unique_fd& fd) {
+dos_error open_target(const host_target& target, int flags, unique_fd& fd) {
     if (int err = open_beneath(target.root, target.relative, flags, 0666, fd))
         return beneath_error(err);
     struct stat st {};
@@ -148,44 +148,45 @@ struct parent_entry {
     std::string name;
 };
 
-int open_parent(const host_target& target, parent_entry& entry) {
+dos_error open_parent(const host_target& target, parent_entry& entry) {
     return beneath_error(open_parent_beneath(target.root, target.relative, entry.dir, entry.name));
 }
 
 }  // namespace
 
-int open_file(std::string_view dos_path, open_access access, int& handle, open_mode mode) {
+dos_error open_file(std::string_view dos_path, open_access access, int& handle, open_mode mode) {
     host_target target;
-    if (int err = resolve_dos_target(dos_path, false, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
     unique_fd fd;
-    if (int err = open_target(target, open_flags(access), fd)) return err;
+    if (dos_error err = open_target(target, open_flags(access), fd)) return err;
     if (access != open_access::read && place_read_only(xattr_place{fd.get(), nullptr}))
         return dos_access_denied;
     return adopt(fd.release(), mode, handle);
 }
 
-int create_file(std::string_view dos_path, std::uint8_t attributes, int& handle, open_mode mode) {
+dos_error create_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
+                      open_mode mode) {
     if ((attributes & (attr_volume | attr_directory))) return dos_access_denied;
     host_target target;
-    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
     unique_fd fd;
     // Truncated only once it is known not to be read only.
-    if (int err = open_target(target, O_RDWR | O_CREAT, fd)) return err;
+    if (dos_error err = open_target(target, O_RDWR | O_CREAT, fd)) return err;
     const xattr_place place{fd.get(), nullptr};
     if (place_read_only(place)) return dos_access_denied;
     struct stat st {};
     if (ftruncate(fd.get(), 0) != 0 || fstat(fd.get(), &st) != 0) return errno_error();
-    if (int err = store_place_attributes(place, st, attributes)) return err;
+    if (dos_error err = store_place_attributes(place, st, attributes)) return err;
     return adopt(fd.release(), mode, handle);
 }
 
-int create_new_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
-                    open_mode mode) {
+dos_error create_new_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
+                          open_mode mode) {
     if ((attributes & (attr_volume | attr_directory))) return dos_access_denied;
     host_target target;
-    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
     parent_entry entry;
-    if (int err = open_parent(target, entry)) return err;
+    if (dos_error err = open_parent(target, entry)) return err;
     // Exclusive and without following a link: a name that is taken, even by
     // a link leading nowhere, is taken.
     unique_fd fd(openat(entry.dir.get(), entry.name.c_str(),
@@ -193,9 +194,9 @@ int create_new_file(std::string_view dos_path, std::uint8_t attributes, int& han
     // DOS answers a taken name with its own number, which callers retry on.
     if (!fd) return errno == EEXIST ? dos_file_exists : errno_error();
     struct stat st {};
-    int err = fstat(fd.get(), &st) != 0
-                  ? errno_error()
-                  : store_place_attributes(xattr_place{fd.get(), nullptr}, st, attributes);
+    dos_error err = fstat(fd.get(), &st) != 0
+                        ? errno_error()
+                        : store_place_attributes(xattr_place{fd.get(), nullptr}, st, attributes);
     if (err == dos_ok) err = adopt(fd.release(), mode, handle);
     // The file this call made goes again when it cannot be handed over; if
     // even that fails, it is an empty file under a temporary name.
@@ -203,16 +204,16 @@ int create_new_file(std::string_view dos_path, std::uint8_t attributes, int& han
     return err;
 }
 
-int open_append(std::string_view dos_path, int& handle, open_mode mode) {
+dos_error open_append(std::string_view dos_path, int& handle, open_mode mode) {
     host_target target;
-    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
     unique_fd fd;
-    if (int err = open_target(target, O_WRONLY | O_CREAT | O_APPEND, fd)) return err;
+    if (dos_error err = open_target(target, O_WRONLY | O_CREAT | O_APPEND, fd)) return err;
     if (place_read_only(xattr_place{fd.get(), nullptr})) return dos_access_denied;
     return adopt(fd.release(), mode, handle);
 }
 
-int read_file(int handle, std::span<std::byte> buffer, std::size_t& count) {
+dos_error read_file(int handle, std::span<std::byte> buffer, std::size_t& count) {
     count = 0;
     open_handle* h = lookup(handle);
     if (!h) return dos_invalid_handle;
@@ -227,7 +228,7 @@ int read_file(int handle, std::span<std::byte> buffer, std::size_t& count) {
     }
 }
 
-int write_file(int handle, std::span<const std::byte> data, std::size_t& count) {
+dos_error write_file(int handle, std::span<const std::byte> data, std::size_t& count) {
     count = 0;
     open_handle* h = lookup(handle);
     if (!h) return dos_invalid_handle;
@@ -238,13 +239,13 @@ int write_file(int handle, std::span<const std::byte> data, std::size_t& count) 
         if (here < 0 || ftruncate(h->fd, here) != 0) return errno_error();
         return dos_ok;
     }
-    if (int err = write_all(h->fd, reinterpret_cast<const char*>(data.data()), data.size()))
+    if (dos_error err = write_all(h->fd, reinterpret_cast<const char*>(data.data()), data.size()))
         return err;
     count = data.size();
     return dos_ok;
 }
 
-int seek_file(int handle, std::int64_t offset, seek_origin origin, std::uint32_t& position) {
+dos_error seek_file(int handle, std::int64_t offset, seek_origin origin, std::uint32_t& position) {
     open_handle* h = lookup(handle);
     if (!h) return dos_invalid_handle;
     const int whence = origin == seek_origin::start     ? SEEK_SET
@@ -257,14 +258,14 @@ int seek_file(int handle, std::int64_t offset, seek_origin origin, std::uint32_t
     return dos_ok;
 }
 
-int flush_file(int handle) {
+dos_error flush_file(int handle) {
     open_handle* h = lookup(handle);
     if (!h) return dos_invalid_handle;
     if (fsync(h->fd) != 0 && errno != EINVAL) return errno_error();
     return dos_ok;
 }
 
-int close_file(int handle) {
+dos_error close_file(int handle) {
     open_handle* h = lookup(handle);
     if (!h) return dos_invalid_handle;
     const int fd = h->fd;
@@ -273,7 +274,7 @@ int close_file(int handle) {
     return dos_ok;
 }
 
-int get_file_time(int handle, std::uint16_t& date, std::uint16_t& time) {
+dos_error get_file_time(int handle, std::uint16_t& date, std::uint16_t& time) {
     open_handle* h = lookup(handle);
     if (!h) return dos_invalid_handle;
     struct stat st {};
@@ -282,7 +283,7 @@ int get_file_time(int handle, std::uint16_t& date, std::uint16_t& time) {
     return dos_ok;
 }
 
-int set_file_time(int handle, std::uint16_t date, std::uint16_t time) {
+dos_error set_file_time(int handle, std::uint16_t date, std::uint16_t time) {
     open_handle* h = lookup(handle);
     if (!h) return dos_invalid_handle;
     const std::time_t when = unpack_dos_time(date, time);
@@ -292,11 +293,11 @@ int set_file_time(int handle, std::uint16_t date, std::uint16_t time) {
     return dos_ok;
 }
 
-int delete_file(std::string_view dos_path) {
+dos_error delete_file(std::string_view dos_path) {
     host_target target;
-    if (int err = resolve_dos_target(dos_path, false, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
     parent_entry entry;
-    if (int err = open_parent(target, entry)) return err;
+    if (dos_error err = open_parent(target, entry)) return err;
     struct stat st {};
     if (fstatat(entry.dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno_error();
@@ -305,11 +306,11 @@ int delete_file(std::string_view dos_path) {
     return dos_ok;
 }
 
-int rename_file(std::string_view from, std::string_view to) {
+dos_error rename_file(std::string_view from, std::string_view to) {
     host_target from_target, to_target;
-    if (int err = resolve_dos_target(from, false, from_target)) return err;
+    if (dos_error err = resolve_dos_target(from, false, from_target)) return err;
     if (target_read_only(from_target)) return dos_access_denied;
-    if (int err = resolve_dos_target(to, true, to_target)) return err;
+    if (dos_error err = resolve_dos_target(to, true, to_target)) return err;
     if (to_target.root == from_target.root && to_target.relative == from_target.relative) {
         // Only the case changes: take the new name as written.
         dos_path_parts parts;
@@ -320,8 +321,8 @@ int rename_file(std::string_view from, std::string_view to) {
         if (relative == from_target.relative) return dos_ok;
     }
     parent_entry source, destination;
-    if (int err = open_parent(from_target, source)) return err;
-    if (int err = open_parent(to_target, destination)) return err;
+    if (dos_error err = open_parent(from_target, source)) return err;
+    if (dos_error err = open_parent(to_target, destination)) return err;
     // DOS never renames onto an existing entry.
     if (renameat2(source.dir.get(), source.name.c_str(), destination.dir.get(),
                   destination.name.c_str(), RENAME_NOREPLACE) == 0)
@@ -336,13 +337,13 @@ int rename_file(std::string_view from, std::string_view to) {
     return dos_ok;
 }
 
-int replace_file(std::string_view from, std::string_view to) {
+dos_error replace_file(std::string_view from, std::string_view to) {
     host_target from_target, to_target;
-    if (int err = resolve_dos_target(from, false, from_target)) return err;
-    if (int err = resolve_dos_target(to, true, to_target)) return err;
+    if (dos_error err = resolve_dos_target(from, false, from_target)) return err;
+    if (dos_error err = resolve_dos_target(to, true, to_target)) return err;
     parent_entry source, destination;
-    if (int err = open_parent(from_target, source)) return err;
-    if (int err = open_parent(to_target, destination)) return err;
+    if (dos_error err = open_parent(from_target, source)) return err;
+    if (dos_error err = open_parent(to_target, destination)) return err;
     struct stat st {};
     if (fstatat(destination.dir.get(), destination.name.c_str(), &st, 0) == 0 &&
         S_ISDIR(st.st_mode))
@@ -354,11 +355,11 @@ int replace_file(std::string_view from, std::string_view to) {
     return dos_ok;
 }
 
-int make_directory(std::string_view dos_path) {
+dos_error make_directory(std::string_view dos_path) {
     host_target target;
-    if (int err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
     parent_entry entry;
-    if (int err = open_parent(target, entry)) return err;
+    if (dos_error err = open_parent(target, entry)) return err;
     if (mkdirat(entry.dir.get(), entry.name.c_str(), 0777) != 0) return errno_error();
     return dos_ok;
 }

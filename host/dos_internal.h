@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_error.h"
 #include "host/dos_text.h"
 #include "host/unique_fd.h"
 
@@ -29,7 +30,7 @@ struct dos_path_parts {
 };
 
 // 0, or path not found for an empty prefix (":X") or a NUL in the path.
-int parse_dos_path(std::string_view path, dos_path_parts& parts);
+dos_error parse_dos_path(std::string_view path, dos_path_parts& parts);
 
 // Applies `components` to the directory `dir`: "." stays, ".." goes up but
 // never above the root, so no path leaves its drive's folder.
@@ -45,15 +46,15 @@ struct dos_location {
     std::vector<std::string> names;
 };
 // Applies the drive's current directory to a relative path.
-int locate_dos_path(const dos_path_parts& parts, dos_location& where);
+dos_error locate_dos_path(const dos_path_parts& parts, dos_location& where);
 
 // Host path of `names` below `root`: each name matches an existing entry
 // without regard to case (an exact match first); the last one may be new
 // (kept as written) when `last_may_be_new`. Drive not ready when `root` is
 // missing, path not found when a folder on the way is missing, access denied
 // when a link would lead out of `root`.
-int match_host_path(const std::string& root, const std::vector<std::string>& names,
-                    bool last_may_be_new, std::string& host_path);
+dos_error match_host_path(const std::string& root, const std::vector<std::string>& names,
+                          bool last_may_be_new, std::string& host_path);
 
 // ---- Opening beneath a folder ---------------------------------------------------
 
@@ -63,11 +64,9 @@ struct host_target {
     std::string root;
     std::string relative;
 };
-[[nodiscard]] int resolve_dos_target(std::string_view dos_path, bool last_may_be_new,
-                                     host_target& target);
+dos_error resolve_dos_target(std::string_view dos_path, bool last_may_be_new, host_target& target);
 // match_host_path of a location, as a target.
-[[nodiscard]] int match_host_target(const dos_location& where, bool last_may_be_new,
-                                    host_target& target);
+dos_error match_host_target(const dos_location& where, bool last_may_be_new, host_target& target);
 
 // How open_beneath finds its way: through the kernel where it can, or by its
 // own walk (which the tests also run on their own).
@@ -84,7 +83,7 @@ enum class beneath_walk { kernel, by_hand };
 [[nodiscard]] int open_parent_beneath(const std::string& root, std::string_view relative,
                                       unique_fd& dir, std::string& name);
 // The DOS error of a failed open beneath: leading out is access denied.
-[[nodiscard]] int beneath_error(int err);
+dos_error beneath_error(int err);
 
 // ---- Attributes -------------------------------------------------------------------
 
@@ -109,20 +108,19 @@ struct xattr_place {
 };
 
 // The attribute byte of an entry whose stat is known (directory bit derived).
-[[nodiscard]] int place_attributes(const xattr_place& place, const struct stat& st,
-                                   std::uint8_t& attributes);
+dos_error place_attributes(const xattr_place& place, const struct stat& st,
+                           std::uint8_t& attributes);
 // The same when only the entry's type (S_IFREG, S_IFDIR, ...) is known, as a
 // folder listing gives it: no stat unless the file system lacks extended
 // attributes.
-[[nodiscard]] int place_attributes_of_type(const xattr_place& place, mode_t type,
-                                           std::uint8_t& attributes);
+dos_error place_attributes_of_type(const xattr_place& place, mode_t type, std::uint8_t& attributes);
 // Stores R, H, S, A and shareable.
-[[nodiscard]] int store_place_attributes(const xattr_place& place, const struct stat& st,
-                                         std::uint8_t attributes);
+dos_error store_place_attributes(const xattr_place& place, const struct stat& st,
+                                 std::uint8_t attributes);
 // DOS 4301h on an entry: refuses the derived bits and folders, stores, and
 // reads back into `stored` what the entry now holds.
-[[nodiscard]] int set_place_attributes(const xattr_place& place, std::uint8_t attributes,
-                                       std::uint8_t& stored);
+dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes,
+                               std::uint8_t& stored);
 // Is the entry (a file held open) read only?
 [[nodiscard]] bool place_read_only(const xattr_place& place);
 

@@ -58,8 +58,8 @@ const volume_config* find_volume(std::string_view name) {
 }
 
 // The host folder of a volume path such as 'SYS:\LOGIN' (names matched).
-int volume_folder(std::string_view volume, const std::vector<std::string>& names,
-                  std::string& folder) {
+dos_error volume_folder(std::string_view volume, const std::vector<std::string>& names,
+                        std::string& folder) {
     const volume_config* vol = find_volume(volume);
     if (!vol) return dos_invalid_drive;
     std::vector<std::string> dir;
@@ -69,7 +69,7 @@ int volume_folder(std::string_view volume, const std::vector<std::string>& names
 
 // The host folder a drive letter stands for: C: is the host root unless the
 // configuration maps it.
-int drive_root(char drive, std::string& root) {
+dos_error drive_root(char drive, std::string& root) {
     const auto& drives = config().drives;
     auto it = drives.find(drive);
     if (it == drives.end()) {
@@ -145,7 +145,7 @@ std::vector<std::string>& dir_of(char drive) {
 
 }  // namespace
 
-int locate_dos_path(const dos_path_parts& parts, dos_location& where) {
+dos_error locate_dos_path(const dos_path_parts& parts, dos_location& where) {
     refresh_state();
     where = {};
     if (!parts.volume.empty()) {
@@ -156,14 +156,14 @@ int locate_dos_path(const dos_path_parts& parts, dos_location& where) {
         return dos_ok;
     }
     where.drive = parts.drive ? parts.drive : state.current;
-    if (int err = drive_root(where.drive, where.root)) return err;
+    if (dos_error err = drive_root(where.drive, where.root)) return err;
     if (!parts.absolute) where.names = dir_of(where.drive);
     apply_components(where.names, parts.components);
     return dos_ok;
 }
 
-int match_host_path(const std::string& root, const std::vector<std::string>& names,
-                    bool last_may_be_new, std::string& host_path) {
+dos_error match_host_path(const std::string& root, const std::vector<std::string>& names,
+                          bool last_may_be_new, std::string& host_path) {
     std::string path = root.empty() ? "/" : root;
     struct stat st {};
     // A missing drive folder is a medium that is not there (an unmounted
@@ -209,9 +209,10 @@ int match_host_path(const std::string& root, const std::vector<std::string>& nam
     return dos_ok;
 }
 
-int match_host_target(const dos_location& where, bool last_may_be_new, host_target& target) {
+dos_error match_host_target(const dos_location& where, bool last_may_be_new, host_target& target) {
     std::string host_path;
-    if (int err = match_host_path(where.root, where.names, last_may_be_new, host_path)) return err;
+    if (dos_error err = match_host_path(where.root, where.names, last_may_be_new, host_path))
+        return err;
     target.root = where.root.empty() ? "/" : where.root;
     // The host path is the root followed by the names matched below it.
     std::string_view rest(host_path);
@@ -221,23 +222,23 @@ int match_host_target(const dos_location& where, bool last_may_be_new, host_targ
     return dos_ok;
 }
 
-int resolve_dos_target(std::string_view dos_path, bool last_may_be_new, host_target& target) {
+dos_error resolve_dos_target(std::string_view dos_path, bool last_may_be_new, host_target& target) {
     dos_path_parts parts;
-    if (int err = parse_dos_path(dos_path, parts)) return err;
+    if (dos_error err = parse_dos_path(dos_path, parts)) return err;
     dos_location where;
-    if (int err = locate_dos_path(parts, where)) return err;
+    if (dos_error err = locate_dos_path(parts, where)) return err;
     return match_host_target(where, last_may_be_new, target);
 }
 
-int beneath_error(int err) {
+dos_error beneath_error(int err) {
     return err == EXDEV || err == ELOOP ? dos_access_denied : dos_error_from_errno(err);
 }
 
-int resolve_path(std::string_view dos_path, std::string& host_path) {
+dos_error resolve_path(std::string_view dos_path, std::string& host_path) {
     dos_path_parts parts;
-    if (int err = parse_dos_path(dos_path, parts)) return err;
+    if (dos_error err = parse_dos_path(dos_path, parts)) return err;
     dos_location where;
-    if (int err = locate_dos_path(parts, where)) return err;
+    if (dos_error err = locate_dos_path(parts, where)) return err;
     return match_host_path(where.root, where.names, true, host_path);
 }
 
@@ -246,12 +247,12 @@ int current_drive() {
     return state.current - 'A';
 }
 
-int current_directory(int drive, std::string& dir) {
+dos_error current_directory(int drive, std::string& dir) {
     refresh_state();
     if (drive < 0 || drive > 25) return dos_invalid_drive;
     const char letter = static_cast<char>('A' + drive);
     std::string root;
-    if (int err = drive_root(letter, root)) return err;
+    if (dos_error err = drive_root(letter, root)) return err;
     dir.clear();
     for (const std::string& name : dir_of(letter)) {
         if (!dir.empty()) dir += '\\';
@@ -260,11 +261,11 @@ int current_directory(int drive, std::string& dir) {
     return dos_ok;
 }
 
-int change_directory(std::string_view dos_path) {
+dos_error change_directory(std::string_view dos_path) {
     dos_path_parts parts;
-    if (int err = parse_dos_path(dos_path, parts)) return err;
+    if (dos_error err = parse_dos_path(dos_path, parts)) return err;
     dos_location where;
-    if (int err = locate_dos_path(parts, where)) return err;
+    if (dos_error err = locate_dos_path(parts, where)) return err;
     if (where.drive == 0) {
         // A volume prefix changes the directory of a drive mapped to the
         // volume's root: the current drive when it is one, else the first.
@@ -280,7 +281,7 @@ int change_directory(std::string_view dos_path) {
         if (where.drive == 0) return dos_invalid_drive;
     }
     host_target target;
-    if (int err = match_host_target(where, false, target))
+    if (dos_error err = match_host_target(where, false, target))
         return err == dos_file_not_found ? dos_path_not_found : err;
     unique_fd folder;
     if (int err = open_beneath(target.root, target.relative, O_PATH | O_DIRECTORY, 0, folder))
@@ -298,12 +299,12 @@ int change_directory(std::string_view dos_path) {
     return dos_ok;
 }
 
-int get_drive_data(int drive, drive_data& data) {
+dos_error get_drive_data(int drive, drive_data& data) {
     refresh_state();
     const char letter = drive == 0 ? state.current : static_cast<char>('A' + drive - 1);
     if (drive < 0 || drive > 26) return dos_invalid_drive;
     std::string root;
-    if (int err = drive_root(letter, root)) return err;
+    if (dos_error err = drive_root(letter, root)) return err;
     struct statvfs vfs {};
     if (statvfs(root.c_str(), &vfs) != 0)
         return errno == ENOENT ? dos_drive_not_ready : dos_error_from_errno(errno);

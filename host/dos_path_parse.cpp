@@ -11,7 +11,7 @@ bool is_separator(char c) {
 
 }  // namespace
 
-int parse_dos_path(std::string_view path, dos_path_parts& parts) {
+dos_error parse_dos_path(std::string_view path, dos_path_parts& parts) {
     parts = {};
     if (path.find('\0') != std::string_view::npos) return dos_path_not_found;
     // A prefix is what stands before a colon that no separator precedes: one

@@ -23,12 +23,12 @@ namespace {
 
 constexpr int temporary_attempts = 16;
 
-int errno_error() {
+dos_error errno_error() {
     return dos_error_from_errno(errno);
 }
 
 // Writes everything from offset 0; short writes are continued.
-int write_all(int fd, std::span<const std::byte> contents) {
+dos_error write_all(int fd, std::span<const std::byte> contents) {
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t n =
@@ -44,12 +44,12 @@ int write_all(int fd, std::span<const std::byte> contents) {
 }
 
 // The whole contents written over the old file's, then `attributes` stored.
-int write_in_place(const host_target& target, std::span<const std::byte> contents,
-                   std::uint8_t attributes) {
+dos_error write_in_place(const host_target& target, std::span<const std::byte> contents,
+                         std::uint8_t attributes) {
     unique_fd fd;
     if (int err = open_beneath(target.root, target.relative, O_WRONLY, 0, fd))
         return beneath_error(err);
-    int err = write_all(fd.get(), contents);
+    dos_error err = write_all(fd.get(), contents);
     // A shorter file must not keep the old tail.
     if (err == dos_ok && ftruncate(fd.get(), static_cast<off_t>(contents.size())) != 0)
         err = errno_error();
@@ -63,7 +63,7 @@ int write_in_place(const host_target& target, std::span<const std::byte> content
 
 // The file a link inside the drive leads to, as a target of its own, so the
 // file is replaced where it lies and the link stays.
-int followed_target(const host_target& named, host_target& real) {
+dos_error followed_target(const host_target& named, host_target& real) {
     std::unique_ptr<char, decltype(&std::free)> root(realpath(named.root.c_str(), nullptr),
                                                      &std::free);
     const std::string path = named.root + "/" + named.relative;
@@ -102,13 +102,13 @@ void sync_folder(int dir) {
 
 }  // namespace
 
-int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> contents,
-                       std::uint8_t added_attributes, rewrite_way* way) {
+dos_error rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> contents,
+                             std::uint8_t added_attributes, rewrite_way* way) {
     if (added_attributes & (attr_volume | attr_directory)) return dos_access_denied;
     host_target named;
-    if (int err = resolve_dos_target(dos_path, true, named)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, named)) return err;
     host_target target;
-    const int followed = followed_target(named, target);
+    const dos_error followed = followed_target(named, target);
     const bool exists = followed == dos_ok;
     if (!exists && followed != dos_file_not_found) return followed;
     if (!exists) target = named;
@@ -121,7 +121,7 @@ int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> con
             return beneath_error(err);
         if (fstat(file.get(), &old) != 0) return errno_error();
         if (!S_ISREG(old.st_mode)) return dos_access_denied;
-        if (int err = place_attributes(xattr_place{file.get(), nullptr}, old, attributes))
+        if (dos_error err = place_attributes(xattr_place{file.get(), nullptr}, old, attributes))
             return err;
         if (attributes & attr_read_only) return dos_access_denied;
         attributes &= static_cast<std::uint8_t>(~attr_directory);
@@ -147,7 +147,7 @@ int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> con
         !exists ||
         (fstat(fd.get(), &fresh) == 0 && fchmod(fd.get(), old.st_mode & 07777) == 0 &&
          (fresh.st_gid == old.st_gid || fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) == 0));
-    auto give_up = [&](int err) {
+    auto give_up = [&](dos_error err) {
         fd.reset();
         // The temporary file is ours alone; nothing else refers to it.
         static_cast<void>(unlinkat(dir.get(), temporary.c_str(), 0));
@@ -157,7 +157,7 @@ int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> con
         static_cast<void>(give_up(dos_ok));
         return write_in_place(target, contents, attributes);
     }
-    int err = write_all(fd.get(), contents);
+    dos_error err = write_all(fd.get(), contents);
     if (err == dos_ok && fsync(fd.get()) != 0) err = errno_error();
     if (err == dos_ok && fstat(fd.get(), &fresh) != 0) err = errno_error();
     if (err == dos_ok)

@@ -12,6 +12,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/dos_error.h"
+
 namespace host {
 
 // How the last rewrite_file_whole went about it, for tests and benchmarks.
@@ -22,7 +24,7 @@ enum class rewrite_way { replaced, in_place };
 // access denied, as DOS does. Returns 0 or the DOS error number of the
 // failed step (the old file then stays as it was, unless the in-place write
 // itself failed).
-int rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> contents,
-                       std::uint8_t added_attributes = 0, rewrite_way* way = nullptr);
+dos_error rewrite_file_whole(std::string_view dos_path, std::span<const std::byte> contents,
+                             std::uint8_t added_attributes = 0, rewrite_way* way = nullptr);
 
 }  // namespace host

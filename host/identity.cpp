@@ -120,7 +120,7 @@ void add_os_groups(const passwd& pw, std::vector<bindery_object>& groups) {
 
 }  // namespace
 
-int current_user(bindery_object& user) {
+shell_code current_user(bindery_object& user) {
     const passwd* pw = getpwuid(getuid());
     if (!pw) return shell_no_object;
     user = user_object(*pw);
@@ -131,7 +131,7 @@ std::string supervisor_name() {
     return config().supervisor;
 }
 
-int find_object(std::string_view name, std::uint16_t type, bindery_object& object) {
+shell_code find_object(std::string_view name, std::uint16_t type, bindery_object& object) {
     if (name.empty()) return shell_no_object;
     if (type == type_user) {
         const passwd* pw = find_account(name);
@@ -150,7 +150,7 @@ int find_object(std::string_view name, std::uint16_t type, bindery_object& objec
     return shell_no_object;
 }
 
-int groups_of(const bindery_object& user, std::vector<bindery_object>& groups) {
+shell_code groups_of(const bindery_object& user, std::vector<bindery_object>& groups) {
     groups.clear();
     if (user.type != type_user) return shell_no_object;
     if (const passwd* pw = account_of(user)) add_os_groups(*pw, groups);

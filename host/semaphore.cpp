@@ -151,7 +151,7 @@ bool semaphore_folder(unique_fd& folder) {
         dos_dir = cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR";
     }
     std::string path;
-    const int err = resolve_path(dos_dir, path);
+    const dos_error err = resolve_path(dos_dir, path);
     if (err != dos_ok && err != dos_path_not_found) return false;
     const bool made = err != dos_ok || !is_folder(path);
     if (made && !make_dos_folders(dos_dir)) return false;
@@ -274,7 +274,7 @@ bool holds(const semaphore& sem, int unit) {
 
 // One try at every free unit. 0 taken, shell_timeout none free, shell_invalid
 // when the file system refuses locks.
-int try_take(semaphore& sem) {
+shell_code try_take(semaphore& sem) {
     for (int unit = 0; unit < sem.initial; ++unit) {
         if (holds(sem, unit)) continue;
         if (set_lock(sem.fd, F_WRLCK, unit_base + unit, 1)) {
@@ -301,7 +301,7 @@ bool pause_for(int ms) {
 
 }  // namespace
 
-int semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
+shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
     if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value)
         return shell_invalid;
     const std::string file_name = file_name_of(name);
@@ -326,7 +326,7 @@ int semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
     return shell_ok;
 }
 
-int semaphore_examine(std::uint32_t handle, int& value, int& open_count) {
+shell_code semaphore_examine(std::uint32_t handle, int& value, int& open_count) {
     semaphore* sem = find(handle);
     if (!sem) return shell_invalid;
     const int others_units = count_locked(sem->fd, unit_base, sem->initial);
@@ -335,7 +335,7 @@ int semaphore_examine(std::uint32_t handle, int& value, int& open_count) {
     return shell_ok;
 }
 
-int semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
+shell_code semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
     semaphore* sem = find(handle);
     if (!sem) return shell_invalid;
     using clock = std::chrono::steady_clock;
@@ -343,7 +343,7 @@ int semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
         clock::now() + std::chrono::milliseconds(timeout_ticks * ms_per_day / ticks_per_day);
     int pause = first_pause_ms;
     for (;;) {
-        const int rc = try_take(*sem);
+        const shell_code rc = try_take(*sem);
         if (rc != shell_timeout) return rc;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
@@ -353,7 +353,7 @@ int semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
     }
 }
 
-int semaphore_signal(std::uint32_t handle) {
+shell_code semaphore_signal(std::uint32_t handle) {
     semaphore* sem = find(handle);
     if (!sem || sem->units.empty()) return shell_invalid;
     const int unit = sem->units.back();
@@ -362,7 +362,7 @@ int semaphore_signal(std::uint32_t handle) {
     return shell_ok;
 }
 
-int semaphore_close(std::uint32_t handle) {
+shell_code semaphore_close(std::uint32_t handle) {
     semaphore* sem = find(handle);
     if (!sem) return shell_invalid;
     // Unlocked explicitly: a forked child may share the description.

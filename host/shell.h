@@ -12,7 +12,7 @@
 namespace host {
 
 // Completion codes.
-enum shell_code : int {
+enum [[nodiscard]] shell_code : int{
     shell_ok = 0,
     shell_timeout = 0xFE,        // wait: the time-out ran out
     shell_invalid = 0xFF,        // bad handle, name or value; no such volume
@@ -26,15 +26,15 @@ enum shell_code : int {
 // unit it held and its opens. Names (up to 127 characters, possibly DOS paths)
 // map to files inside the semaphore folder and never leave it.
 
-int semaphore_open(std::string_view name, int initial, std::uint32_t& handle);
-int semaphore_examine(std::uint32_t handle, int& value, int& open_count);
+shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& handle);
+shell_code semaphore_examine(std::uint32_t handle, int& value, int& open_count);
 // Takes one unit; timeout in ticks (0 = try once, 0xFFFF = the longest).
 // A waiting process sleeps; it does not spin.
-int semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks);
+shell_code semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks);
 // Gives back one unit this handle holds.
-int semaphore_signal(std::uint32_t handle);
+shell_code semaphore_signal(std::uint32_t handle);
 // Gives back every unit this handle still holds and closes it.
-int semaphore_close(std::uint32_t handle);
+shell_code semaphore_close(std::uint32_t handle);
 
 // ---- Identity -------------------------------------------------------------------
 
@@ -47,14 +47,14 @@ struct bindery_object {
 
 // The user of this workstation: the OS account of the real user ID,
 // upper-cased, object type 1, an ID derived from the user ID.
-int current_user(bindery_object& user);
+shell_code current_user(bindery_object& user);
 // The login name that always passes the access check (configuration).
 std::string supervisor_name();
 // Looks up a user (type 1) or group (type 2) by name, A-Z case ignored.
-int find_object(std::string_view name, std::uint16_t type, bindery_object& object);
+shell_code find_object(std::string_view name, std::uint16_t type, bindery_object& object);
 // The groups of a user: its OS groups and the configured ones, in a stable
 // order (OS groups in the order the OS gives them, then configured groups).
-int groups_of(const bindery_object& user, std::vector<bindery_object>& groups);
+shell_code groups_of(const bindery_object& user, std::vector<bindery_object>& groups);
 
 // ---- Volumes and connection -----------------------------------------------------
 
@@ -68,9 +68,9 @@ struct volume_info {
     bool removable = false;
 };
 // From statvfs of the volume's folder; shell_invalid for no such volume.
-int volume_statistics(int volume, volume_info& info);
+shell_code volume_statistics(int volume, volume_info& info);
 
 // The configured connection number (1-255); shell_no_connection when none.
-int connection_number(int& number);
+shell_code connection_number(int& number);
 
 }  // namespace host

@@ -21,7 +21,7 @@ std::uint32_t clamp32(unsigned long long value) {
 
 }  // namespace
 
-int volume_statistics(int volume, volume_info& info) {
+shell_code volume_statistics(int volume, volume_info& info) {
     const auto& volumes = config().volumes;
     if (volume < 0 || static_cast<std::size_t>(volume) >= volumes.size()) return shell_invalid;
     struct statvfs fs {};
@@ -39,7 +39,7 @@ int volume_statistics(int volume, volume_info& info) {
     return shell_ok;
 }
 
-int connection_number(int& number) {
+shell_code connection_number(int& number) {
     if (!config().connection) return shell_no_connection;
     number = *config().connection;
     return shell_ok;

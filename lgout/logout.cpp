@@ -29,10 +29,12 @@ void clear_logged_record() {
         if (host::seek_file(handle, offset, host::seek_origin::start, position) == 0) {
             static constexpr std::array<std::byte, record_size> zeros{};
             std::size_t written = 0;
-            host::write_file(handle, zeros, written);
+            // The hook shows nothing and always ends with 0: a failed write
+            // has nobody to be told to at logout.
+            static_cast<void>(host::write_file(handle, zeros, written));
         }
     }
-    host::close_file(handle);
+    static_cast<void>(host::close_file(handle));
 }
 
 int logout_main(int argc, char** argv, char**) {

@@ -56,7 +56,8 @@ std::size_t read_help_file(const char* path, std::span<char> buffer) {
     if (host::open_file(path, host::open_access::read, handle) != 0) return 0;
     std::size_t count = 0;
     const int error = host::read_file(handle, std::as_writable_bytes(buffer), count);
-    host::close_file(handle);
+    // Read only: closing it cannot lose anything.
+    static_cast<void>(host::close_file(handle));
     if (error != 0) return 0;
     return to_text_mode(buffer.first(count));
 }

@@ -49,7 +49,7 @@ TEST_F(handle_fixture, TextModeTranslatesLineEnds) {
                                       host::open_mode::text),
                       0);
             EXPECT_EQ(read_all(handle, chunk), c.text) << c.raw << " chunk " << chunk;
-            host::close_file(handle);
+            EXPECT_EQ(host::close_file(handle), 0);
         }
     }
 

@@ -98,7 +98,7 @@ TEST_F(semaphore_test, no_update_lost_across_processes) {
                 write_host_file(counter, std::to_string(value + 1));
                 if (host::semaphore_signal(h) != 0) return 3;
             }
-            return host::semaphore_close(h);
+            return static_cast<int>(host::semaphore_close(h));
         }));
     }
     for (pid_t pid : pids) EXPECT_EQ(exit_code(pid), 0);
@@ -131,7 +131,7 @@ TEST_F(semaphore_test, timed_wait_gives_up_no_sooner_than_its_time_out) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host::semaphore_wait(h, ticks), host::shell_timeout);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(270));
-    host::semaphore_close(h);
+    EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
 }
 
 TEST_F(semaphore_test, blocked_waiter_sleeps_and_wakes_when_the_holder_dies) {
@@ -203,7 +203,7 @@ TEST_F(semaphore_test, value_and_open_count) {
     // With every handle closed, the next open is the first again.
     ASSERT_EQ(host::semaphore_open("READCOUNT2", 5, a), host::shell_ok);
     check(a, {5, 1}, "reopened");
-    host::semaphore_close(a);
+    EXPECT_EQ(host::semaphore_close(a), host::shell_ok);
 }
 
 // The kernel reports other handles' locks in the order they were taken, not
@@ -227,7 +227,7 @@ TEST_F(semaphore_test, examine_counts_locks_taken_out_of_order) {
     ASSERT_EQ(host::semaphore_examine(h[1], value, opens), host::shell_ok);
     EXPECT_EQ(value, 3);
     EXPECT_EQ(opens, 4);
-    for (auto handle : h) host::semaphore_close(handle);
+    for (auto handle : h) EXPECT_EQ(host::semaphore_close(handle), host::shell_ok);
 }
 
 TEST_F(semaphore_test, bad_requests_are_refused) {
@@ -245,7 +245,7 @@ TEST_F(semaphore_test, bad_requests_are_refused) {
     std::uint32_t h = 0;
     ASSERT_EQ(host::semaphore_open(std::string(127, 'N'), 1, h), host::shell_ok);
     EXPECT_EQ(host::semaphore_signal(h), host::shell_invalid) << "signal without a unit";
-    host::semaphore_close(h);
+    EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
     int value = 0, opens = 0;
     EXPECT_EQ(host::semaphore_wait(h, 0), host::shell_invalid) << "closed handle";
     EXPECT_EQ(host::semaphore_examine(0, value, opens), host::shell_invalid) << "handle 0";
@@ -271,7 +271,7 @@ TEST_F(semaphore_test, names_stay_inside_the_folder) {
     for (const char* name : names) {
         std::uint32_t h = 0;
         ASSERT_EQ(host::semaphore_open(name, 1, h), host::shell_ok) << name;
-        host::semaphore_close(h);
+        EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
     }
     const auto after = files_below(net.root);
     int created = 0;
@@ -291,7 +291,7 @@ TEST_F(semaphore_test, names_ignore_the_case_of_letters) {
     EXPECT_EQ(host::semaphore_wait(upper, 0), host::shell_timeout);
     ASSERT_EQ(host::semaphore_open("SYS:\\LOGIN\\AUTOLOG\\LOGGED", 1, other), host::shell_ok);
     EXPECT_EQ(host::semaphore_wait(other, 0), host::shell_ok);
-    for (auto h : {lower, upper, other}) host::semaphore_close(h);
+    for (auto h : {lower, upper, other}) EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
 }
 
 // The folder is looked up once; one removed while the program runs is made
@@ -299,11 +299,11 @@ TEST_F(semaphore_test, names_ignore_the_case_of_letters) {
 TEST_F(semaphore_test, folder_removed_while_running_is_made_again) {
     std::uint32_t h = 0;
     ASSERT_EQ(host::semaphore_open("FIRST", 1, h), host::shell_ok);
-    host::semaphore_close(h);
+    EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
     std::filesystem::remove_all(folder());
     ASSERT_EQ(host::semaphore_open("SECOND", 1, h), host::shell_ok);
     EXPECT_TRUE(std::filesystem::is_directory(folder()));
-    host::semaphore_close(h);
+    EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
 }
 
 TEST_F(semaphore_test, configured_folder_and_missing_volume) {
@@ -311,12 +311,12 @@ TEST_F(semaphore_test, configured_folder_and_missing_volume) {
     net.reconfigure("[shell]\nsemaphores = \"" + elsewhere + "\"\n");
     std::uint32_t h = 0;
     ASSERT_EQ(host::semaphore_open("HOSTDIR", 1, h), host::shell_ok);
-    host::semaphore_close(h);
+    EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
     EXPECT_EQ(files_below(elsewhere).size(), 1u);
 
     net.reconfigure("[shell]\nsemaphores = 'VOL1:\\DOSSEMS'\n");
     ASSERT_EQ(host::semaphore_open("DOSDIR", 1, h), host::shell_ok);
-    host::semaphore_close(h);
+    EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
     EXPECT_EQ(files_below(net.at("vol1/DOSSEMS")).size(), 1u);
 
     host::set_config({});
@@ -341,7 +341,9 @@ TEST_F(semaphore_test, folder_is_made_only_inside_the_volume) {
         if (c.link_out) fs::create_directory_symlink(outside, net.at("sys/SYSTEM"));
         std::uint32_t h = 0;
         EXPECT_EQ(host::semaphore_open("PLACED", 1, h), c.result) << c.what;
-        if (c.result == host::shell_ok) host::semaphore_close(h);
+        if (c.result == host::shell_ok) {
+            EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
+        }
         EXPECT_TRUE(files_below(outside).empty()) << c.what;
         EXPECT_FALSE(fs::exists(outside + "/SEMAPHOR")) << c.what;
         if (c.result == host::shell_ok) {
