@@ -50,10 +50,10 @@ bool is_dos_error_passed_on(int err) {
 
 }  // namespace
 
-int open_semaphore(std::string_view name, int initial, semaphore_handle& handle) {
+host::shell_code open_semaphore(std::string_view name, int initial, semaphore_handle& handle) {
     if (name.empty() || name.size() > max_semaphore_name) return host::shell_invalid;
     std::uint32_t whole_handle = 0;
-    const int rc = host::semaphore_open(name, initial, whole_handle);
+    const host::shell_code rc = host::semaphore_open(name, initial, whole_handle);
     if (rc == host::shell_ok) {
         handle.high = static_cast<std::uint16_t>(whole_handle >> 16);
         handle.low = static_cast<std::uint16_t>(whole_handle);
@@ -61,19 +61,19 @@ int open_semaphore(std::string_view name, int initial, semaphore_handle& handle)
     return rc;
 }
 
-int examine_semaphore(semaphore_handle handle, int& value, int& open_count) {
+host::shell_code examine_semaphore(semaphore_handle handle, int& value, int& open_count) {
     return host::semaphore_examine(whole(handle), value, open_count);
 }
 
-int wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks) {
+host::shell_code wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks) {
     return host::semaphore_wait(whole(handle), timeout_ticks);
 }
 
-int signal_semaphore(semaphore_handle handle) {
+host::shell_code signal_semaphore(semaphore_handle handle) {
     return host::semaphore_signal(whole(handle));
 }
 
-int close_semaphore(semaphore_handle handle) {
+host::shell_code close_semaphore(semaphore_handle handle) {
     return host::semaphore_close(whole(handle));
 }
 
@@ -109,9 +109,9 @@ void decode_volume_reply(std::span<const std::uint8_t, volume_reply_size> raw,
     reply.removable = get_word(raw, at_removable);
 }
 
-int volume_statistics(int volume, volume_reply& reply) {
+host::shell_code volume_statistics(int volume, volume_reply& reply) {
     host::volume_info info;
-    if (int rc = host::volume_statistics(volume, info)) return rc;
+    if (host::shell_code rc = host::volume_statistics(volume, info)) return rc;
     std::uint8_t raw[volume_reply_size];
     encode_volume_reply(info, raw);
     decode_volume_reply(raw, reply);
@@ -123,21 +123,21 @@ int connection_number() {
     return host::connection_number(number) == host::shell_ok ? number : 0;
 }
 
-int file_attributes(const char* path, std::uint8_t& attributes) {
+host::dos_error file_attributes(const char* path, std::uint8_t& attributes) {
     if (!path) return host::dos_file_not_found;
     return host::get_file_attributes(path, attributes);
 }
 
-int set_file_attributes(const char* path, std::uint8_t attributes) {
+host::dos_error set_file_attributes(const char* path, std::uint8_t attributes) {
     if (!path) return host::dos_file_not_found;
     return host::set_file_attributes(path, attributes);
 }
 
-int make_shareable(const char* path) {
+host::dos_error make_shareable(const char* path) {
     std::uint8_t attributes = 0;
-    int err = file_attributes(path, attributes);
+    host::dos_error err = file_attributes(path, attributes);
     if (err == 0) err = set_file_attributes(path, attributes | host::attr_shareable);
-    return is_dos_error_passed_on(err) ? err : 0;
+    return is_dos_error_passed_on(err) ? err : host::dos_ok;
 }
 
 }  // namespace sys

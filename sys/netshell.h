@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "host/dos_error.h"
 #include "host/shell.h"
 
 namespace sys {
@@ -18,11 +19,11 @@ struct semaphore_handle {
 };
 
 // A name of 1 to 127 characters (an upper-case word or a file's full path).
-int open_semaphore(std::string_view name, int initial, semaphore_handle& handle);
-int examine_semaphore(semaphore_handle handle, int& value, int& open_count);
-int wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks);
-int signal_semaphore(semaphore_handle handle);
-int close_semaphore(semaphore_handle handle);
+host::shell_code open_semaphore(std::string_view name, int initial, semaphore_handle& handle);
+host::shell_code examine_semaphore(semaphore_handle handle, int& value, int& open_count);
+host::shell_code wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks);
+host::shell_code signal_semaphore(semaphore_handle handle);
+host::shell_code close_semaphore(semaphore_handle handle);
 
 // Volume statistics as the shell hands them back (reply decoded).
 struct volume_reply {
@@ -36,7 +37,7 @@ struct volume_reply {
 };
 inline constexpr std::size_t volume_reply_size = 28;
 // Fills the raw 28-byte reply (words big-endian) and decodes it.
-int volume_statistics(int volume, volume_reply& reply);
+host::shell_code volume_statistics(int volume, volume_reply& reply);
 // The raw reply of a volume's statistics and its decoding. Counts that do not
 // fit 16 bits are given in larger blocks (sectors per block doubled) so the
 // capacity stays right; what still does not fit is 0xFFFF.
@@ -50,7 +51,8 @@ int connection_number();
 // Bindery request (E3h): request begins with a little-endian 16-bit count of
 // the bytes after it, then the sub-function. The reply is zeroed and its
 // first word set to 255 before the call.
-int bindery_request(std::span<const std::uint8_t> request, std::span<std::uint8_t> reply);
+host::shell_code bindery_request(std::span<const std::uint8_t> request,
+                                 std::span<std::uint8_t> reply);
 
 // Built requests over bindery_request.
 struct connection_info {
@@ -58,17 +60,18 @@ struct connection_info {
     std::uint16_t object_type = 0;
     char object_name[49] = {};  // 48 characters and the NUL
 };
-int connection_information(int connection, connection_info& info);
-int bindery_object_id(std::uint16_t type, const char* name, std::uint8_t id[4]);
+host::shell_code connection_information(int connection, connection_info& info);
+host::shell_code bindery_object_id(std::uint16_t type, const char* name, std::uint8_t id[4]);
 // Reads one 128-byte segment of a property of an object.
-int read_property_value(std::uint16_t type, const char* name, int segment, const char* property,
-                        std::uint8_t value[128], std::uint8_t& more, std::uint8_t& flags);
+host::shell_code read_property_value(std::uint16_t type, const char* name, int segment,
+                                     const char* property, std::uint8_t value[128],
+                                     std::uint8_t& more, std::uint8_t& flags);
 
 // DOS 43h: attribute byte of a path (shareable bit 80h included).
-int file_attributes(const char* path, std::uint8_t& attributes);
-int set_file_attributes(const char* path, std::uint8_t attributes);
+host::dos_error file_attributes(const char* path, std::uint8_t& attributes);
+host::dos_error set_file_attributes(const char* path, std::uint8_t attributes);
 // Gets the attributes, ORs in 80h and sets them: DOS errors 2, 3, 5 as they
 // are, any other failure 0.
-int make_shareable(const char* path);
+host::dos_error make_shareable(const char* path);
 
 }  // namespace sys

@@ -76,7 +76,7 @@ void put_word(std::span<std::uint8_t> out, std::size_t at, std::uint16_t value) 
 
 // ID, type and name of an object at offsets 2, 6 and 8; a name that does not
 // fit its field is refused rather than cut.
-int put_object(const host::bindery_object& object, std::span<std::uint8_t> reply) {
+host::shell_code put_object(const host::bindery_object& object, std::span<std::uint8_t> reply) {
     if (reply.size() < object_reply_size) return host::shell_invalid;
     if (object.name.size() > object_name_field) return host::shell_invalid;
     std::copy_n(object.id, id_size, reply.begin() + at_id);
@@ -85,29 +85,29 @@ int put_object(const host::bindery_object& object, std::span<std::uint8_t> reply
     return host::shell_ok;
 }
 
-int answer_connection_information(request_reader& in, std::span<std::uint8_t> reply) {
+host::shell_code answer_connection_information(request_reader& in, std::span<std::uint8_t> reply) {
     const int connection = in.byte();
     if (!in.ok) return host::shell_invalid;
     if (reply.size() < connection_reply_size) return host::shell_invalid;
     int own = 0;
-    if (int rc = host::connection_number(own)) return rc;
+    if (host::shell_code rc = host::connection_number(own)) return rc;
     if (connection != own) return host::shell_invalid;
     host::bindery_object user;
-    if (int rc = host::current_user(user)) return rc;
+    if (host::shell_code rc = host::current_user(user)) return rc;
     // The login time (7 bytes at offset 56) is not kept: it stays zero.
     return put_object(user, reply);
 }
 
-int answer_object_id(request_reader& in, std::span<std::uint8_t> reply) {
+host::shell_code answer_object_id(request_reader& in, std::span<std::uint8_t> reply) {
     const std::uint16_t type = in.word();
     const std::string_view name = in.text();
     if (!in.ok) return host::shell_invalid;
     host::bindery_object object;
-    if (int rc = host::find_object(name, type, object)) return rc;
+    if (host::shell_code rc = host::find_object(name, type, object)) return rc;
     return put_object(object, reply);
 }
 
-int answer_read_property(request_reader& in, std::span<std::uint8_t> reply) {
+host::shell_code answer_read_property(request_reader& in, std::span<std::uint8_t> reply) {
     const std::uint16_t type = in.word();
     const std::string_view name = in.text();
     const int segment = in.byte();
@@ -115,9 +115,9 @@ int answer_read_property(request_reader& in, std::span<std::uint8_t> reply) {
     if (!in.ok || reply.size() < property_reply_size) return host::shell_invalid;
     if (!host::dos_names_equal(property, groups_property)) return host::shell_no_object;
     host::bindery_object object;
-    if (int rc = host::find_object(name, type, object)) return rc;
+    if (host::shell_code rc = host::find_object(name, type, object)) return rc;
     std::vector<host::bindery_object> groups;
-    if (int rc = host::groups_of(object, groups)) return rc;
+    if (host::shell_code rc = host::groups_of(object, groups)) return rc;
     // Segment n (from 1) holds the IDs of groups 32(n-1) to 32n-1; segment 1
     // exists even when the list is empty.
     constexpr std::size_t per_segment = value_segment / id_size;
@@ -158,7 +158,8 @@ bool append_text(std::vector<std::uint8_t>& out, const char* text, std::size_t l
 
 }  // namespace
 
-int bindery_request(std::span<const std::uint8_t> request, std::span<std::uint8_t> reply) {
+host::shell_code bindery_request(std::span<const std::uint8_t> request,
+                                 std::span<std::uint8_t> reply) {
     std::fill(reply.begin(), reply.end(), std::uint8_t{0});
     if (reply.size() < 2) return host::shell_invalid;
     reply[0] = static_cast<std::uint8_t>(reply_length_word);
@@ -179,11 +180,13 @@ int bindery_request(std::span<const std::uint8_t> request, std::span<std::uint8_
     }
 }
 
-int connection_information(int connection, connection_info& info) {
+host::shell_code connection_information(int connection, connection_info& info) {
     if (connection < 1 || connection > 255) return host::shell_invalid;
     const std::uint8_t body[] = {static_cast<std::uint8_t>(connection)};
     std::uint8_t reply[connection_reply_size];
-    if (int rc = bindery_request(make_request(sub_connection_information, body), reply)) return rc;
+    if (host::shell_code rc =
+            bindery_request(make_request(sub_connection_information, body), reply))
+        return rc;
     info = {};
     std::copy_n(reply + at_id, id_size, info.object_id);
     info.object_type = static_cast<std::uint16_t>(reply[at_type] << 8 | reply[at_type + 1]);
@@ -191,18 +194,19 @@ int connection_information(int connection, connection_info& info) {
     return host::shell_ok;
 }
 
-int bindery_object_id(std::uint16_t type, const char* name, std::uint8_t id[4]) {
+host::shell_code bindery_object_id(std::uint16_t type, const char* name, std::uint8_t id[4]) {
     std::vector<std::uint8_t> body;
     append_word(body, type);
     if (!append_text(body, name, max_object_name)) return host::shell_invalid;
     std::uint8_t reply[object_reply_size];
-    if (int rc = bindery_request(make_request(sub_object_id, body), reply)) return rc;
+    if (host::shell_code rc = bindery_request(make_request(sub_object_id, body), reply)) return rc;
     std::copy_n(reply + at_id, id_size, id);
     return host::shell_ok;
 }
 
-int read_property_value(std::uint16_t type, const char* name, int segment, const char* property,
-                        std::uint8_t value[128], std::uint8_t& more, std::uint8_t& flags) {
+host::shell_code read_property_value(std::uint16_t type, const char* name, int segment,
+                                     const char* property, std::uint8_t value[128],
+                                     std::uint8_t& more, std::uint8_t& flags) {
     if (segment < 1 || segment > 255) return host::shell_no_object;
     std::vector<std::uint8_t> body;
     append_word(body, type);
@@ -210,7 +214,8 @@ int read_property_value(std::uint16_t type, const char* name, int segment, const
     body.push_back(static_cast<std::uint8_t>(segment));
     if (!append_text(body, property, 255)) return host::shell_invalid;
     std::uint8_t reply[property_reply_size];
-    if (int rc = bindery_request(make_request(sub_read_property, body), reply)) return rc;
+    if (host::shell_code rc = bindery_request(make_request(sub_read_property, body), reply))
+        return rc;
     std::copy_n(reply + at_value, value_segment, value);
     more = reply[at_more];
     flags = reply[at_flags];

@@ -203,8 +203,9 @@ TEST_F(catalogue_processes, HeldLockoutKeepsReaderAndWriterOut) {
         if (write(ready[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) {
             return child_failed_call;
         }
-        signal_semaphore(lockout);
-        close_semaphore(lockout);
+        if (signal_semaphore(lockout) != 0 || close_semaphore(lockout) != 0) {
+            return child_failed_call;
+        }
         return child_ok;
     });
     char byte = 0;
@@ -266,7 +267,7 @@ TEST_F(catalogue_processes, ReaderCountsInReadcountWhileItReads) {
     ASSERT_TRUE(wait_all({reader}, statuses)) << "the reader did not end";
     ASSERT_EQ(examine_semaphore(readcount, value, open_count), 0);
     EXPECT_EQ(value, 127) << "the reader left its READCOUNT2 unit taken";
-    close_semaphore(readcount);
+    EXPECT_EQ(close_semaphore(readcount), 0);
 }
 
 // Kills a writer that rewrites the file over and over at random moments
