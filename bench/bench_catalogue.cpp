@@ -79,16 +79,14 @@ void report_calls(benchmark::State& state) {
 
 void BM_read_catalogue(benchmark::State& state) {
     network();
-    char* ids[catalogue_capacity];
-    char* descriptions[catalogue_capacity];
+    catalogue read;
     file_calls = 0;
     for (auto _ : state) {
-        int count = 0;
-        if (read_catalogue(catalogue_path, ids, descriptions, count) != 0 || count != entries) {
+        if (read_catalogue(catalogue_path, catalogue_capacity, read) != 0 ||
+            read.size() != static_cast<std::size_t>(entries)) {
             state.SkipWithError("read_catalogue failed");
             break;
         }
-        free_catalogue(ids, descriptions, count);
     }
     report_calls(state);
 }

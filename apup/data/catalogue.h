@@ -6,7 +6,11 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "sys/data_result.h"
 
 namespace apup {
 
@@ -17,38 +21,37 @@ inline constexpr std::size_t entry_title_maximum = 38;
 inline constexpr std::size_t entry_drive_maximum = 2;
 inline constexpr std::size_t entry_directory_maximum = 36;
 
-// Fills the parallel tables (capacity: the smaller table) from the
-// catalogue at `path`, each string allocated at its exact length; slots
-// from `count` on are cleared. A missing catalogue is created empty.
-// Returns 0, 253 when the lock cannot be taken, 1 when memory for an entry
-// runs out, or the error number of a failed file call. `count` holds the
-// entries stored, also after a failure.
-int read_catalogue(std::string_view path, std::span<char*> ids, std::span<char*> descriptions,
-                   int& count);
+struct catalogue_entry {
+    std::string id;
+    std::string description;
+};
 
-// Replaces "\ALLITEMS.ZEP" in `directory` by the first `count` entries:
-// written to "\ALLITEMS.BAK", flushed, then moved over the old name in one
-// atomic rename, so that a crash leaves the old or the new catalogue whole.
-// A line that could not be read back as written (empty, longer than 253
-// characters, or holding CR or LF; only the last description may be empty)
-// refuses the write with 13 before anything is touched. Returns 0, 253, 13
-// or the error number of the failed call.
-int write_catalogue(std::string_view directory, std::span<char* const> ids,
-                    std::span<char* const> descriptions, int count);
+using catalogue = std::vector<catalogue_entry>;
 
-// Frees the strings of the first `count` slots of both tables and clears them.
-void free_catalogue(std::span<char*> ids, std::span<char*> descriptions, int count);
+// Replaces `entries` by at most `capacity` entries of the catalogue at
+// `path`. A missing catalogue is created empty. Returns 0, 253 when the lock
+// cannot be taken, 255 when memory runs out, or the error number of a failed
+// file call; the entries read before a failure stay.
+sys::data_result read_catalogue(std::string_view path, std::size_t capacity, catalogue& entries);
 
-// Field pickers of a description line. Each writes at most its maximum (and
-// at most out.size() - 1) characters, NUL-terminated, and returns 0, or 13
-// when the field is longer than that and was cut.
+// Replaces "\ALLITEMS.ZEP" in `directory` by `entries` through a temporary
+// file moved over the old name in one atomic rename, so that a crash leaves
+// the old or the new catalogue whole. A line that could not be read back as
+// written (empty, longer than 253 characters, or holding CR or LF; only the
+// last description may be empty) refuses the write with 13 before anything
+// is touched. Returns 0, 253, 13 or the error number of the failed call.
+sys::data_result write_catalogue(std::string_view directory,
+                                 std::span<const catalogue_entry> entries);
+
+// Field pickers of a description line. Each gives at most its maximum
+// characters and returns 0, or 13 when the field is longer and was cut.
 //   title: from position 2 up to the first "^".
 //   drive: after the second "^", the two characters ending at the first ":"
 //          found before the next "^"; empty without one.
 //   directory: after the second "^", from the first "\" found before the
 //          next "^" up to that "^" or the end; empty without one.
-int entry_title(const char* description, std::span<char> out);
-int entry_drive(const char* description, std::span<char> out);
-int entry_directory(const char* description, std::span<char> out);
+sys::data_result entry_title(std::string_view description, std::string& out);
+sys::data_result entry_drive(std::string_view description, std::string& out);
+sys::data_result entry_directory(std::string_view description, std::string& out);
 
 }  // namespace apup

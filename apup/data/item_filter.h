@@ -8,23 +8,26 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "sys/data_result.h"
 
 namespace apup {
 
 inline constexpr std::size_t filter_capacity = 50;
 
-// Clears the table, then stores every name after the marker (at most the
-// table's size), each allocated at its exact length; `count` is the number
-// stored, also after a failure. Returns 0, 255 when a name cannot be
-// allocated, or the error number of a failed open, read or close.
-int read_filter(std::string_view path, std::span<char*> names, int& count);
-// Frees the first `count` names and clears their slots.
-void free_filter(std::span<char*> names, int count);
+using filter_list = std::vector<std::string>;
+
+// Replaces `names` by every name after the marker, at most filter_capacity;
+// the names read before a failure stay. Returns 0, 255 when memory runs out,
+// or the error number of a failed open, read or close.
+sys::data_result read_filter(std::string_view path, filter_list& names);
 
 // A-Z case ignored throughout.
-bool may_remove(std::string_view file_name, std::string_view program_id);
-bool may_copy(std::string_view file_name, std::string_view program_id, std::span<char* const> names,
-              int count);
+[[nodiscard]] bool may_remove(std::string_view file_name, std::string_view program_id);
+[[nodiscard]] bool may_copy(std::string_view file_name, std::string_view program_id,
+                            std::span<const std::string> names);
 
 }  // namespace apup

@@ -34,28 +34,23 @@ constexpr auto deadlock_bound = 120s;
 
 // One version of the catalogue: `entries` entries whose IDs carry `tag`.
 struct version {
-    std::vector<std::string> id_text, description_text;
-    std::vector<char*> ids, descriptions;
+    catalogue entries;
     std::string file_text;
 
-    version(char tag, int entries) {
-        for (int i = 0; i < entries; ++i) {
-            id_text.push_back(std::string(1, tag) + std::to_string(i));
-            description_text.push_back("  Program " + std::to_string(i) + " of " + tag +
-                                       "^x^W:\\APPS\\" + tag + std::to_string(i));
-        }
-        for (int i = 0; i < entries; ++i) {
-            ids.push_back(id_text[static_cast<std::size_t>(i)].data());
-            descriptions.push_back(description_text[static_cast<std::size_t>(i)].data());
-            file_text += id_text[static_cast<std::size_t>(i)] + "\r\n" +
-                         description_text[static_cast<std::size_t>(i)] + "\r\n";
+    version(char tag, int count) {
+        for (int i = 0; i < count; ++i) {
+            catalogue_entry entry{std::string(1, tag) + std::to_string(i),
+                                  "  Program " + std::to_string(i) + " of " + tag +
+                                      "^x^W:\\APPS\\" + tag + std::to_string(i)};
+            file_text += entry.id + "\r\n" + entry.description + "\r\n";
+            entries.push_back(std::move(entry));
         }
     }
-    int write() { return write_catalogue("SYS:", ids, descriptions, static_cast<int>(ids.size())); }
-    bool matches(char** read_ids, char** read_descriptions, int count) const {
-        if (count != static_cast<int>(ids.size())) return false;
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            if (id_text[i] != read_ids[i] || description_text[i] != read_descriptions[i])
+    int write() const { return write_catalogue("SYS:", entries); }
+    bool matches(const catalogue& read) const {
+        if (read.size() != entries.size()) return false;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].id != read[i].id || entries[i].description != read[i].description)
                 return false;
         }
         return true;
@@ -122,15 +117,11 @@ TEST_F(catalogue_processes, ReadersNeverSeeAPartialCatalogue) {
     for (int r = 0; r < readers; ++r) {
         pids.push_back(spawn([&] {
             for (int i = 0; i < reads_each; ++i) {
-                char* ids[catalogue_capacity];
-                char* descriptions[catalogue_capacity];
-                int count = 0;
-                if (read_catalogue("SYS:\\ALLITEMS.ZEP", ids, descriptions, count) != 0) {
+                catalogue read;
+                if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) != 0) {
                     return child_failed_call;
                 }
-                const bool whole =
-                    a.matches(ids, descriptions, count) || b.matches(ids, descriptions, count);
-                free_catalogue(ids, descriptions, count);
+                const bool whole = a.matches(read) || b.matches(read);
                 if (!whole) return child_saw_partial;
             }
             return child_ok;
@@ -212,14 +203,11 @@ TEST_F(catalogue_processes, HeldLockoutKeepsReaderAndWriterOut) {
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
 
     const pid_t reader = spawn([&] {
-        char* ids[catalogue_capacity];
-        char* descriptions[catalogue_capacity];
-        int count = 0;
-        if (read_catalogue("SYS:\\ALLITEMS.ZEP", ids, descriptions, count) != 0) {
+        catalogue read;
+        if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) != 0) {
             return child_failed_call;
         }
-        const bool whole = a.matches(ids, descriptions, count);
-        free_catalogue(ids, descriptions, count);
+        const bool whole = a.matches(read);
         return whole ? child_ok : child_saw_partial;
     });
     const pid_t writer = spawn([&] { return a.write() == 0 ? child_ok : child_failed_call; });
@@ -243,11 +231,9 @@ TEST_F(catalogue_processes, ReaderCountsInReadcountWhileItReads) {
     const std::string host_path = net.at("sys/ALLITEMS.ZEP");
     ASSERT_EQ(mkfifo(host_path.c_str(), 0600), 0);
     const pid_t reader = spawn([&] {
-        char* ids[catalogue_capacity];
-        char* descriptions[catalogue_capacity];
-        int count = 0;
-        read_catalogue("SYS:\\ALLITEMS.ZEP", ids, descriptions, count);
-        free_catalogue(ids, descriptions, count);
+        catalogue read;
+        static_cast<void>(  // the test looks only at READCOUNT2 while it reads
+            read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read));
         return child_ok;
     });
     char name[16] = "READCOUNT2";
@@ -317,22 +303,18 @@ TEST_F(catalogue_processes, CrashedCatalogueWriterLeavesOldOrNew) {
 }
 
 TEST_F(catalogue_processes, CrashedExtrasWriterLeavesOldOrNew) {
-    extras_entry entries[2][extras_capacity];
-    extras_entry* tables[2][extras_capacity];
+    extras_table tables[2];
     std::string texts[2];
     for (int v = 0; v < 2; ++v) {
         for (std::size_t i = 0; i < extras_capacity; ++i) {
             const std::string name =
                 std::string(1, static_cast<char>('A' + v)) + std::to_string(i) + ".DLL";
-            std::snprintf(entries[v][i].file_name, sizeof entries[v][i].file_name, "%s",
-                          name.c_str());
-            entries[v][i].use_count = static_cast<std::int16_t>(i + 1);
-            tables[v][i] = &entries[v][i];
+            tables[v].push_back({name, static_cast<std::int16_t>(i + 1)});
             texts[v] += name + "\r\n" + std::to_string(i + 1) + "\r\n";
         }
     }
-    const auto write_version = [&](int which) {
-        return write_extras("VOL1:", tables[which], static_cast<int>(extras_capacity));
+    const auto write_version = [&](int which) -> int {
+        return write_extras("VOL1:", tables[which]);
     };
     ASSERT_EQ(write_version(0), 0);
     crash_writer_repeatedly(write_version, net.at("vol1/EXTRAS.ZEP"), texts[0], texts[1]);

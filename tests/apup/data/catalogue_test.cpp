@@ -13,20 +13,16 @@ using namespace apup;
 
 namespace {
 
-// A catalogue read into the fixed tables, freed at the end of the test.
+// A catalogue read over a table that held an entry before.
 struct loaded_catalogue {
-    char* ids[catalogue_capacity];
-    char* descriptions[catalogue_capacity];
-    int count = -1;
+    catalogue entries{{"STALE", "stale entry"}};
     int result = -1;
 
     explicit loaded_catalogue(std::string_view path) {
-        for (auto& slot : ids) slot = reinterpret_cast<char*>(1);  // must be cleared
-        for (auto& slot : descriptions) slot = reinterpret_cast<char*>(1);
-        result = read_catalogue(path, ids, descriptions, count);
+        result = read_catalogue(path, catalogue_capacity, entries);
     }
-    ~loaded_catalogue() { free_catalogue(ids, descriptions, count); }
-    std::string entry(int i) const { return std::string(ids[i]) + "|" + descriptions[i]; }
+    std::size_t count() const { return entries.size(); }
+    std::string entry(std::size_t i) const { return entries[i].id + "|" + entries[i].description; }
 };
 
 std::string numbered_catalogue(int entries) {
@@ -40,7 +36,7 @@ std::string numbered_catalogue(int entries) {
 struct catalogue_case {
     const char* name;
     std::string contents;
-    int count;
+    std::size_t count;
     std::vector<std::string> first_entries;  // "id|description"
 };
 
@@ -72,13 +68,9 @@ TEST(catalogue, ReadCases) {
         write_host_file(net.at("sys/ALLITEMS.ZEP"), c.contents);
         loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
         EXPECT_EQ(cat.result, 0) << c.name;
-        ASSERT_EQ(cat.count, c.count) << c.name;
+        ASSERT_EQ(cat.count(), c.count) << c.name;
         for (std::size_t i = 0; i < c.first_entries.size(); ++i) {
-            EXPECT_EQ(cat.entry(static_cast<int>(i)), c.first_entries[i]) << c.name;
-        }
-        for (std::size_t i = static_cast<std::size_t>(c.count); i < catalogue_capacity; ++i) {
-            ASSERT_EQ(cat.ids[i], nullptr) << c.name << " slot " << i;
-            ASSERT_EQ(cat.descriptions[i], nullptr) << c.name << " slot " << i;
+            EXPECT_EQ(cat.entry(i), c.first_entries[i]) << c.name;
         }
     }
 }
@@ -87,9 +79,7 @@ TEST(catalogue, MissingCatalogueIsCreatedEmpty) {
     temp_network net;
     loaded_catalogue cat("SYS:\\ALLOFFIC.ZEP");
     EXPECT_EQ(cat.result, 0);
-    EXPECT_EQ(cat.count, 0);
-    EXPECT_EQ(cat.ids[0], nullptr);
-    EXPECT_EQ(cat.descriptions[catalogue_capacity - 1], nullptr);
+    EXPECT_EQ(cat.count(), 0u);
     ASSERT_TRUE(host_file_exists(net.at("sys/ALLOFFIC.ZEP")));
     EXPECT_EQ(read_host_file(net.at("sys/ALLOFFIC.ZEP")), "");
 }
@@ -98,7 +88,7 @@ TEST(catalogue, MissingFolderGivesPathNotFound) {
     temp_network net;
     loaded_catalogue cat("SYS:\\NOWHERE\\ALLITEMS.ZEP");
     EXPECT_EQ(cat.result, 3);
-    EXPECT_EQ(cat.count, 0);
+    EXPECT_EQ(cat.count(), 0u);
 }
 
 struct field_case {
@@ -132,10 +122,8 @@ TEST(catalogue, FieldPickers) {
         {long_dir, "T", "W:", "\\" + std::string(35, 'D'), 0, 13},
     };
     for (const auto& c : cases) {
-        char title[entry_title_maximum + 1];
-        char drive[entry_drive_maximum + 1];
-        char directory[entry_directory_maximum + 1];
-        const char* line = c.description.c_str();
+        std::string title = "stale", drive = "stale", directory = "stale";
+        const std::string& line = c.description;
         EXPECT_EQ(entry_title(line, title), c.title_result) << c.description;
         EXPECT_EQ(entry_drive(line, drive), 0) << c.description;
         EXPECT_EQ(entry_directory(line, directory), c.directory_result) << c.description;
@@ -148,15 +136,13 @@ TEST(catalogue, FieldPickers) {
 struct write_fixture : ::testing::Test {
     temp_network net;
     std::string zep = net.at("sys/ALLITEMS.ZEP");
-    char* ids[2] = {const_cast<char*>("MATH1"), const_cast<char*>("ART")};
-    char* descriptions[2] = {const_cast<char*>("  Math^x^W:\\M"),
-                             const_cast<char*>("  Art^y^F:\\A")};
+    const catalogue entries{{"MATH1", "  Math^x^W:\\M"}, {"ART", "  Art^y^F:\\A"}};
     const std::string written = "MATH1\r\n  Math^x^W:\\M\r\nART\r\n  Art^y^F:\\A\r\n";
 };
 
 TEST_F(write_fixture, WriteWithoutOldCatalogue) {
     ASSERT_FALSE(host_file_exists(zep));
-    EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 2), 0);
+    EXPECT_EQ(write_catalogue("SYS:", entries), 0);
     EXPECT_EQ(read_host_file(zep), written);
     EXPECT_EQ(files_in(net.at("sys")), std::vector<std::string>{"ALLITEMS.ZEP"});
     std::uint8_t attributes = 0;
@@ -164,15 +150,15 @@ TEST_F(write_fixture, WriteWithoutOldCatalogue) {
     EXPECT_TRUE(attributes & host::attr_shareable);
 
     loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
-    ASSERT_EQ(cat.count, 2);
+    ASSERT_EQ(cat.count(), 2u);
     EXPECT_EQ(cat.entry(1), "ART|  Art^y^F:\\A");
 }
 
 TEST_F(write_fixture, WriteReplacesOldCatalogue) {
     write_host_file(zep, "OLD\r\nold entry\r\n");
-    EXPECT_EQ(write_catalogue("SYS:\\", ids, descriptions, 2), 0);
+    EXPECT_EQ(write_catalogue("SYS:\\", entries), 0);
     EXPECT_EQ(read_host_file(zep), written);
-    EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 0), 0);
+    EXPECT_EQ(write_catalogue("SYS:", {}), 0);
     EXPECT_EQ(read_host_file(zep), "");
 }
 
@@ -183,7 +169,7 @@ TEST_F(write_fixture, FailedWriteLeavesOldCatalogueWhole) {
     // The old catalogue is read only: the rename is refused and the
     // temporary file goes again.
     ASSERT_EQ(host::set_file_attributes("SYS:\\ALLITEMS.ZEP", host::attr_read_only), 0);
-    EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 2), 5);
+    EXPECT_EQ(write_catalogue("SYS:", entries), 5);
     EXPECT_EQ(read_host_file(zep), old);
     EXPECT_EQ(files_in(net.at("sys")), std::vector<std::string>{"ALLITEMS.ZEP"});
 }
@@ -206,12 +192,10 @@ TEST_F(write_fixture, LinesThatCannotBeReadBackAreRefused) {
     };
     for (const auto& c : cases) {
         write_host_file(zep, old);
-        std::vector<char*> i_table, d_table;
-        for (const char* s : c.ids) i_table.push_back(const_cast<char*>(s));
-        for (const char* s : c.descriptions) d_table.push_back(const_cast<char*>(s));
-        EXPECT_EQ(write_catalogue("SYS:", i_table, d_table, static_cast<int>(i_table.size())),
-                  c.result)
-            << c.name;
+        catalogue table;
+        for (std::size_t i = 0; i < c.ids.size(); ++i)
+            table.push_back({c.ids[i], c.descriptions[i]});
+        EXPECT_EQ(write_catalogue("SYS:", table), c.result) << c.name;
         if (c.result != 0) {
             EXPECT_EQ(read_host_file(zep), old) << c.name;
         }
@@ -230,10 +214,8 @@ TEST(catalogue, LockFailureGives253) {
     write_host_file(net.at("sys/ALLITEMS.ZEP"), "A\r\nDA\r\n");
     loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
     EXPECT_EQ(cat.result, 253);
-    EXPECT_EQ(cat.count, 0);
-    char* ids[1] = {const_cast<char*>("B")};
-    char* descriptions[1] = {const_cast<char*>("DB")};
-    EXPECT_EQ(write_catalogue("SYS:", ids, descriptions, 1), 253);
+    EXPECT_EQ(cat.count(), 0u);
+    EXPECT_EQ(write_catalogue("SYS:", catalogue{{"B", "DB"}}), 253);
     EXPECT_EQ(read_host_file(net.at("sys/ALLITEMS.ZEP")), "A\r\nDA\r\n");
 }
 

@@ -13,23 +13,18 @@ using namespace apup;
 
 namespace {
 
-// An extras table for a test, freed at its end.
+// An extras table for a test, shown as "NAME=count;" per entry.
 struct extras_list {
-    extras_entry* table[extras_capacity] = {};
-    int count = 0;
+    extras_table table;
 
-    ~extras_list() { free_extras(table, count); }
     void add(const char* name, int times) {
         bool not_listed = false;
-        for (int i = 0; i < times; ++i)
-            ASSERT_EQ(update_extras(table, count, 'I', name, not_listed), 0);
+        for (int i = 0; i < times; ++i) ASSERT_EQ(update_extras(table, 'I', name, not_listed), 0);
     }
     std::string text() const {
         std::string out;
-        for (int i = 0; i < count; ++i) {
-            out +=
-                std::string(table[i]->file_name) + "=" + std::to_string(table[i]->use_count) + ";";
-        }
+        for (const extras_entry& entry : table)
+            out += entry.file_name + "=" + std::to_string(entry.use_count) + ";";
         return out;
     }
 };
@@ -67,8 +62,7 @@ TEST(extras, UpdateRules) {
             before = comma == std::string::npos ? "" : before.substr(comma + 1);
         }
         bool not_listed = !c.not_listed;
-        EXPECT_EQ(update_extras(list.table, list.count, c.mode, c.file, not_listed), c.result)
-            << c.name;
+        EXPECT_EQ(update_extras(list.table, c.mode, c.file, not_listed), c.result) << c.name;
         EXPECT_EQ(not_listed, c.not_listed) << c.name;
         EXPECT_EQ(list.text(), c.after) << c.name;
     }
@@ -79,9 +73,9 @@ TEST(extras, FullTableRefusesANewName) {
     for (int i = 0; i < 50; ++i) list.add(("F" + std::to_string(i) + ".DAT").c_str(), 1);
     const std::string before = list.text();
     bool not_listed = false;
-    EXPECT_EQ(update_extras(list.table, list.count, 'I', "NEW.DAT", not_listed), 254);
+    EXPECT_EQ(update_extras(list.table, 'I', "NEW.DAT", not_listed), 254);
     EXPECT_EQ(list.text(), before);
-    EXPECT_EQ(update_extras(list.table, list.count, 'I', "F7.DAT", not_listed), 0);
+    EXPECT_EQ(update_extras(list.table, 'I', "F7.DAT", not_listed), 0);
     EXPECT_FALSE(not_listed);
 }
 
@@ -109,20 +103,25 @@ TEST(extras, ReadCases) {
     for (const auto& c : cases) {
         write_host_file(net.at("vol1/EXTRAS.ZEP"), c.contents);
         extras_list list;
-        EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table, list.count), c.result) << c.name;
+        EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), c.result) << c.name;
         EXPECT_EQ(list.text(), c.entries) << c.name;
     }
+    // Written back, a shortened list would lose the entries after the 50th.
     write_host_file(net.at("vol1/EXTRAS.ZEP"), fifty_five);
     extras_list list;
-    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table, list.count), 0);
-    EXPECT_EQ(list.count, 50);
+    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), 254);
+    std::string fifty;
+    for (int i = 0; i < 50; ++i) fifty += "F" + std::to_string(i) + "\r\n1\r\n";
+    write_host_file(net.at("vol1/EXTRAS.ZEP"), fifty);
+    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), 0);
+    EXPECT_EQ(list.table.size(), 50u);
 }
 
 TEST(extras, MissingFileFails) {
     temp_network net;
     extras_list list;
-    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table, list.count), 2);
-    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), 2);
+    EXPECT_TRUE(list.table.empty());
 }
 
 TEST(extras, WriteWithoutOldFileAndReadBack) {
@@ -131,13 +130,13 @@ TEST(extras, WriteWithoutOldFileAndReadBack) {
     extras_list list;
     list.add("readme.txt", 2);
     list.add("COMMON.DLL", 1);
-    ASSERT_EQ(write_extras("VOL1:\\APPS\\MATH", list.table, list.count), 0);
+    ASSERT_EQ(write_extras("VOL1:\\APPS\\MATH", list.table), 0);
     EXPECT_EQ(read_host_file(net.at("vol1/APPS/MATH/EXTRAS.ZEP")),
               "README.TXT\r\n2\r\nCOMMON.DLL\r\n1\r\n");
     EXPECT_EQ(files_in(net.at("vol1/APPS/MATH")), std::vector<std::string>{"EXTRAS.ZEP"});
 
     extras_list back;
-    ASSERT_EQ(read_extras("VOL1:\\APPS\\MATH\\EXTRAS.ZEP", back.table, back.count), 0);
+    ASSERT_EQ(read_extras("VOL1:\\APPS\\MATH\\EXTRAS.ZEP", back.table), 0);
     EXPECT_EQ(back.text(), list.text());
 }
 
@@ -149,7 +148,7 @@ TEST(extras, FailedWriteLeavesOldFileWhole) {
     list.add("NEW.DLL", 1);
 
     ASSERT_EQ(host::set_file_attributes("VOL1:\\EXTRAS.ZEP", host::attr_read_only), 0);
-    EXPECT_EQ(write_extras("VOL1:", list.table, list.count), 5);
+    EXPECT_EQ(write_extras("VOL1:", list.table), 5);
     EXPECT_EQ(read_host_file(net.at("vol1/EXTRAS.ZEP")), old);
     EXPECT_EQ(files_in(net.at("vol1")), std::vector<std::string>{"EXTRAS.ZEP"});
 }

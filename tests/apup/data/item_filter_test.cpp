@@ -14,7 +14,7 @@ namespace {
 struct filter_case {
     const char* name;
     std::string contents;
-    int count;
+    std::size_t count;
     std::vector<std::string> filtered;  // names may_copy refuses (program ID MATH1)
     std::vector<std::string> copied;    // names it accepts
 };
@@ -43,29 +43,24 @@ TEST(item_filter, FilterCases) {
     temp_network net;
     for (const auto& c : cases) {
         write_host_file(net.at("sys/ZEPITEMS.ITM"), c.contents);
-        char* names[filter_capacity];
-        int count = -1;
-        EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names, count), 0) << c.name;
-        EXPECT_EQ(count, c.count) << c.name;
-        for (std::size_t i = static_cast<std::size_t>(count); i < filter_capacity; ++i) {
-            EXPECT_EQ(names[i], nullptr) << c.name;
-        }
+        filter_list names{"STALE.DAT"};
+        EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names), 0) << c.name;
+        EXPECT_EQ(names.size(), c.count) << c.name;
         for (const auto& file : c.filtered) {
-            EXPECT_FALSE(may_copy(file, "MATH1", names, count)) << c.name << ": " << file;
+            EXPECT_FALSE(may_copy(file, "MATH1", names)) << c.name << ": " << file;
         }
         for (const auto& file : c.copied) {
-            EXPECT_TRUE(may_copy(file, "MATH1", names, count)) << c.name << ": " << file;
+            EXPECT_TRUE(may_copy(file, "MATH1", names)) << c.name << ": " << file;
         }
-        free_filter(names, count);
+        EXPECT_TRUE(may_copy("STALE.DAT", "MATH1", names)) << c.name;
     }
 }
 
 TEST(item_filter, MissingItemFileFails) {
     temp_network net;
-    char* names[filter_capacity];
-    int count = -1;
-    EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names, count), 2);
-    EXPECT_EQ(count, 0);
+    filter_list names{"STALE.DAT"};
+    EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names), 2);
+    EXPECT_TRUE(names.empty());
 }
 
 TEST(item_filter, MayRemoveSparesOnlyTheOwnItemFile) {

@@ -1,0 +1,29 @@
+#pragma once
+// The walk over a release's diskettes: a prompt for each diskette in the
+// drive, every ordinary file on it handed to the pass's action, then the
+// question whether more diskettes follow.
+
+#include <functional>
+#include <string_view>
+
+#include "apup/update/update_dialog.h"
+#include "sys/data_result.h"
+
+namespace apup {
+
+// Esc at a diskette prompt.
+inline constexpr auto walk_escaped = static_cast<sys::data_result>(250);
+
+// A file's action: 0 to go on, anything else ends the walk with it.
+using file_action = std::function<sys::data_result(std::string_view name)>;
+
+// Walks the diskettes at `diskette_path` (ending in "\" or ":"). A file whose
+// name equals `special_file` (A-Z case ignored; empty: none) sets `special`.
+// A name the server's DOS names cannot hold is refused with a message and
+// ends the walk with 13. Returns 0 when the administrator answers that no
+// more diskettes follow, 250 for Esc at a prompt, or the action's result.
+[[nodiscard]] sys::data_result walk_diskettes(std::string_view diskette_path,
+                                              std::string_view special_file, bool& special,
+                                              update_dialog& dialog, const file_action& action);
+
+}  // namespace apup

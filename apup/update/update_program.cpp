@@ -1,0 +1,149 @@
+#include "apup/update/update_program.h"
+
+#include "apup/data/catalogue.h"
+#include "apup/data/item_filter.h"
+#include "apup/update/copy_file.h"
+#include "apup/update/diskette_walk.h"
+#include "apup/update/drive_path.h"
+#include "host/dos_file.h"
+#include "sys/netshell.h"
+#include "sys/replace_text.h"
+
+namespace apup {
+
+namespace {
+
+bool exists_on_server(const std::string& path) {
+    int handle = -1;
+    if (host::open_file(path, host::open_access::read, handle) != 0) return false;
+    static_cast<void>(host::close_file(handle));  // opened only to learn that it exists
+    return true;
+}
+
+sys::data_result add_file(const pass_files& pass, std::string_view name, update_dialog& dialog) {
+    dialog.show_file(name);
+    sys::data_result result = sys::data_ok;
+    if (may_copy(name, pass.program_id, pass.filter)) {
+        const bool existed = exists_on_server(sys::directory_file(pass.server_directory, name));
+        result = copy_program_file(pass.server_directory, pass.diskette_path, name, dialog);
+        if (result == sys::data_ok && existed) {
+            bool not_listed = false;
+            result = update_extras(pass.extras, 'I', name, not_listed);
+            if (result != sys::data_ok) dialog.show_error(update_error::extras_table_full, name);
+        }
+    } else {
+        dialog.pause();
+    }
+    dialog.close_file_box();
+    return result;
+}
+
+sys::data_result remove_file(const pass_files& pass, std::string_view name, update_dialog& dialog) {
+    if (!may_remove(name, pass.program_id)) {
+        dialog.pause();
+        return sys::data_ok;
+    }
+    bool not_listed = false;
+    if (const sys::data_result result = update_extras(pass.extras, 'D', name, not_listed);
+        result != sys::data_ok)
+        return result;
+    if (not_listed) {
+        static_cast<void>(  // a file that is not on the server is no failure
+            host::delete_file(sys::directory_file(pass.server_directory, name)));
+    }
+    return sys::data_ok;
+}
+
+void write_extras_back(const std::string& directory, const extras_table& extras,
+                       update_dialog& dialog) {
+    if (write_extras(directory, extras) != sys::data_ok)
+        dialog.show_error(update_error::extras_not_written, {});
+}
+
+}  // namespace
+
+std::string server_directory(std::string_view description, const volume_table& volumes) {
+    std::string drive;
+    std::string directory;
+    if (entry_drive(description, drive) != sys::data_ok ||
+        entry_directory(description, directory) != sys::data_ok)
+        return {};
+    if (directory.find_first_not_of('\\') == directory.npos) return {};
+    return volume_prefix(volumes, drive) + directory;
+}
+
+sys::data_result copy_program_file(std::string_view server_directory,
+                                   std::string_view diskette_path, std::string_view name,
+                                   update_dialog& dialog) {
+    const std::string source = std::string(diskette_path) + std::string(name);
+    const std::string destination = sys::directory_file(server_directory, name);
+    const sys::data_result result = copy_file(source, destination);
+    if (result != sys::data_ok) {
+        dialog.show_error(update_error::file_not_copied, name);
+        return result;
+    }
+    static_cast<void>(  // the copy is whole; only sharing between stations is left out
+        sys::make_shareable(destination.c_str()));
+    return sys::data_ok;
+}
+
+sys::data_result per_file_action(const pass_files& pass, std::string_view name,
+                                 update_dialog& dialog) {
+    return pass.mode == pass_mode::add ? add_file(pass, name, dialog)
+                                       : remove_file(pass, name, dialog);
+}
+
+void update_program(const update_request& request, update_dialog& dialog, update_outcome& outcome) {
+    std::string title;
+    static_cast<void>(  // a title cut to its field is still the program's title
+        entry_title(request.description, title));
+    dialog.show_pass(update_pass::removing, title);
+
+    const std::string directory = server_directory(request.description, request.volumes);
+    if (directory.empty()) {
+        dialog.show_error(update_error::no_program_directory, {});
+        return;
+    }
+    extras_table extras;
+    if (read_extras(sys::directory_file(directory, "EXTRAS.ZEP"), extras) != sys::data_ok) {
+        dialog.show_error(update_error::extras_unreadable, {});
+        return;
+    }
+    std::string diskette_path;
+    if (!dialog.enter_drive_path(diskette_path)) return;
+    if (dialog.ask_to_continue(update_prompt::insert_current, diskette_path.front(), 0) ==
+        prompt_answer::exit)
+        return;
+
+    bool special = false;
+    const pass_files removal{pass_mode::remove,  directory, diskette_path,
+                             request.program_id, {},        extras};
+    const sys::data_result removed = walk_diskettes(
+        diskette_path, {}, special, dialog,
+        [&](std::string_view name) { return per_file_action(removal, name, dialog); });
+    if (removed != sys::data_ok && removed != walk_escaped)
+        dialog.show_error(update_error::removal_failed, {});
+    write_extras_back(directory, extras, dialog);
+    if (removed != sys::data_ok) return;
+
+    dialog.show_pass(update_pass::adding, title);
+    if (dialog.ask_to_continue(update_prompt::insert_new, diskette_path.front(), 0) ==
+        prompt_answer::exit)
+        return;
+    const pass_files adding{pass_mode::add,     directory,      diskette_path,
+                            request.program_id, request.filter, extras};
+    const sys::data_result added = walk_diskettes(
+        diskette_path, request.special_file, special, dialog,
+        [&](std::string_view name) { return per_file_action(adding, name, dialog); });
+    if (added != sys::data_ok) {
+        dialog.show_error(update_error::adding_failed, {});
+        return;
+    }
+    if (special) {
+        outcome.special_reinstallation = true;
+        outcome.directory = directory;
+    }
+    write_extras_back(directory, extras, dialog);
+}
+
+}  // namespace apup

@@ -1,0 +1,62 @@
+#pragma once
+// The update of one installed program in two passes over diskettes: the
+// files of the "current" release are removed from the program's server
+// directory (a file the extras file lists stays and is counted down), then
+// the files of the "new" release are copied in (a file already there is
+// counted up), the extras file written back after each pass.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "apup/data/extras.h"
+#include "apup/update/update_dialog.h"
+#include "apup/update/volume_table.h"
+#include "sys/data_result.h"
+
+namespace apup {
+
+struct update_request {
+    std::string_view program_id;
+    std::string_view description;  // the catalogue's description line
+    const volume_table& volumes;
+    std::span<const std::string> filter;
+    std::string_view special_file;  // empty: no special re-installation check
+};
+
+struct update_outcome {
+    bool special_reinstallation = false;
+    std::string directory;  // the program's server directory, when special
+};
+
+// Runs the update; every outcome has been shown through `dialog`.
+void update_program(const update_request& request, update_dialog& dialog, update_outcome& outcome);
+
+enum class pass_mode { remove, add };
+
+// What one pass needs to handle a diskette file.
+struct pass_files {
+    pass_mode mode;
+    std::string_view server_directory;
+    std::string_view diskette_path;
+    std::string_view program_id;
+    std::span<const std::string> filter;  // empty in the removal pass
+    extras_table& extras;
+};
+
+// One diskette file: removed from (mode remove) or copied to (mode add) the
+// server directory. Returns 0, or the failure that ends the pass.
+[[nodiscard]] sys::data_result per_file_action(const pass_files& pass, std::string_view name,
+                                               update_dialog& dialog);
+
+// Copies one file to the server and marks it shareable; a failure is shown.
+[[nodiscard]] sys::data_result copy_program_file(std::string_view server_directory,
+                                                 std::string_view diskette_path,
+                                                 std::string_view name, update_dialog& dialog);
+
+// The program's server directory: the volume prefix of its drive and its
+// directory. Empty when the description names no directory below a root.
+[[nodiscard]] std::string server_directory(std::string_view description,
+                                           const volume_table& volumes);
+
+}  // namespace apup
