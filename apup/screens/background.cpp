@@ -1,0 +1,24 @@
+#include "apup/screens/background.h"
+
+namespace apup {
+
+list_screen main_list;
+
+void draw_background(const char* title_1, const char* title_2, std::string pane_title,
+                     const char* legend) {
+    main_list.pane_title = std::move(pane_title);
+    ui::list_window& window = main_list.window;
+    ui::list_pane& pane = main_list.pane;
+    window = ui::list_window{};
+    window.title_1 = title_1;
+    window.title_2 = title_2;
+    window.legend = legend;
+    window.active_pane = 0;
+    window.first_pane = &pane;
+    pane = ui::list_pane{};
+    ui::set_standard_legends(pane);
+    pane.title = main_list.pane_title.c_str();
+    static_cast<void>(ui::pick_list(window, nullptr));  // drawing only: no marks to report
+}
+
+}  // namespace apup

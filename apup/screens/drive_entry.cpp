@@ -1,0 +1,64 @@
+#include "apup/screens/drive_entry.h"
+
+#include <array>
+#include <cstring>
+
+#include "apup/screens/prompts.h"
+#include "apup/screens/texts.h"
+#include "apup/update/drive_path.h"
+#include "ui/form.h"
+#include "ui/screen.h"
+
+namespace apup {
+
+namespace {
+
+constexpr std::uint16_t field_row = 12;
+constexpr std::uint16_t field_column = 35;
+constexpr std::uint16_t field_width = 20;
+constexpr const char* path_characters =
+    "!#$%&'()-.0123456789:@ABCDEFGHIJKLMNOPQRSTUVWXYZ\\_`abcdefghijklmnopqrstuvwxyz{}";
+constexpr const char* entry_markers = "[]\x11\x10";
+
+}  // namespace
+
+bool enter_drive_path(std::string& path, const std::string& help_file) {
+    std::array<char, drive_path_maximum + 1> entry{};
+    std::strcpy(entry.data(), "A:");
+    path = "A:";
+
+    ui::set_text_colour(7, 1);
+    ui::clear_rectangle(5, 3, 22, 78);
+    show_status_line(text::drive_status);
+    ui::set_cursor(field_row, field_column - static_cast<int>(std::strlen(text::drive_label)));
+    static_cast<void>(ui::put_string(text::drive_label));  // the label fits the row
+
+    ui::form_field field;
+    field.row = field_row;
+    field.column = field_column;
+    field.width = field_width;
+    field.capacity = drive_path_maximum;
+    field.text = entry.data();
+    field.allowed = path_characters;
+    field.help_file = help_file.c_str();
+    ui::form_field* first = &field;
+    int current = 1;
+    const std::uint16_t key = ui::run_form(first, current, "\x1B", "\x44", entry_markers, '$',
+                                           text::no_help, prompts.work_area);
+    show_status_line({});
+    if (key == esc_code) return false;
+
+    switch (check_drive_path(entry.data(), path)) {
+        case drive_path_check::ok:
+            return true;
+        case drive_path_check::invalid_drive:
+            show_error(text::invalid_drive);
+            return false;
+        case drive_path_check::improper_path:
+            show_error(text::improper_path);
+            return false;
+    }
+    return false;
+}
+
+}  // namespace apup

@@ -1,0 +1,102 @@
+#include "apup/screens/program_menu.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "apup/data/catalogue.h"
+#include "apup/screens/background.h"
+#include "apup/screens/program_list.h"
+#include "apup/screens/prompts.h"
+#include "apup/screens/texts.h"
+#include "sys/replace_text.h"
+#include "ui/form.h"
+#include "ui/screen.h"
+
+namespace apup {
+
+namespace {
+
+constexpr std::int16_t progress_ticks = 50;
+constexpr std::uint16_t menu_column = 29;
+constexpr std::uint16_t first_row = 11;
+constexpr std::uint16_t second_row = 13;
+constexpr char menu_bullet = '\xFA';
+constexpr const char* blank_markers = "    ";
+
+struct program_type {
+    const char* catalogue;
+    const char* subtitle;
+};
+constexpr std::array<program_type, 2> program_types{{
+    {"ALLITEMS.ZEP", text::courseware},
+    {"ALLOFFIC.ZEP", text::office},
+}};
+
+// The two choices of the menu: choice fields that are each their own
+// alternative, as wide as the first item's text and one more.
+struct type_menu {
+    std::array<std::array<char, 32>, 2> texts{};
+    std::array<ui::form_field, 2> fields{};
+    ui::form_field* first = nullptr;
+
+    explicit type_menu(const std::string& help_file) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            texts[i][0] = menu_bullet;
+            std::strcpy(texts[i].data() + 1, program_types[i].subtitle);
+        }
+        const auto width = static_cast<std::uint16_t>(std::strlen(texts[0].data()) + 1);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            ui::form_field& field = fields[i];
+            field.row = i == 0 ? first_row : second_row;
+            field.column = menu_column;
+            field.width = width;
+            field.capacity = width;
+            field.text = texts[i].data();
+            field.allowed = "";
+            field.help_file = help_file.c_str();
+            field.alt_next = field.alt_previous = &field;
+        }
+        fields[0].next = &fields[1];
+        fields[1].previous = &fields[0];
+        first = &fields[0];
+    }
+};
+
+// Reads the chosen catalogue and shows its list; a catalogue that cannot
+// be read returns to the menu without a word.
+void show_programs(const list_context& context, const program_type& type, update_outcome& outcome) {
+    static_cast<void>(ui::delay_ticks(0));  // the progress box counts from here
+    please_wait();
+    catalogue entries;
+    const sys::data_result read =
+        read_catalogue(sys::directory_file(context.files.catalogue_directory, type.catalogue),
+                       catalogue_capacity, entries);
+    static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
+    close_message();
+    if (read != sys::data_ok) return;
+    try {
+        run_program_list(context, entries, type.subtitle, outcome);
+    } catch (const std::bad_alloc&) {
+        show_error(text::no_memory);
+    }
+}
+
+}  // namespace
+
+void run_program_menu(const list_context& context, update_outcome& outcome) {
+    int chosen_item = 1;  // kept between rounds of the menu
+    for (;;) {
+        draw_background(text::program_title, text::menu_title, "", text::menu_legend);
+        type_menu menu(context.files.menu_help);
+        const std::uint16_t key =
+            ui::run_form(menu.first, chosen_item, "\x1B\r", "\x44", blank_markers, '$',
+                         text::no_help, prompts.work_area);
+        if (key == ui::key::esc) return;
+        const std::size_t item = chosen_item == 2 ? 1 : 0;
+        show_programs(context, program_types[item], outcome);
+        if (outcome.special_reinstallation) return;
+    }
+}
+
+}  // namespace apup

@@ -1,0 +1,96 @@
+#include "apup/screens/screen_dialog.h"
+
+#include "apup/screens/background.h"
+#include "apup/screens/drive_entry.h"
+#include "apup/screens/prompts.h"
+#include "apup/screens/texts.h"
+#include "ui/screen.h"
+
+namespace apup {
+
+namespace {
+
+constexpr std::int16_t readable_ticks = 50;
+
+}  // namespace
+
+std::string prompt_text(update_prompt prompt, char drive, int diskette) {
+    switch (prompt) {
+        case update_prompt::insert_current:
+            return text::insert_current;
+        case update_prompt::insert_new:
+            return text::insert_new;
+        case update_prompt::first_diskette:
+            return std::string(text::insert_first) + text::in_drive + drive;
+        case update_prompt::next_diskette:
+            return text::insert_next + std::to_string(diskette) + text::in_drive + drive;
+    }
+    return {};
+}
+
+std::string error_text(update_error error, std::string_view name) {
+    switch (error) {
+        case update_error::extras_unreadable:
+            return text::extras_unreadable;
+        case update_error::no_program_directory:
+            return text::no_program_directory;
+        case update_error::removal_failed:
+            return text::removal_failed;
+        case update_error::extras_not_written:
+            return text::extras_not_written;
+        case update_error::file_not_copied:
+            return text::file_not_copied + std::string(name);
+        case update_error::extras_table_full:
+            return text::extras_table_full + std::string(name);
+        case update_error::name_refused:
+            return text::name_refused + std::string(name);
+        case update_error::adding_failed:
+            return text::adding_failed;
+    }
+    return {};
+}
+
+void screen_dialog::show_pass(update_pass pass, std::string_view program_title) {
+    const bool removing = pass == update_pass::removing;
+    draw_background(
+        removing ? text::program_title : text::adding_title, " ",
+        (removing ? text::removing_pane : text::adding_pane) + std::string(program_title), " ");
+}
+
+prompt_answer screen_dialog::ask_to_continue(update_prompt prompt, char drive, int diskette) {
+    return continue_prompt(prompt_text(prompt, drive, diskette)) == esc_code
+               ? prompt_answer::exit
+               : prompt_answer::proceed;
+}
+
+bool screen_dialog::enter_drive_path(std::string& path) {
+    return apup::enter_drive_path(path, help_file_);
+}
+
+bool screen_dialog::more_diskettes() {
+    show_notice(std::string(text::more_diskettes) + text::yes_no_legend);
+    const std::uint8_t key = wait_key_in_set("YyNn");
+    close_message();
+    return key == 'Y' || key == 'y';
+}
+
+void screen_dialog::show_error(update_error error, std::string_view name) {
+    apup::show_error(error_text(error, name));
+}
+
+void screen_dialog::show_file(std::string_view name) {
+    const std::string shown(name);
+    ui::show_message(shown.c_str(), static_cast<int>(shown.size()), ' ', 'N', prompts.work_area);
+    prompts.box_shown = true;
+}
+
+void screen_dialog::close_file_box() {
+    close_message();
+}
+
+void screen_dialog::pause() {
+    static_cast<void>(ui::delay_ticks(0));  // sets the reference the next delay counts from
+    static_cast<void>(ui::delay_ticks(readable_ticks));
+}
+
+}  // namespace apup

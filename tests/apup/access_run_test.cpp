@@ -1,0 +1,95 @@
+// The access check in whole runs: who is admitted, what a refused user sees
+// and what the security log holds afterwards.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "apup/screens/texts.h"
+#include "host/dos_file.h"
+#include "host/test_backend.h"
+#include "sys/access_check.h"
+#include "utility_fixture.h"
+
+using namespace apup_test;
+
+namespace {
+
+class access_run : public utility_run {};
+
+const std::vector<step> leave_at_menu = {{"Identify Program Type", keys::esc}};
+
+TEST_F(access_run, AdmittedUsers) {
+    struct admit_case {
+        const char* name;
+        std::string bindery;
+    };
+    const std::string me = login_name();
+    std::string lower = me;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const admit_case cases[] = {
+        {"supervisor name in lower case", "[bindery]\nsupervisor = \"" + lower + "\"\n"},
+        {"member of ADMIN among other groups", "[[group]]\nname = \"STAFF\"\nmembers = [\"" + me +
+                                                   "\"]\n[[group]]\nname = \"ADMIN\"\n"
+                                                   "members = [\"" +
+                                                   me + "\"]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_network(c.bindery);
+        write_item_file("");
+        EXPECT_EQ(run(leave_at_menu), 0);
+        EXPECT_FALSE(host_file_exists(host("sys/LOGIN/AUTOLOG/ZEPSEC.LOG")));
+    }
+}
+
+TEST_F(access_run, RefusedUserIsToldAndLoggedTwice) {
+    make_network(
+        "[bindery]\nsupervisor = \"SOMEONE-ELSE\"\n[[group]]\nname = \"ADMIN\"\n"
+        "members = [\"SOMEONE-ELSE\"]\n");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(run({}), 0);
+        EXPECT_NE(host::dump_text_row(1).find("You are not authorized to run this program."),
+                  std::string::npos);
+        EXPECT_EQ(host::cell_char(2, 1), ' ');  // the line feed and the space of the text
+    }
+    EXPECT_FALSE(saw("Identify Program Type"));
+    const std::string log = read_host_file(host("sys/LOGIN/AUTOLOG/ZEPSEC.LOG"));
+    const std::string entry = "On [0-9]{1,2}/[0-9]{1,2}/[0-9]{4} at [0-9]{2}:[0-9]{2}:[0-9]{2} " +
+                              login_name() +
+                              " attempted unauthorized access to: \r\n"
+                              "Install Program Updates Utility\r\n";
+    EXPECT_TRUE(std::regex_match(log, std::regex(entry + entry))) << log;
+    std::uint8_t attributes = 0;
+    ASSERT_EQ(host::get_file_attributes(sys::security_log_path, attributes), 0);
+    EXPECT_EQ(attributes & (host::attr_read_only | host::attr_hidden),
+              host::attr_read_only | host::attr_hidden);
+}
+
+TEST(access_check, RefusalEntryIsTwoLines) {
+    EXPECT_EQ(sys::refusal_entry("Install Program Updates Utility", "USER1", 2026, 3, 3, 9, 5, 7),
+              "On 3/3/2026 at 09:05:07 USER1 attempted unauthorized access to: \r\n"
+              "Install Program Updates Utility\r\n");
+}
+
+TEST(access_check, EveryGroupIdCounts) {
+    const std::uint8_t admin[4] = {0x80, 1, 2, 3};
+    struct id_case {
+        const char* name;
+        std::vector<std::uint8_t> value;
+        bool member;
+    };
+    const id_case cases[] = {
+        {"ADMIN first", {0x80, 1, 2, 3, 0, 0, 0, 9}, true},
+        {"ADMIN second", {0, 0, 0, 9, 0x80, 1, 2, 3}, true},
+        {"ADMIN third", {0, 0, 0, 9, 0, 0, 0, 8, 0x80, 1, 2, 3}, true},
+        {"not listed", {0, 0, 0, 9, 0x80, 1, 2, 4}, false},
+        {"bytes across two IDs", {0, 0, 0x80, 1, 2, 3, 0, 0}, false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::value_holds_id(c.value, std::span<const std::uint8_t, 4>(admin)), c.member)
+            << c.name;
+}
+
+}  // namespace
