@@ -19,6 +19,19 @@ constexpr int stuck_waits = 5000;
 
 }  // namespace
 
+std::string flat(const std::string& screen) {
+    std::string out;
+    for (char c : screen) {
+        const bool blank = c == ' ' || c == '\n' || (static_cast<unsigned char>(c) & 0x80) != 0;
+        if (!blank) {
+            out += c;
+        } else if (!out.empty() && out.back() != ' ') {
+            out += ' ';
+        }
+    }
+    return out;
+}
+
 void utility_run::make_network(const std::string& bindery) {
     net.reset();  // its end clears the configuration the new one loads
     net = std::make_unique<temp_network>(bindery);
@@ -61,7 +74,7 @@ int utility_run::run(std::vector<step> steps, const std::string& special) {
     host::set_key_wait_observer([&] {
         const std::string screen = host::dump_text();
         if (screens.empty() || screens.back() != screen) screens.push_back(screen);
-        if (next < steps.size() && screen.find(steps[next].seen) != std::string::npos) {
+        if (next < steps.size() && flat(screen).find(flat(steps[next].seen)) != std::string::npos) {
             if (steps[next].before) steps[next].before();
             host::script_key(steps[next].key);
             ++next;
@@ -89,13 +102,13 @@ int utility_run::run(std::vector<step> steps, const std::string& special) {
 
 bool utility_run::saw(const std::string& text) const {
     for (const std::string& s : screens)
-        if (s.find(text) != std::string::npos) return true;
+        if (flat(s).find(flat(text)) != std::string::npos) return true;
     return false;
 }
 
 std::string utility_run::screen_with(const std::string& seen) const {
     for (const std::string& s : screens)
-        if (s.find(seen) != std::string::npos) return s;
+        if (flat(s).find(flat(seen)) != std::string::npos) return s;
     return {};
 }
 

@@ -24,8 +24,12 @@ constexpr std::uint16_t down = 0x5000;
 constexpr std::uint16_t space = 0x3920;
 }  // namespace keys
 
+// The screen's text with frames, glyphs and line ends as single blanks, so
+// a text wrapped inside a box still reads as one.
+std::string flat(const std::string& screen);
+
 struct step {
-    std::string seen;  // text that must be on the screen
+    std::string seen;  // text that must be on the screen, wrapped or not
     std::uint16_t key;
     std::function<void()> before = {};
 };
