@@ -85,9 +85,7 @@ TEST_F(update_run, FullUpdateOverTwoDiskettesEach) {
         {"More program diskettes ?", 'Y'},
         {"Insert diskette # 2 in drive A", keys::f10, put(current_2)},
         {"More program diskettes ?", 'N'},
-        {"Prepare to insert",
-         keys::f10,
-         [&] { extras_after_removal = server_file("EXTRAS.ZEP"); }},
+        {"Prepare to insert", keys::f10, [&] { extras_after_removal = server_file("EXTRAS.ZEP"); }},
         {"Insert first program diskette", keys::f10, put(new_1)},
         {"More program diskettes ?", 'y'},
         {"Insert diskette # 2", keys::f10, put(new_2)},
@@ -117,10 +115,144 @@ TEST_F(update_run, FullUpdateOverTwoDiskettesEach) {
         ASSERT_EQ(stat(host(std::string("vol1/APPS/MATH/") + name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mtime, release_time());
         std::uint8_t attributes = 0;
-        ASSERT_EQ(host::get_file_attributes(std::string("W:\\APPS\\MATH\\") + name, attributes),
-                  0);
+        ASSERT_EQ(host::get_file_attributes(std::string("W:\\APPS\\MATH\\") + name, attributes), 0);
         EXPECT_TRUE(attributes & host::attr_shareable);
     }
+}
+
+// Esc at each prompt of an update, and what the server holds afterwards.
+TEST_F(update_run, EscAtEachPrompt) {
+    struct esc_case {
+        const char* name;
+        std::vector<step> before_esc;  // after the drive entry
+        const char* esc_at;
+        const char* exe;     // MATH.EXE afterwards ("" when removed)
+        const char* extras;  // EXTRAS.ZEP afterwards
+        bool error_shown;    // "Error copying new program files to the server"
+    };
+    const std::string untouched = "COMMON.DLL\r\n2\r\n";
+    const std::vector<step> removal = {
+        {"Prepare to insert", keys::f10},
+        {"Insert first program diskette", keys::f10, put(current_1)},
+        {"More program diskettes ?", 'N'},
+    };
+    std::vector<step> removal_then_new = removal;
+    removal_then_new.push_back({"Prepare to insert", keys::f10});
+    const esc_case cases[] = {
+        {"drive entry", {}, "Input from drive", "old exe", untouched.c_str(), false},
+        {"insert current", {}, "Prepare to insert", "old exe", untouched.c_str(), false},
+        {"first current diskette",
+         {{"Prepare to insert", keys::f10}},
+         "Insert first program diskette",
+         "old exe",
+         untouched.c_str(),
+         false},
+        {"second current diskette",
+         {{"Prepare to insert", keys::f10},
+          {"Insert first program diskette", keys::f10, put(current_1)},
+          {"More program diskettes ?", 'Y'}},
+         "Insert diskette # 2",
+         "",
+         "COMMON.DLL\r\n1\r\n",
+         false},
+        {"insert new", removal, "Prepare to insert", "", "COMMON.DLL\r\n1\r\n", false},
+        {"first new diskette", removal_then_new, "Insert first program diskette", "",
+         "COMMON.DLL\r\n1\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<step> steps = {{"Identify Program Type", keys::enter},
+                                   {apup::text::list_title, keys::f10}};
+        if (std::string(c.esc_at) != "Input from drive")
+            steps.push_back({"Input from drive", keys::f10});
+        steps.insert(steps.end(), c.before_esc.begin(), c.before_esc.end());
+        steps.push_back({c.esc_at, keys::esc});
+        if (c.error_shown) steps.push_back({apup::text::adding_failed, keys::esc});
+        steps.push_back({apup::text::list_title, keys::esc});
+        steps.push_back({"Identify Program Type", keys::esc});
+        EXPECT_EQ(run(steps), 0);
+        EXPECT_EQ(host_file_exists(host("vol1/APPS/MATH/MATH.EXE")) ? server_file("MATH.EXE") : "",
+                  c.exe);
+        EXPECT_EQ(server_file("EXTRAS.ZEP"), c.extras);
+        EXPECT_FALSE(saw(apup::text::removal_failed));
+        EXPECT_EQ(saw(apup::text::adding_failed), c.error_shown);
+    }
+}
+
+// One byte is compared at a continue prompt: a capital D (0x44) is taken
+// as F10 (scan code 0x44).
+TEST_F(update_run, CapitalDContinuesAsF10) {
+    std::vector<step> steps = until_drive_entry();
+    steps.push_back({"Prepare to insert", 'D'});
+    steps.push_back({"Insert first program diskette", keys::esc});
+    steps.push_back({apup::text::list_title, keys::esc});
+    steps.push_back({"Identify Program Type", keys::esc});
+    EXPECT_EQ(run(steps), 0);
+}
+
+std::vector<step> typing(const std::string& text) {
+    std::vector<step> steps = {{"Input from drive", 0x5300}, {"Input from drive", 0x5300}};
+    for (char c : text) steps.push_back({"Input from drive", static_cast<unsigned char>(c)});
+    steps.push_back({"Input from drive", keys::f10});
+    return steps;
+}
+
+TEST_F(update_run, DriveEntryCases) {
+    struct drive_case {
+        const char* typed;
+        const char* answer;  // the error shown, or the prompt that follows
+    };
+    const drive_case cases[] = {
+        {"a:", "Prepare to insert"},          {"A:", "Prepare to insert"},
+        {"b:", "Invalid drive letter"},       {"1:", "Invalid drive letter"},
+        {"A", "Improper drive:path"},         {"a:\\missing", "Improper drive:path"},
+        {"a:\\install", "Prepare to insert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        std::filesystem::create_directories(host("floppy/INSTALL"));
+        std::vector<step> steps = {{"Identify Program Type", keys::enter},
+                                   {apup::text::list_title, keys::f10}};
+        const std::vector<step> typed = typing(c.typed);
+        steps.insert(steps.end(), typed.begin(), typed.end());
+        steps.push_back({c.answer, keys::esc});
+        steps.push_back({apup::text::list_title, keys::esc});
+        steps.push_back({"Identify Program Type", keys::esc});
+        EXPECT_EQ(run(steps), 0);
+    }
+}
+
+// The path typed is where the files are read from: a:\install reads
+// A:\INSTALL\ and leaves the files at the drive's root alone.
+TEST_F(update_run, FilesComeFromTheDirectoryTyped) {
+    insert({{"MATH.DAT", "at the root"}});
+    write_host_file(host("floppy/INSTALL/MATH.EXE"), "old exe");
+    std::vector<step> steps = {{"Identify Program Type", keys::enter},
+                               {apup::text::list_title, keys::f10}};
+    const std::vector<step> typed = typing("a:\\install");
+    steps.insert(steps.end(), typed.begin(), typed.end());
+    const std::vector<step> rest = {{"Prepare to insert", keys::f10},
+                                    {"Insert first program diskette in drive A", keys::f10},
+                                    {"More program diskettes ?", 'N'},
+                                    {"Prepare to insert", keys::esc},
+                                    {apup::text::list_title, keys::esc},
+                                    {"Identify Program Type", keys::esc}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    EXPECT_EQ(run(steps), 0);
+    EXPECT_FALSE(host_file_exists(host("vol1/APPS/MATH/MATH.EXE")));
+    EXPECT_EQ(server_file("MATH.DAT"), "old data");
+}
+
+TEST_F(update_run, SpaceIsRefusedByTheDriveField) {
+    const std::vector<step> steps = {
+        {"Identify Program Type", keys::enter}, {apup::text::list_title, keys::f10},
+        {"Input from drive", keys::space},      {"Input from drive", keys::esc},
+        {apup::text::list_title, keys::esc},    {"Identify Program Type", keys::esc}};
+    EXPECT_EQ(run(steps), 0);
+    EXPECT_EQ(tones_at(300), 1);
+    EXPECT_FALSE(saw("[ A:"));
 }
 
 }  // namespace

@@ -74,7 +74,11 @@ int utility_run::run(std::vector<step> steps, const std::string& special) {
     host::set_key_wait_observer([&] {
         const std::string screen = host::dump_text();
         if (screens.empty() || screens.back() != screen) screens.push_back(screen);
-        if (next < steps.size() && flat(screen).find(flat(steps[next].seen)) != std::string::npos) {
+        // A key typed while a beep sounds would be thrown away after it.
+        const auto& tones = host::test_machine_state().tones;
+        const bool sounding = !tones.empty() && tones.back().end == tones.back().start;
+        if (!sounding && next < steps.size() &&
+            flat(screen).find(flat(steps[next].seen)) != std::string::npos) {
             if (steps[next].before) steps[next].before();
             host::script_key(steps[next].key);
             ++next;
