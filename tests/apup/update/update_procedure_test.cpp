@@ -1,0 +1,190 @@
+// The update procedure without screens: a recording dialog answers the
+// prompts, and the server's files show what each pass did.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "apup/update/copy_file.h"
+#include "apup/update/dos_name.h"
+#include "apup/update/update_program.h"
+#include "apup/update/volume_table.h"
+#include "host/dos_file.h"
+#include "kit/temp_network.h"
+
+using namespace apup;
+
+namespace {
+
+// Answers every prompt with "go on" and one diskette per pass, and writes
+// down the errors it was shown.
+class recording_dialog final : public update_dialog {
+  public:
+    std::vector<std::pair<update_error, std::string>> errors;
+    std::function<void()> on_first_new_diskette;
+    int first_diskettes = 0;
+
+    void show_pass(update_pass, std::string_view) override {}
+    prompt_answer ask_to_continue(update_prompt prompt, char, int) override {
+        if (prompt == update_prompt::first_diskette && ++first_diskettes == 2 &&
+            on_first_new_diskette)
+            on_first_new_diskette();
+        return prompt_answer::proceed;
+    }
+    bool enter_drive_path(std::string& path) override {
+        path = "A:";
+        return true;
+    }
+    bool more_diskettes() override { return false; }
+    void show_error(update_error error, std::string_view name) override {
+        errors.emplace_back(error, name);
+    }
+    void show_file(std::string_view) override {}
+    void close_file_box() override {}
+    void pause() override {}
+};
+
+class update_procedure : public ::testing::Test {
+  protected:
+    temp_network net;
+    volume_table volumes = read_volume_table();
+    std::string at(const std::string& relative) const { return net.at(relative); }
+    void update(recording_dialog& dialog, update_outcome& outcome) {
+        const std::vector<std::string> filter;
+        const update_request request{"MATH1", "  Math^x^W:\\APPS\\MATH", volumes, filter, ""};
+        update_program(request, dialog, outcome);
+    }
+};
+
+TEST_F(update_procedure, FullExtrasTableFailsThePassNamingTheFile) {
+    std::string fifty;
+    for (int i = 0; i < 50; ++i) fifty += "F" + std::to_string(i) + ".DLL\r\n1\r\n";
+    write_host_file(at("vol1/APPS/MATH/EXTRAS.ZEP"), fifty);
+    write_host_file(at("vol1/APPS/MATH/KEPT.DAT"), "was here before");
+    recording_dialog dialog;
+    dialog.on_first_new_diskette = [&] { write_host_file(at("floppy/KEPT.DAT"), "new"); };
+    update_outcome outcome;
+    update(dialog, outcome);
+    ASSERT_EQ(dialog.errors.size(), 2u);
+    EXPECT_EQ(dialog.errors[0].first, update_error::extras_table_full);
+    EXPECT_EQ(dialog.errors[0].second, "KEPT.DAT");
+    EXPECT_EQ(dialog.errors[1].first, update_error::adding_failed);
+    // The list is left as it was, so the next removal pass does not delete it.
+    EXPECT_EQ(read_host_file(at("vol1/APPS/MATH/EXTRAS.ZEP")), fifty);
+}
+
+TEST_F(update_procedure, DisketteNamesTheServerCannotHoldAreRefused) {
+    write_host_file(at("vol1/APPS/MATH/EXTRAS.ZEP"), "");
+    recording_dialog dialog;
+    dialog.on_first_new_diskette = [&] {
+        write_host_file(at("floppy/a-long-file-name.text"), "x");
+    };
+    update_outcome outcome;
+    update(dialog, outcome);
+    ASSERT_EQ(dialog.errors.size(), 2u);
+    EXPECT_EQ(dialog.errors[0].first, update_error::name_refused);
+    EXPECT_EQ(dialog.errors[0].second, "a-long-file-name.text");
+    EXPECT_EQ(files_in(at("vol1/APPS/MATH")), std::vector<std::string>{"EXTRAS.ZEP"});
+}
+
+TEST_F(update_procedure, LinkOutOfTheDisketteIsNotFollowed) {
+    write_host_file(at("vol1/APPS/MATH/EXTRAS.ZEP"), "");
+    write_host_file(at("secret.txt"), "outside every drive");
+    recording_dialog dialog;
+    dialog.on_first_new_diskette = [&] {
+        std::filesystem::create_directories(at("floppy"));
+        std::filesystem::create_symlink(at("secret.txt"), at("floppy/SECRET.TXT"));
+    };
+    update_outcome outcome;
+    update(dialog, outcome);
+    ASSERT_FALSE(dialog.errors.empty());
+    EXPECT_EQ(dialog.errors[0].first, update_error::file_not_copied);
+    EXPECT_FALSE(host_file_exists(at("vol1/APPS/MATH/SECRET.TXT")));
+}
+
+TEST(dos_name, ServerNameRule) {
+    const std::pair<const char*, bool> cases[] = {
+        {"MATH.EXE", true},    {"readme.txt", true},    {"A", true},
+        {"$SETUP$.{1}", true}, {"ABCDEFGH.IJK", true},  {"ABCDEFGHI.TXT", false},
+        {"A.TEXT", false},     {"A.B.C", false},        {".PROFILE", false},
+        {"NAME.", false},      {"WITH SPACE", false},   {"A+B.TXT", false},
+        {"", false},           {"\x82T\x82.TXT", true},
+    };
+    for (const auto& [name, fits] : cases) EXPECT_EQ(is_dos_file_name(name), fits) << name;
+}
+
+TEST(volume_table, DriveToVolume) {
+    volume_table table;
+    table.entries[0].volume_name = "SYS:";
+    table.entries[1].volume_name = "VOL1:";
+    table.entries[2].volume_name = "VOL2:";
+    table.count = 3;
+    const std::pair<const char*, const char*> cases[] = {
+        {"W:", "VOL1:"}, {"w:", "VOL1:"}, {"P:", "SYS:"}, {"X:", "SYS:"},
+        {"V:", "VOL2:"}, {"R:", "VOL2:"}, {"Z:", ""},     {"", ""},
+    };
+    for (const auto& [drive, volume] : cases)
+        EXPECT_EQ(volume_prefix(table, drive), volume) << drive;
+    table.count = 1;
+    EXPECT_EQ(volume_prefix(table, "W:"), "");
+}
+
+class copy_file_test : public ::testing::Test {
+  protected:
+    temp_network net;
+    std::string at(const std::string& relative) const { return net.at(relative); }
+};
+
+TEST_F(copy_file_test, CopyCarriesDateAndKeepsTheOldFilesAttributes) {
+    write_host_file(at("floppy/A.DAT"), "new contents");
+    write_host_file(at("vol1/A.DAT"), "old");
+    ASSERT_EQ(host::set_file_attributes("W:\\A.DAT", host::attr_hidden | host::attr_archive), 0);
+    ASSERT_EQ(copy_file("A:A.DAT", "W:\\A.DAT"), 0);
+    EXPECT_EQ(read_host_file(at("vol1/A.DAT")), "new contents");
+    std::uint8_t attributes = 0;
+    ASSERT_EQ(host::get_file_attributes("W:\\A.DAT", attributes), 0);
+    EXPECT_EQ(attributes, host::attr_hidden | host::attr_archive);
+    host::find_area source, copy;
+    ASSERT_EQ(host::find_first("A:A.DAT", 0, source), 0);
+    ASSERT_EQ(host::find_first("W:\\A.DAT", host::attr_hidden, copy), 0);
+    EXPECT_EQ(copy.date, source.date);
+    EXPECT_EQ(copy.time, source.time);
+    EXPECT_EQ(files_in(at("vol1")), std::vector<std::string>{"A.DAT"});
+}
+
+TEST_F(copy_file_test, RefusalsLeaveTheServerAlone) {
+    write_host_file(at("vol1/RO.DAT"), "read only");
+    ASSERT_EQ(host::set_file_attributes("W:\\RO.DAT", host::attr_read_only), 0);
+    write_host_file(at("floppy/RO.DAT"), "new");
+    EXPECT_EQ(copy_file("A:RO.DAT", "W:\\RO.DAT"), 5);
+    EXPECT_EQ(copy_file("A:MISSING.DAT", "W:\\NEW.DAT"), 2);
+    EXPECT_EQ(read_host_file(at("vol1/RO.DAT")), "read only");
+    EXPECT_EQ(files_in(at("vol1")), std::vector<std::string>{"RO.DAT"});
+}
+
+// A copy that runs out of room half-way (here: a file size limit) leaves the
+// server's old file whole and no temporary file behind.
+TEST_F(copy_file_test, CopyFailingHalfWayLeavesTheOldFileWhole) {
+    const std::string big(1 << 20, 'n');
+    write_host_file(at("floppy/BIG.DAT"), big);
+    write_host_file(at("vol1/BIG.DAT"), "old contents");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        _exit(copy_file("A:BIG.DAT", "W:\\BIG.DAT") != 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy did not report the failure";
+    EXPECT_EQ(read_host_file(at("vol1/BIG.DAT")), "old contents");
+    EXPECT_EQ(files_in(at("vol1")), std::vector<std::string>{"BIG.DAT"});
+}
+
+}  // namespace
