@@ -97,6 +97,25 @@ TEST_F(start_run, SpecialFileStopsWithSixteen) {
     EXPECT_EQ(ui::get_cursor_shape(), 0x0607);
 }
 
+// F1 shows the help file of the screen from the help directory.
+TEST_F(start_run, HelpOfEachScreen) {
+    const std::filesystem::path shipped = std::filesystem::path(__FILE__).parent_path() / "../../share";
+    for (const char* name : {"ZEPAPUP0.HLP", "ZEPAPUP1.HLP", "ZEPAPUP2.HLP"})
+        std::filesystem::copy_file(shipped / name, host(std::string("sys/HELP/") + name));
+    EXPECT_EQ(run({{"Identify Program Type", 0x3B00},
+                   {"Choose which catalogue", keys::esc},
+                   {"Identify Program Type", keys::enter},
+                   {apup::text::list_title, 0x3B00},
+                   {"every program of the type you chose", keys::esc},
+                   {apup::text::list_title, keys::f10},
+                   {"Input from drive", 0x3B00},
+                   {"Type the drive that holds", keys::esc},
+                   {"Input from drive", keys::esc},
+                   {apup::text::list_title, keys::esc},
+                   {"Identify Program Type", keys::esc}}),
+              0);
+}
+
 // Faults an update refuses before it changes anything.
 TEST_F(start_run, UpdatesThatChangeNothing) {
     struct refusal_case {
