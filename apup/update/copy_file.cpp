@@ -18,14 +18,16 @@ namespace apup {
 
 namespace {
 
-constexpr std::size_t largest_buffer = 65'535;
+// Large chunks keep the calls per byte few; DOS's 64 KiB segment limit does
+// not bind here.
+constexpr std::size_t largest_buffer = std::size_t{1} << 20;
 // Only a folder crowded with leftovers of earlier crashes uses them up.
 constexpr int name_tries = 64;
 constexpr std::uint8_t stored_attributes = host::attr_read_only | host::attr_hidden |
                                            host::attr_system | host::attr_archive |
                                            host::attr_shareable;
 
-// The largest buffer that can be had, halving from 65,535 bytes.
+// The largest buffer that can be had, halving from the largest.
 std::unique_ptr<std::byte[]> copy_buffer(std::size_t& size) {
     for (size = largest_buffer; size > 0; size /= 2) {
         std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[size]);
@@ -46,7 +48,9 @@ std::string temporary_name(std::string_view folder, std::uint32_t number) {
 
 // Creates the temporary file beside the destination under a name nobody holds.
 int create_temporary(std::string_view destination, host::file_handle& file, std::string& path) {
-    std::random_device numbers;
+    // Seeded once per process (forked ones too would share a sequence, but
+    // a taken name only costs another try).
+    static std::mt19937 numbers{std::random_device{}()};
     int rc = host::dos_file_exists;
     for (int attempt = 0; attempt < name_tries && rc == host::dos_file_exists; ++attempt) {
         path = temporary_name(sys::folder_of(destination), static_cast<std::uint32_t>(numbers()));
@@ -101,7 +105,8 @@ int copy_through(const host::file_handle& source, std::string_view destination,
 
 }  // namespace
 
-sys::data_result copy_file(std::string_view source, std::string_view destination) {
+sys::data_result copy_file(std::string_view source, std::string_view destination, bool& replaced) {
+    replaced = false;
     std::size_t size = 0;
     const std::unique_ptr<std::byte[]> buffer = copy_buffer(size);
     if (!buffer) return sys::data_no_memory;
@@ -110,6 +115,7 @@ sys::data_result copy_file(std::string_view source, std::string_view destination
     const int attributes_rc = host::get_file_attributes(destination, attributes);
     if (attributes_rc != host::dos_ok && attributes_rc != host::dos_file_not_found)
         return sys::from_dos(attributes_rc);
+    replaced = attributes_rc == host::dos_ok;
     if ((attributes & (host::attr_directory | host::attr_read_only)) != 0)
         return sys::from_dos(host::dos_access_denied);
 

@@ -12,8 +12,10 @@ namespace apup {
 // source's DOS date and time and the old destination's attributes, flushes
 // it and renames it over `destination`. On a failure the temporary file is
 // removed and the destination is left as it was. A read-only destination is
-// refused with access denied, as DOS refuses to create over it. Returns 0,
-// 255 when no buffer can be had, or the DOS error number of the failed call.
-[[nodiscard]] sys::data_result copy_file(std::string_view source, std::string_view destination);
+// refused with access denied, as DOS refuses to create over it. `replaced`
+// tells whether the destination existed before. Returns 0, 255 when no
+// buffer can be had, or the DOS error number of the failed call.
+[[nodiscard]] sys::data_result copy_file(std::string_view source, std::string_view destination,
+                                         bool& replaced);
 
 }  // namespace apup

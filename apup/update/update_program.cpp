@@ -13,19 +13,13 @@ namespace apup {
 
 namespace {
 
-bool exists_on_server(const std::string& path) {
-    int handle = -1;
-    if (host::open_file(path, host::open_access::read, handle) != 0) return false;
-    static_cast<void>(host::close_file(handle));  // opened only to learn that it exists
-    return true;
-}
-
 sys::data_result add_file(const pass_files& pass, std::string_view name, update_dialog& dialog) {
     dialog.show_file(name);
     sys::data_result result = sys::data_ok;
     if (may_copy(name, pass.program_id, pass.filter)) {
-        const bool existed = exists_on_server(sys::directory_file(pass.server_directory, name));
-        result = copy_program_file(pass.server_directory, pass.diskette_path, name, dialog);
+        bool existed = false;
+        result =
+            copy_program_file(pass.server_directory, pass.diskette_path, name, dialog, existed);
         if (result == sys::data_ok && existed) {
             bool not_listed = false;
             result = update_extras(pass.extras, 'I', name, not_listed);
@@ -74,10 +68,10 @@ std::string server_directory(std::string_view description, const volume_table& v
 
 sys::data_result copy_program_file(std::string_view server_directory,
                                    std::string_view diskette_path, std::string_view name,
-                                   update_dialog& dialog) {
+                                   update_dialog& dialog, bool& replaced) {
     const std::string source = std::string(diskette_path) + std::string(name);
     const std::string destination = sys::directory_file(server_directory, name);
-    const sys::data_result result = copy_file(source, destination);
+    const sys::data_result result = copy_file(source, destination, replaced);
     if (result != sys::data_ok) {
         dialog.show_error(update_error::file_not_copied, name);
         return result;

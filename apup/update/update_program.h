@@ -50,9 +50,11 @@ struct pass_files {
                                                update_dialog& dialog);
 
 // Copies one file to the server and marks it shareable; a failure is shown.
+// `replaced` tells whether the server had a file of that name before.
 [[nodiscard]] sys::data_result copy_program_file(std::string_view server_directory,
                                                  std::string_view diskette_path,
-                                                 std::string_view name, update_dialog& dialog);
+                                                 std::string_view name, update_dialog& dialog,
+                                                 bool& replaced);
 
 // The program's server directory: the volume prefix of its drive and its
 // directory. Empty when the description names no directory below a root.

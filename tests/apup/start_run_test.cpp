@@ -99,7 +99,8 @@ TEST_F(start_run, SpecialFileStopsWithSixteen) {
 
 // F1 shows the help file of the screen from the help directory.
 TEST_F(start_run, HelpOfEachScreen) {
-    const std::filesystem::path shipped = std::filesystem::path(__FILE__).parent_path() / "../../share";
+    const std::filesystem::path shipped =
+        std::filesystem::path(__FILE__).parent_path() / "../../share";
     for (const char* name : {"ZEPAPUP0.HLP", "ZEPAPUP1.HLP", "ZEPAPUP2.HLP"})
         std::filesystem::copy_file(shipped / name, host(std::string("sys/HELP/") + name));
     EXPECT_EQ(run({{"Identify Program Type", 0x3B00},

@@ -143,7 +143,9 @@ TEST_F(copy_file_test, CopyCarriesDateAndKeepsTheOldFilesAttributes) {
     write_host_file(at("floppy/A.DAT"), "new contents");
     write_host_file(at("vol1/A.DAT"), "old");
     ASSERT_EQ(host::set_file_attributes("W:\\A.DAT", host::attr_hidden | host::attr_archive), 0);
-    ASSERT_EQ(copy_file("A:A.DAT", "W:\\A.DAT"), 0);
+    bool replaced = false;
+    ASSERT_EQ(copy_file("A:A.DAT", "W:\\A.DAT", replaced), 0);
+    EXPECT_TRUE(replaced);
     EXPECT_EQ(read_host_file(at("vol1/A.DAT")), "new contents");
     std::uint8_t attributes = 0;
     ASSERT_EQ(host::get_file_attributes("W:\\A.DAT", attributes), 0);
@@ -160,8 +162,9 @@ TEST_F(copy_file_test, RefusalsLeaveTheServerAlone) {
     write_host_file(at("vol1/RO.DAT"), "read only");
     ASSERT_EQ(host::set_file_attributes("W:\\RO.DAT", host::attr_read_only), 0);
     write_host_file(at("floppy/RO.DAT"), "new");
-    EXPECT_EQ(copy_file("A:RO.DAT", "W:\\RO.DAT"), 5);
-    EXPECT_EQ(copy_file("A:MISSING.DAT", "W:\\NEW.DAT"), 2);
+    bool replaced = false;
+    EXPECT_EQ(copy_file("A:RO.DAT", "W:\\RO.DAT", replaced), 5);
+    EXPECT_EQ(copy_file("A:MISSING.DAT", "W:\\NEW.DAT", replaced), 2);
     EXPECT_EQ(read_host_file(at("vol1/RO.DAT")), "read only");
     EXPECT_EQ(files_in(at("vol1")), std::vector<std::string>{"RO.DAT"});
 }
@@ -177,7 +180,8 @@ TEST_F(copy_file_test, CopyFailingHalfWayLeavesTheOldFileWhole) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{256 * 1024, 256 * 1024};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-        _exit(copy_file("A:BIG.DAT", "W:\\BIG.DAT") != 0 ? 0 : 1);
+        bool replaced = false;
+        _exit(copy_file("A:BIG.DAT", "W:\\BIG.DAT", replaced) != 0 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
