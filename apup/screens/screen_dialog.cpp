@@ -82,6 +82,8 @@ void screen_dialog::show_file(std::string_view name) {
     const std::string shown(name);
     ui::show_message(shown.c_str(), static_cast<int>(shown.size()), ' ', 'N', prompts.work_area);
     prompts.box_shown = true;
+    // Reading the clock brings the terminal up to date before the work.
+    static_cast<void>(ui::delay_ticks(0));
 }
 
 void screen_dialog::close_file_box() {
