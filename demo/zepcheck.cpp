@@ -32,41 +32,33 @@ int failed(const char* what, std::string_view path, int result) {
 }
 
 int check_catalogue(std::string_view path) {
-    char* ids[apup::catalogue_capacity];
-    char* descriptions[apup::catalogue_capacity];
-    int count = 0;
-    const int result = apup::read_catalogue(path, ids, descriptions, count);
+    apup::catalogue entries;
+    const int result = apup::read_catalogue(path, apup::catalogue_capacity, entries);
     int status = result == 0 ? 0 : failed("catalogue", path, result);
-    for (int i = 0; i < count; ++i) {
-        char title[apup::entry_title_maximum + 1];
-        char drive[apup::entry_drive_maximum + 1];
-        char directory[apup::entry_directory_maximum + 1];
-        const int cut = apup::entry_title(descriptions[i], title) |
-                        apup::entry_drive(descriptions[i], drive) |
-                        apup::entry_directory(descriptions[i], directory);
-        if (cut != 0) status = failed("a field cut in entry", ids[i], cut);
-        std::printf("%s|%s|%s|%s\n", ids[i], title, drive, directory);
+    for (const apup::catalogue_entry& entry : entries) {
+        std::string title, drive, directory;
+        const int cut = apup::entry_title(entry.description, title) |
+                        apup::entry_drive(entry.description, drive) |
+                        apup::entry_directory(entry.description, directory);
+        if (cut != 0) status = failed("a field cut in entry", entry.id, cut);
+        std::printf("%s|%s|%s|%s\n", entry.id.c_str(), title.c_str(), drive.c_str(),
+                    directory.c_str());
     }
-    apup::free_catalogue(ids, descriptions, count);
     return status;
 }
 
 int check_filter(std::string_view path) {
-    char* names[apup::filter_capacity];
-    int count = 0;
-    const int result = apup::read_filter(path, names, count);
-    for (int i = 0; i < count; ++i) std::printf("%s\n", names[i]);
-    apup::free_filter(names, count);
+    apup::filter_list names;
+    const int result = apup::read_filter(path, names);
+    for (const std::string& name : names) std::printf("%s\n", name.c_str());
     return result == 0 ? 0 : failed("item file", path, result);
 }
 
 int check_extras(std::string_view path) {
-    apup::extras_entry* table[apup::extras_capacity];
-    int count = 0;
-    const int result = apup::read_extras(path, table, count);
-    for (int i = 0; i < count; ++i)
-        std::printf("%s=%d\n", table[i]->file_name, table[i]->use_count);
-    apup::free_extras(table, count);
+    apup::extras_table table;
+    const int result = apup::read_extras(path, table);
+    for (const apup::extras_entry& entry : table)
+        std::printf("%s=%d\n", entry.file_name.c_str(), entry.use_count);
     return result == 0 ? 0 : failed("extras file", path, result);
 }
 
