@@ -101,9 +101,10 @@ TEST_F(update_procedure, LinkOutOfTheDisketteIsNotFollowed) {
     };
     update_outcome outcome;
     update(dialog, outcome);
-    ASSERT_FALSE(dialog.errors.empty());
-    EXPECT_EQ(dialog.errors[0].first, update_error::file_not_copied);
-    EXPECT_FALSE(host_file_exists(at("vol1/APPS/MATH/SECRET.TXT")));
+    // The diskette's listing passes over a link that leads out of its drive.
+    EXPECT_TRUE(dialog.errors.empty());
+    EXPECT_EQ(files_in(at("vol1/APPS/MATH")), std::vector<std::string>{"EXTRAS.ZEP"});
+    EXPECT_EQ(read_host_file(at("secret.txt")), "outside every drive");
 }
 
 TEST(dos_name, ServerNameRule) {
