@@ -87,7 +87,7 @@ int copy_contents(const host::file_handle& source, const host::file_handle& targ
 }
 
 // Writes the temporary file whole and moves it over the destination with
-// the attributes the destination had.
+// `attributes`.
 int copy_through(const host::file_handle& source, std::string_view destination,
                  std::uint8_t attributes, std::span<std::byte> buffer, std::string& temporary) {
     host::file_handle target;
@@ -98,7 +98,7 @@ int copy_through(const host::file_handle& source, std::string_view destination,
     int rc = copy_contents(source, target, buffer);
     const int close_rc = target.close();
     if (rc == 0) rc = close_rc;
-    if (rc == 0 && attributes != 0) rc = host::set_file_attributes(temporary, attributes);
+    if (rc == 0) rc = host::set_file_attributes(temporary, attributes);
     if (rc == 0) rc = host::replace_file(temporary, destination);
     return rc;
 }
@@ -123,9 +123,10 @@ sys::data_result copy_file(std::string_view source, std::string_view destination
     if (int rc = host::open_file(source, host::open_access::read, input)) return sys::from_dos(rc);
     host::file_handle source_file(input);
     std::string temporary;
-    int rc = copy_through(source_file, destination,
-                          static_cast<std::uint8_t>(attributes & stored_attributes),
-                          std::span(buffer.get(), size), temporary);
+    int rc = copy_through(
+        source_file, destination,
+        static_cast<std::uint8_t>((attributes & stored_attributes) | host::attr_shareable),
+        std::span(buffer.get(), size), temporary);
     const int close_rc = source_file.close();
     if (rc == 0) rc = close_rc;
     if (rc != 0 && !temporary.empty()) {

@@ -9,8 +9,9 @@
 namespace apup {
 
 // Copies `source` into a temporary file beside `destination`, carries the
-// source's DOS date and time and the old destination's attributes, flushes
-// it and renames it over `destination`. On a failure the temporary file is
+// source's DOS date and time and the old destination's attributes, marks it
+// shareable, flushes it and renames it over `destination`, so the new file
+// is never seen without its date or its shareable bit. On a failure the temporary file is
 // removed and the destination is left as it was. A read-only destination is
 // refused with access denied, as DOS refuses to create over it. `replaced`
 // tells whether the destination existed before. Returns 0, 255 when no

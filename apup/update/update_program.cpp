@@ -6,7 +6,6 @@
 #include "apup/update/diskette_walk.h"
 #include "apup/update/drive_path.h"
 #include "host/dos_file.h"
-#include "sys/netshell.h"
 #include "sys/replace_text.h"
 
 namespace apup {
@@ -72,13 +71,8 @@ sys::data_result copy_program_file(std::string_view server_directory,
     const std::string source = std::string(diskette_path) + std::string(name);
     const std::string destination = sys::directory_file(server_directory, name);
     const sys::data_result result = copy_file(source, destination, replaced);
-    if (result != sys::data_ok) {
-        dialog.show_error(update_error::file_not_copied, name);
-        return result;
-    }
-    static_cast<void>(  // the copy is whole; only sharing between stations is left out
-        sys::make_shareable(destination.c_str()));
-    return sys::data_ok;
+    if (result != sys::data_ok) dialog.show_error(update_error::file_not_copied, name);
+    return result;
 }
 
 sys::data_result per_file_action(const pass_files& pass, std::string_view name,

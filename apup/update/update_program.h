@@ -49,7 +49,7 @@ struct pass_files {
 [[nodiscard]] sys::data_result per_file_action(const pass_files& pass, std::string_view name,
                                                update_dialog& dialog);
 
-// Copies one file to the server and marks it shareable; a failure is shown.
+// Copies one file to the server, shareable; a failure is shown.
 // `replaced` tells whether the server had a file of that name before.
 [[nodiscard]] sys::data_result copy_program_file(std::string_view server_directory,
                                                  std::string_view diskette_path,

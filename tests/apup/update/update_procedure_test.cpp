@@ -150,7 +150,7 @@ TEST_F(copy_file_test, CopyCarriesDateAndKeepsTheOldFilesAttributes) {
     EXPECT_EQ(read_host_file(at("vol1/A.DAT")), "new contents");
     std::uint8_t attributes = 0;
     ASSERT_EQ(host::get_file_attributes("W:\\A.DAT", attributes), 0);
-    EXPECT_EQ(attributes, host::attr_hidden | host::attr_archive);
+    EXPECT_EQ(attributes, host::attr_hidden | host::attr_archive | host::attr_shareable);
     host::find_area source, copy;
     ASSERT_EQ(host::find_first("A:A.DAT", 0, source), 0);
     ASSERT_EQ(host::find_first("W:\\A.DAT", host::attr_hidden, copy), 0);
