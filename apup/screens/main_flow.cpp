@@ -51,7 +51,8 @@ command_line take_arguments(std::span<const std::string_view> arguments) {
 bool access_granted() {
     if (sys::is_login_name(host::supervisor_name())) return true;
     if (sys::check_admin_group(text::program_title) == sys::admin_membership::member) return true;
-    static_cast<void>(ui::put_string(std::string(sys::refusal_text).c_str()));  // at the cursor
+    // Written where the screen stands; the count of characters is not needed.
+    static_cast<void>(ui::put_string(std::string(sys::refusal_text).c_str()));
     static_cast<void>(ui::wait_key_or_ticks(refusal_ticks));  // any key ends the wait early
     return false;
 }
@@ -92,7 +93,7 @@ bool start_up(utility_run& run) {
     run.volumes = read_volume_table();
     if (run.single_copy.open("ZEPAPPL", 1) != host::shell_ok) return false;
     if (run.single_copy.wait(0) != host::shell_ok) {
-        static_cast<void>(ui::delay_ticks(progress_ticks));
+        static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
         show_error(text::second_copy);
         static_cast<void>(run.single_copy.close());  // another copy holds it; nothing to give back
         return false;
@@ -100,7 +101,7 @@ bool start_up(utility_run& run) {
     run.holding_single_copy = true;
     if (read_filter(sys::directory_file(run.line.item_directory, "ZEPITEMS.ITM"), run.filter) !=
         sys::data_ok) {
-        static_cast<void>(ui::delay_ticks(progress_ticks));
+        static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
         show_error(text::item_file_unusable);
         return false;
     }
@@ -126,7 +127,8 @@ void clean_up(utility_run& run) {
 // first, then the directory handed to the calling menu.
 int stop_for_special(utility_run& run, const std::string& directory,
                      std::string_view directory_file) {
-    static_cast<void>(ask(std::string(text::special_reinstallation) + text::error_legend, "\x1B"));
+    static_cast<void>(  // Esc is the only answer
+        ask(std::string(text::special_reinstallation) + text::error_legend, "\x1B"));
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
     std::string host_directory;

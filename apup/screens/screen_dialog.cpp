@@ -82,7 +82,8 @@ void screen_dialog::show_file(std::string_view name) {
     const std::string shown(name);
     ui::show_message(shown.c_str(), static_cast<int>(shown.size()), ' ', 'N', prompts.work_area);
     prompts.box_shown = true;
-    // Reading the clock brings the terminal up to date before the work.
+    // Reading the clock brings the terminal up to date before the work, and
+    // sets the reference a pause counts from.
     static_cast<void>(ui::delay_ticks(0));
 }
 
@@ -92,7 +93,7 @@ void screen_dialog::close_file_box() {
 
 void screen_dialog::pause() {
     static_cast<void>(ui::delay_ticks(0));  // sets the reference the next delay counts from
-    static_cast<void>(ui::delay_ticks(readable_ticks));
+    static_cast<void>(ui::delay_ticks(readable_ticks));  // always 0
 }
 
 }  // namespace apup
