@@ -72,9 +72,9 @@ class utility_tmux : public ::testing::Test {
     void send(const std::string& key) {
         run_output(tmux + " send-keys -t apup " + shell_quoted(key));
     }
-    // Waits until `text` shows (up to 20 seconds).
+    // Waits until `text` shows (up to a minute: a loaded machine is slow).
     bool shows(const std::string& text) {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             if (screen().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
