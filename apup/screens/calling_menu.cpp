@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/dos_canonical.h"
 #include "sys/replace_text.h"
 
 namespace apup {
@@ -9,9 +10,13 @@ namespace apup {
 sys::data_result tell_calling_menu(std::string_view directory_file,
                                    std::string_view host_directory) {
     if (directory_file.empty()) return sys::data_ok;
-    // A host path names a file below the host's root, which is drive C:.
-    const std::string dos_path = "C:" + std::string(directory_file);
-    return sys::replace_text_file(dos_path, std::string(host_directory) + "\n");
+    const std::string file(directory_file);
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    std::string dos_folder;
+    if (const int rc = host::dos_path_of_host(folder, dos_folder)) return sys::from_dos(rc);
+    return sys::replace_text_file(sys::directory_file(dos_folder, file.substr(slash + 1)),
+                                  std::string(host_directory) + "\n");
 }
 
 }  // namespace apup

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "host/dos_canonical.h"
 #include "host/dos_file.h"
+#include "host/program_folder.h"
 #include "sys/replace_text.h"
 
 namespace apup {
@@ -15,16 +17,28 @@ bool file_exists(const std::string& path) {
            (attributes & host::attr_directory) == 0;
 }
 
+// The installed copy of a help file: in share/zep beside the program's bin
+// folder, else in the folder the build was configured to install to.
+std::string installed_copy(std::string_view name) {
+    const std::string beside = host::program_folder();
+    for (const std::string& folder : {beside.empty() ? std::string() : beside + "/../share/zep",
+                                      std::string(ZEP_HELP_INSTALL_DIR)}) {
+        std::string dos_path;
+        if (!folder.empty() &&
+            host::dos_path_of_host(folder + "/" + std::string(name), dos_path) == 0 &&
+            file_exists(dos_path))
+            return dos_path;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string help_file(std::string_view help_directory, std::string_view name) {
     std::string given = sys::directory_file(help_directory, name);
-    if (!file_exists(given)) {
-        // The installed folder is a host folder: drive C: is the host's root.
-        std::string installed = "C:" + sys::directory_file(ZEP_HELP_INSTALL_DIR, name);
-        if (file_exists(installed)) return installed;
-    }
-    return given;
+    if (file_exists(given)) return given;
+    std::string installed = installed_copy(name);
+    return installed.empty() ? given : installed;
 }
 
 }  // namespace apup

@@ -12,7 +12,6 @@
 #include "host/dos_error.h"
 #include "host/dos_file.h"
 #include "host/file_handle.h"
-#include "sys/replace_text.h"
 
 namespace apup {
 
@@ -36,6 +35,12 @@ std::unique_ptr<std::byte[]> copy_buffer(std::size_t& size) {
     return nullptr;
 }
 
+// The folder part of a DOS path, with its final "\\", "/" or ":".
+std::string_view folder_of(std::string_view dos_path) {
+    const std::size_t end = dos_path.find_last_of("\\/:");
+    return end == dos_path.npos ? std::string_view{} : dos_path.substr(0, end + 1);
+}
+
 // "ZC" and six hex digits with ".TMP": a DOS name no release file uses.
 std::string temporary_name(std::string_view folder, std::uint32_t number) {
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -53,7 +58,7 @@ int create_temporary(std::string_view destination, host::file_handle& file, std:
     static std::mt19937 numbers{std::random_device{}()};
     int rc = host::dos_file_exists;
     for (int attempt = 0; attempt < name_tries && rc == host::dos_file_exists; ++attempt) {
-        path = temporary_name(sys::folder_of(destination), static_cast<std::uint32_t>(numbers()));
+        path = temporary_name(folder_of(destination), static_cast<std::uint32_t>(numbers()));
         int handle = -1;
         rc = host::create_new_file(path, 0, handle);
         if (rc == 0) file = host::file_handle(handle);
