@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "kit/pane_program.h"
 #include "kit/temp_network.h"
 #include "run_fixture.h"
 
@@ -52,6 +53,7 @@ class zepalopt_tmux : public ::testing::Test {
         write_host_file(net.at("sys/CLASSES/G3/ART/ART.USE"), students);
     }
     void TearDown() override {
+        end_pane_program(net.at("pid"));
         if (!tmux.empty()) run_output(tmux + " kill-server 2>/dev/null");
     }
 

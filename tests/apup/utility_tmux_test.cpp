@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/shell.h"
+#include "kit/pane_program.h"
 #include "kit/temp_network.h"
 #include "sys/semaphore_guard.h"
 
@@ -51,6 +52,7 @@ class utility_tmux : public ::testing::Test {
                " -f /dev/null";
     }
     void TearDown() override {
+        if (net) end_pane_program(net->at("pid"));
         if (!tmux.empty()) run_output(tmux + " kill-server 2>/dev/null");
         net.reset();
     }

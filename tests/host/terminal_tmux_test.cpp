@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/pane_program.h"
+
 #ifndef ZEP_BIN_ZEPVIEW
 #define ZEP_BIN_ZEPVIEW ""
 #endif
@@ -66,6 +68,7 @@ class tmux_viewer : public ::testing::Test {
 
     void TearDown() override {
         if (tmux.empty()) return;
+        end_pane_program((dir / "pid").string());
         run_output(tmux + " kill-server 2>/dev/null");
         std::error_code ec;
         fs::remove_all(dir, ec);
