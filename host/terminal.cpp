@@ -118,6 +118,7 @@ class byte_backend : public pc_backend {
 
   protected:
     virtual void draw() {}
+    int input_fd() const { return in_fd_; }
 
   private:
     void read_available() {
@@ -163,6 +164,8 @@ class terminal_backend final : public byte_backend {
   public:
     terminal_backend(std::FILE* out, std::FILE* in, const char* term_type)
         : byte_backend(fileno(in), init_locale()), out_fd_(fileno(out)) {
+        // newterm already leaves echo and the line-end mapping off.
+        keep_terminal_settings(input_fd());
         screen_ = newterm(term_type, out, in);
         if (!screen_) {
             // An unknown terminal type: the plain VT100 set without colours
@@ -176,6 +179,7 @@ class terminal_backend final : public byte_backend {
             return;
         }
         set_term(screen_);
+        prepare_reset();
         raw();
         noecho();
         nonl();
@@ -215,6 +219,7 @@ class terminal_backend final : public byte_backend {
     void release() override {
         if (!screen_) return;
         endwin();
+        cancel_terminal_reset();
         delscreen(screen_);
         screen_ = nullptr;
         if (active_ == this) active_ = nullptr;
@@ -248,6 +253,18 @@ class terminal_backend final : public byte_backend {
     static bool init_locale() {
         std::setlocale(LC_CTYPE, "");
         return locale_is_utf8();
+    }
+
+    // What gives the terminal back from a signal handler, where endwin may
+    // not run: the terminal's own strings for leaving the attributes, the
+    // colours, the hidden cursor, the keypad mode and the alternate screen.
+    void prepare_reset() {
+        std::string bytes;
+        for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
+            const char* text = tigetstr(name);
+            if (text && text != reinterpret_cast<char*>(-1)) bytes += text;
+        }
+        prepare_terminal_reset(out_fd_, bytes);
     }
 
     static void release_active() {
@@ -287,8 +304,13 @@ class terminal_backend final : public byte_backend {
         }
         erase();
         attrset(A_NORMAL);
-        mvaddstr(0, 0, "This program needs a terminal of at least 80 x 25 characters.");
-        mvprintw(1, 0, "This one has %d x %d. Please enlarge it.", COLS, LINES);
+        // Each line is cut at the terminal's width: a wrapped line would run
+        // into the next one.
+        char size_line[64];
+        std::snprintf(size_line, sizeof size_line, "This one has %d x %d. Please enlarge it.", COLS,
+                      LINES);
+        mvaddnstr(0, 0, "This program needs a terminal of at least 80 x 25 characters.", COLS);
+        if (LINES > 1) mvaddnstr(1, 0, size_line, COLS);
         curs_set(0);
         refresh();
         return false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,7 +86,9 @@ class tmux_viewer : public ::testing::Test {
         const std::string viewer = "echo $$ > " + quoted(pid_file) + "; exec env " + environment +
                                    " ZEPNET=/nonexistent/zepnet.toml " + quoted(ZEP_BIN_ZEPVIEW) +
                                    " " + args;
-        const std::string pane = "sh -c " + quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
+        // No core files from the signals that dump one.
+        const std::string pane =
+            "ulimit -c 0; sh -c " + quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
         run_output(tmux + " new-session -d -s view -x 80 -y 25 " + quoted(pane));
         // The box is up once its last line shows.
         ASSERT_TRUE(wait_for([&] { return screen().find(shown) != std::string::npos; }))
@@ -189,6 +192,32 @@ TEST_F(tmux_viewer, terminal_restored_after_sigterm) {
     EXPECT_EQ(settings.find("-echo "), std::string::npos) << settings;
 }
 
+// Every signal that ends the program gives the terminal back (main screen,
+// cursor shown, keypad mode off, cooked mode), and the program still ends
+// by the signal, as the shell's status shows.
+TEST_F(tmux_viewer, terminal_given_back_on_every_ending_signal) {
+    const std::string file = write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b");
+    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGSEGV, SIGBUS, SIGABRT,
+                    SIGRTMIN}) {
+        start(quoted(file), "[Esc]=Exit");
+        std::string pid;
+        std::ifstream(dir / "pid") >> pid;
+        ASSERT_FALSE(pid.empty());
+        run_output("kill -" + std::to_string(sig) + " " + pid);
+        const std::string status = "EXIT=" + std::to_string(128 + sig);
+        ASSERT_TRUE(wait_for([&] { return screen().find(status) != std::string::npos; }))
+            << sig << ": " << screen();
+        const std::string modes = run_output(
+            tmux + " display-message -p -t view '#{alternate_on} #{cursor_flag} #{keypad_flag}'");
+        EXPECT_EQ(modes, "0 1 0\n") << "signal " << sig << ": alternate screen, cursor, keypad";
+        const std::string settings = screen();
+        EXPECT_EQ(settings.find("\xE2\x95\x94"), std::string::npos) << sig << ": " << settings;
+        EXPECT_NE(settings.find(" icanon"), std::string::npos) << sig << ": " << settings;
+        EXPECT_EQ(settings.find("-echo "), std::string::npos) << sig << ": " << settings;
+        run_output(tmux + " kill-session -t view");
+    }
+}
+
 TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
     start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C LC_ALL=C");
@@ -210,9 +239,18 @@ TEST_F(tmux_viewer, no_colour_gets_the_monochrome_adapter) {
 
 TEST_F(tmux_viewer, small_terminal_gets_a_message_until_enlarged) {
     start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...");
+    // Each line of the message is cut at the terminal's width, so none runs
+    // into the next.
+    run_output(tmux + " resize-window -t view -x 30 -y 20");
+    EXPECT_TRUE(wait_for([&] {
+        return screen_row(1) == "This program needs a terminal" &&
+               screen_row(2) == "This one has 30 x 20. Please e" && screen_row(3).empty();
+    })) << screen();
     run_output(tmux + " resize-window -t view -x 60 -y 20");
-    EXPECT_TRUE(wait_for([&] { return screen().find("at least 80 x 25") != std::string::npos; }))
-        << screen();
+    EXPECT_TRUE(wait_for([&] {
+        return screen_row(1) == "This program needs a terminal of at least 80 x 25 characters" &&
+               screen_row(2) == "This one has 60 x 20. Please enlarge it.";
+    })) << screen();
     run_output(tmux + " resize-window -t view -x 80 -y 25");
     EXPECT_TRUE(wait_for([&] {
         return screen_row(13).find("Please Wait ...") != std::string::npos;

@@ -50,7 +50,12 @@ TEST(Startup, ExitPathsOfTheProbe) {
          "\nfirst\nProbe Title\nsecond\n\nPress any key\n"},
         {"queue", 4, steps_out, "1\n2\n3\n4\n5\n\nPress any key\n"},
         {"alloc", 3, steps_out, "\nNot enough memory available for\nProbe Title\nPress any key\n"},
-        {"overflow", 3, steps_out, "\nStack overflow in\nProbe Title\nPress any key\n"},
+        // The stack may run out inside the allocator or stdio: only
+        // async-signal-safe steps run, so neither the exit steps nor the
+        // buffered output, but the message.
+        {"overflow", 3, "", "\nStack overflow in\nProbe Title\nPress any key\n"},
+        // A SIGFPE that is no division ends the program as the signal does.
+        {"fpe-sent", 128 + SIGFPE, "", ""},
         // Any other fault is not dressed up as an overflow.
         {"segv", 128 + SIGSEGV, "", ""},
     };
@@ -60,6 +65,13 @@ TEST(Startup, ExitPathsOfTheProbe) {
         EXPECT_EQ(r.out, c.out) << c.what;
         EXPECT_EQ(without_sanitizer_notes(r.err), c.err) << c.what;
     }
+    // Running the exit steps from the handler would wait for ever on a lock
+    // held where the stack ran out; `timeout` ends that (exit 137).
+    const run_result locked = run_program_capture(
+        "/usr/bin/timeout", {"-s", "KILL", "10", ZEP_BIN_STARTUP_PROBE, "overflow-locked"}, net);
+    EXPECT_EQ(locked.exit_code, 3);
+    EXPECT_EQ(without_sanitizer_notes(locked.err),
+              "\nStack overflow in\nProbe Title\nPress any key\n");
     unsetenv("ASAN_OPTIONS");
 }
 
