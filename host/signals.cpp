@@ -150,9 +150,13 @@ void install_fault(int sig, void (*fn)(int, siginfo_t*, void*), int flags) {
 // A signal ignored when the program was started (nohup, a shell's trap)
 // stays ignored.
 void install_ending(int sig) {
-    struct sigaction current {};
-    if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-    install(sig, on_ending_signal, SA_ONSTACK);
+    struct sigaction sa {
+    }, before{};
+    sa.sa_handler = on_ending_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_ONSTACK;
+    if (sigaction(sig, &sa, &before) == 0 && before.sa_handler == SIG_IGN)
+        sigaction(sig, &before, nullptr);
 }
 
 }  // namespace

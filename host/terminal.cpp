@@ -184,6 +184,9 @@ class terminal_backend final : public byte_backend {
         noecho();
         nonl();
         intrflush(stdscr, FALSE);
+        // A frame goes out in one write: no check for typed keys between
+        // its lines (keys are read by the back end itself).
+        typeahead(-1);
         keypad(stdscr, TRUE);  // application keypad: the keypad keys tell apart
         const char* no_colour = std::getenv("NO_COLOR");
         colour_ = !config().mono && has_colors() && !(no_colour && *no_colour);
@@ -192,8 +195,12 @@ class terminal_backend final : public byte_backend {
             bright_ = COLORS >= 16;
         }
         utf8_glyphs_ = locale_is_utf8();
-        shown_.fill(0xFFFF);
         reset_pc({.mono = !colour_});
+        start_blank();
+        // curses flushes its output at every cursor move until it has once
+        // come back from endwin: a frame would go out as a write per line.
+        // Leaving now makes the first frame that resume.
+        endwin();
         set_terminal_release(release_active);
         active_ = this;
     }
@@ -231,6 +238,7 @@ class terminal_backend final : public byte_backend {
         if (!fits()) return;
         auto mem = shown_video_memory();
         const bool mono = mono_adapter();
+        bool changed = false;
         for (int r = 0; r < screen_rows; ++r) {
             for (int c = 0; c < screen_columns; ++c) {
                 const std::size_t i = static_cast<std::size_t>(r * screen_columns + c);
@@ -238,14 +246,21 @@ class terminal_backend final : public byte_backend {
                 const auto cell = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
                 if (shown_[i] == cell) continue;
                 shown_[i] = cell;
+                changed = true;
                 put_cell(r, c, static_cast<std::uint8_t>(cell),
                          static_cast<std::uint8_t>(cell >> 8), mono);
             }
         }
         const cursor_info cur = bios_get_cursor();
         const int shape = cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
+        // A hidden cursor is left where the drawing ends: no move back to
+        // the BIOS cursor after every frame.
+        const cursor_state wanted{shape, shape == 0 ? -1 : cur.row0, shape == 0 ? -1 : cur.column0};
+        if (!changed && wanted == cursor_) return;
+        cursor_ = wanted;
         curs_set(shape);
-        move(cur.row0, cur.column0);
+        leaveok(stdscr, shape == 0 ? TRUE : FALSE);
+        if (shape != 0) move(cur.row0, cur.column0);
         refresh();
     }
 
@@ -344,9 +359,11 @@ class terminal_backend final : public byte_backend {
         return pairs_[static_cast<std::size_t>(index)];
     }
 
-    void put_cell(int row, int column, std::uint8_t c, std::uint8_t attr, bool mono) {
-        attr_t a = A_NORMAL;
-        short pair = 0;
+    // The curses attributes and colour pair of a PC attribute byte; false
+    // when the monochrome adapter shows no character with it.
+    bool cell_style(std::uint8_t attr, bool mono, attr_t& a, short& pair) {
+        a = A_NORMAL;
+        pair = 0;
         bool invisible = false;
         if (mono || !colour_) {
             a = mono_attributes(attr, invisible);
@@ -354,7 +371,26 @@ class terminal_backend final : public byte_backend {
             if (attr & attribute_blink) a |= A_BLINK;
             pair = colour_pair(attr, a);
         }
-        if (invisible) c = ' ';
+        return !invisible;
+    }
+
+    // The curses screen starts blank in the PC's power-on attribute (07h),
+    // as the emulated memory does, so the power-on screen costs no frame:
+    // the first one sent is the program's own.
+    void start_blank() {
+        constexpr std::uint8_t power_on_attribute = 0x07;
+        attr_t a = A_NORMAL;
+        short pair = 0;
+        static_cast<void>(cell_style(power_on_attribute, mono_adapter(), a, pair));
+        bkgdset(' ' | a | static_cast<attr_t>(COLOR_PAIR(pair)));
+        erase();
+        shown_.fill(power_on_attribute << 8 | ' ');
+    }
+
+    void put_cell(int row, int column, std::uint8_t c, std::uint8_t attr, bool mono) {
+        attr_t a = A_NORMAL;
+        short pair = 0;
+        if (!cell_style(attr, mono, a, pair)) c = ' ';
         cchar_t cell{};
         if (utf8_glyphs_) {
             const wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(c)), L'\0'};
@@ -398,7 +434,13 @@ class terminal_backend final : public byte_backend {
         }
     }
 
+    struct cursor_state {
+        int shape = -1, row = -1, column = -1;
+        bool operator==(const cursor_state&) const = default;
+    };
+
     static inline terminal_backend* active_ = nullptr;
+    cursor_state cursor_;
     SCREEN* screen_ = nullptr;
     int out_fd_;
     bool colour_ = false;
