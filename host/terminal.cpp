@@ -192,6 +192,11 @@ class terminal_backend final : public byte_backend {
         colour_ = !config().mono && has_colors() && !(no_colour && *no_colour);
         if (colour_) {
             start_color();
+            // The terminal's own colours stand for curses' pair 0, which is
+            // only the state it leaves between frames (every PC attribute
+            // has a pair of its own): going back to it at the end of a frame
+            // costs no colour sequences.
+            use_default_colors();
             bright_ = COLORS >= 16;
         }
         utf8_glyphs_ = locale_is_utf8();
