@@ -96,6 +96,19 @@ int probe_main(int argc, char** argv, char**) {
             usleep(1000);
         }
     }
+    if (!std::strcmp(what, "wait-blocked")) {
+        // A read that never gets data: only a signal that interrupts it,
+        // instead of letting it restart, gets the program to its check.
+        int never[2];
+        if (pipe(never) != 0) return 1;
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        for (;;) {
+            char byte = 0;
+            static_cast<void>(read(never[0], &byte, 1));  // ends only by a signal
+            termination_check();
+        }
+    }
     return 0;
 }
 

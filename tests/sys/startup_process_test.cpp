@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,38 +76,52 @@ TEST(Startup, ExitPathsOfTheProbe) {
     unsetenv("ASAN_OPTIONS");
 }
 
+// SIGTERM and SIGHUP end the program through its exit steps, also when it
+// waits in a blocking call; a probe that still runs after ten seconds fails.
 TEST(Startup, TerminationSignalsEndThroughTheExitSteps) {
     temp_network net;
-    for (int sig : {SIGTERM, SIGHUP}) {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            execl(ZEP_BIN_STARTUP_PROBE, ZEP_BIN_STARTUP_PROBE, "wait",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string text;
-        char buf[256];
-        ssize_t n;
-        bool signalled = false;
-        while ((n = read(out[0], buf, sizeof buf)) > 0) {
-            text.append(buf, static_cast<std::size_t>(n));
-            if (!signalled && text.find("ready\n") != std::string::npos) {
-                kill(pid, sig);
-                signalled = true;
+    for (const char* what : {"wait", "wait-blocked"}) {
+        for (int sig : {SIGTERM, SIGHUP}) {
+            int out[2];
+            ASSERT_EQ(pipe(out), 0);
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                dup2(out[1], 1);
+                close(out[0]);
+                execl(ZEP_BIN_STARTUP_PROBE, ZEP_BIN_STARTUP_PROBE, what,
+                      static_cast<char*>(nullptr));
+                _exit(127);
             }
+            close(out[1]);
+            std::string text;
+            char buf[256];
+            // The signal may come just before the probe blocks, so it is
+            // sent again every 100 ms until the probe ends.
+            int waited_ms = 0;
+            for (;;) {
+                const bool ready = text.find("ready\n") != std::string::npos;
+                if (ready) kill(pid, sig);
+                pollfd output{out[0], POLLIN, 0};
+                const int step_ms = ready ? 100 : 10'000;
+                if (poll(&output, 1, step_ms) <= 0) {
+                    waited_ms += step_ms;
+                    if (waited_ms < 10'000) continue;
+                    kill(pid, SIGKILL);
+                    ADD_FAILURE() << what << " " << sig << ": still running";
+                    break;
+                }
+                const ssize_t n = read(out[0], buf, sizeof buf);
+                if (n <= 0) break;
+                text.append(buf, static_cast<std::size_t>(n));
+            }
+            close(out[0]);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status)) << what << " " << sig;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << what;
+            EXPECT_NE(text.find("exit step B\nexit step A\n"), std::string::npos) << text;
         }
-        close(out[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << sig;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
-        EXPECT_NE(text.find("exit step B\nexit step A\n"), std::string::npos) << text;
     }
 }
 
