@@ -22,6 +22,7 @@
 #include "host/pc.h"
 #include "host/pc_cp437.h"
 #include "host/signals.h"
+#include "host/terminal_frame.h"
 #include "host/terminal_keys.h"
 
 namespace host {
@@ -202,10 +203,16 @@ class terminal_backend final : public byte_backend {
         utf8_glyphs_ = locale_is_utf8();
         reset_pc({.mono = !colour_});
         start_blank();
-        // curses flushes its output at every cursor move until it has once
-        // come back from endwin: a frame would go out as a write per line.
-        // Leaving now makes the first frame that resume.
-        endwin();
+        if (colour_ && bright_ && utf8_glyphs_) writer_ = make_frame_writer();
+        if (writer_) {
+            // curses clears the screen once; the frames are written here.
+            refresh();
+        } else {
+            // curses flushes its output at every cursor move until it has
+            // once come back from endwin: a frame would go out as a write
+            // per line. Leaving now makes the first frame that resume.
+            endwin();
+        }
         set_terminal_release(release_active);
         active_ = this;
     }
@@ -242,6 +249,13 @@ class terminal_backend final : public byte_backend {
         if (!screen_) return;
         if (!fits()) return;
         auto mem = shown_video_memory();
+        if (writer_) {
+            const cursor_info cur = bios_get_cursor();
+            const int shape =
+                cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
+            write_frame(mem, {shape, cur.row0, cur.column0});
+            return;
+        }
         const bool mono = mono_adapter();
         bool changed = false;
         for (int r = 0; r < screen_rows; ++r) {
@@ -308,8 +322,9 @@ class terminal_backend final : public byte_backend {
         if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
             is_term_resized(ws.ws_row, ws.ws_col)) {
             resizeterm(ws.ws_row, ws.ws_col);
-            shown_.fill(0xFFFF);
+            shown_.fill(unknown_cell);
             clearok(curscr, TRUE);
+            if (writer_) writer_->forget();
         }
         if (LINES >= screen_rows && COLS >= screen_columns) {
             if (too_small_) {
@@ -320,7 +335,7 @@ class terminal_backend final : public byte_backend {
         }
         if (!too_small_) {
             too_small_ = true;
-            shown_.fill(0xFFFF);
+            shown_.fill(unknown_cell);
         }
         erase();
         attrset(A_NORMAL);
@@ -332,8 +347,47 @@ class terminal_backend final : public byte_backend {
         mvaddnstr(0, 0, "This program needs a terminal of at least 80 x 25 characters.", COLS);
         if (LINES > 1) mvaddnstr(1, 0, size_line, COLS);
         curs_set(0);
+        // Frames written past curses leave its idea of the screen stale.
+        if (writer_) {
+            clearok(curscr, TRUE);
+            writer_->forget();
+        }
         refresh();
         return false;
+    }
+
+    // Frames go out through the frame writer on terminals that take the
+    // ANSI sequences it writes: 16 colours, UTF-8, CSI cursor moves and
+    // colours, and a cursor that waits at the last column.
+    static std::unique_ptr<frame_writer> make_frame_writer() {
+        auto text = [](const char* name) {
+            const char* value = tigetstr(name);
+            return value && value != reinterpret_cast<char*>(-1) ? std::string(value)
+                                                                 : std::string();
+        };
+        auto ansi = [&](const char* name) { return text(name).rfind("\x1b[", 0) == 0; };
+        if (!ansi("cup") || !ansi("setaf") || !ansi("setab") || tigetflag("xenl") <= 0)
+            return nullptr;
+        frame_terminal terminal;
+        terminal.erase_in_colour = tigetflag("bce") > 0;
+        terminal.scroll_region = ansi("csr") && text("ri") == "\x1bM";
+        terminal.hide_cursor = text("civis");
+        terminal.show_cursor = text("cnorm");
+        terminal.block_cursor = text("cvvis").empty() ? terminal.show_cursor : text("cvvis");
+        return std::make_unique<frame_writer>(std::move(terminal));
+    }
+
+    void write_frame(std::span<const std::uint8_t> mem, const frame_cursor& cursor) {
+        frame_cells wanted{};
+        for (std::size_t i = 0; i < wanted.size() && 2 * i + 1 < mem.size(); ++i)
+            wanted[i] = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
+        const std::string out = writer_->frame(shown_, wanted, cursor);
+        for (std::size_t done = 0; done < out.size();) {
+            const ssize_t n = write(out_fd_, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR && !termination_pending()) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
     }
 
     attr_t mono_attributes(std::uint8_t attr, bool& invisible) const {
@@ -454,7 +508,8 @@ class terminal_backend final : public byte_backend {
     bool too_small_ = false;
     std::array<short, 128> pairs_{};
     int next_pair_ = 1;
-    std::array<std::uint16_t, screen_rows * screen_columns> shown_{};
+    frame_cells shown_{};
+    std::unique_ptr<frame_writer> writer_;
 };
 
 class headless_backend final : public byte_backend {
