@@ -14,4 +14,10 @@ namespace host {
 // once it is returned.
 [[nodiscard]] int open_regular(const char* path, int flags, mode_t mode = 0666);
 
+// The second half of open_regular, for a descriptor opened by other means
+// (openat2, say) with O_NONBLOCK added to `flags`: 0 when it is a regular
+// file, which then blocks again unless `flags` asked for O_NONBLOCK; else
+// EISDIR, ENXIO or the errno of fstat. The caller closes it on failure.
+[[nodiscard]] int keep_if_regular(int fd, int flags);
+
 }  // namespace host
