@@ -165,7 +165,8 @@ class terminal_backend final : public byte_backend {
   public:
     terminal_backend(std::FILE* out, std::FILE* in, const char* term_type)
         : byte_backend(fileno(in), init_locale()), out_fd_(fileno(out)) {
-        // newterm already leaves echo and the line-end mapping off.
+        // The settings from before curses: newterm already turns echo and
+        // the line-end mapping off.
         keep_terminal_settings(input_fd());
         screen_ = newterm(term_type, out, in);
         if (!screen_) {
@@ -249,10 +250,9 @@ class terminal_backend final : public byte_backend {
         if (!screen_) return;
         if (!fits()) return;
         auto mem = shown_video_memory();
+        const cursor_info cur = bios_get_cursor();
+        const int shape = cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
         if (writer_) {
-            const cursor_info cur = bios_get_cursor();
-            const int shape =
-                cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
             write_frame(mem, {shape, cur.row0, cur.column0});
             return;
         }
@@ -270,8 +270,6 @@ class terminal_backend final : public byte_backend {
                          static_cast<std::uint8_t>(cell >> 8), mono);
             }
         }
-        const cursor_info cur = bios_get_cursor();
-        const int shape = cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
         // A hidden cursor is left where the drawing ends: no move back to
         // the BIOS cursor after every frame.
         const cursor_state wanted{shape, shape == 0 ? -1 : cur.row0, shape == 0 ? -1 : cur.column0};
