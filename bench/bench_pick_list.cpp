@@ -1,7 +1,7 @@
 // The pick list over 5,000 items with a lazy item loader: CPU time per key
 // for line and page moves (on the in-memory test machine), the items loaded
 // per key, and the bytes the terminal front end sends per line move and per
-// page move.
+// page move, beside the fewest bytes that can show the cells that changed.
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include "host/pc.h"
 #include "host/terminal.h"
 #include "host/test_backend.h"
+#include "terminal_minimum.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 
@@ -107,12 +108,18 @@ class scripted_terminal final : public host::pc_backend {
           out_(out),
           keys_(std::move(keys)) {}
     std::vector<long> sizes;  // output bytes when each key was taken
+    struct shown_frame {
+        bench::minimal_encoder::screen cells;
+        int cursor_row, cursor_column;  // row -1: hidden
+    };
+    std::vector<shown_frame> frames;  // the screen when each key was taken
 
     std::uint64_t clock_ticks() override { return now_; }
     void show_screen() override { inner_->show_screen(); }
     void take_input() override {
         if (keys_.empty() || now_ < next_key_at_) return;
         sizes.push_back(file_size(out_));
+        frames.push_back(snapshot());
         host::bios_key_store(keys_.front());
         keys_.pop_front();
         next_key_at_ = now_ + 10;
@@ -128,6 +135,17 @@ class scripted_terminal final : public host::pc_backend {
     void release() override { inner_->release(); }
 
   private:
+    static shown_frame snapshot() {
+        shown_frame f{};
+        const auto mem = host::shown_video_memory();
+        for (std::size_t i = 0; i < f.cells.size() && 2 * i + 1 < mem.size(); ++i)
+            f.cells[i] = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
+        const host::cursor_info cursor = host::bios_get_cursor();
+        f.cursor_row = host::cursor_hidden() ? -1 : cursor.row0;
+        f.cursor_column = cursor.column0;
+        return f;
+    }
+
     std::unique_ptr<host::pc_backend> inner_;
     std::FILE* out_;
     std::deque<std::uint16_t> keys_;
@@ -135,11 +153,17 @@ class scripted_terminal final : public host::pc_backend {
     std::uint64_t next_key_at_ = 20;
 };
 
-// Mean bytes sent for each of `count` moves (the first one's drawing is
-// between the first and second key taken).
-double bytes_per_move(std::uint16_t move, int count) {
+struct move_bytes {
+    double sent = 0;     // mean bytes the front end sent per move
+    double minimal = 0;  // mean fewest bytes that show the changed cells
+};
+
+// Bytes for each of `count` moves (the first one's drawing is between the
+// first and second key taken), in a UTF-8 xterm.
+move_bytes bytes_per_move(std::uint16_t move, int count) {
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
     std::FILE* out = std::tmpfile();
     std::FILE* in = std::fopen("/dev/null", "r");
     std::deque<std::uint16_t> keys(static_cast<std::size_t>(count), move);
@@ -152,20 +176,37 @@ double bytes_per_move(std::uint16_t move, int count) {
     lazy_list list;
     pick_list(list.window, load);
     const std::vector<long> sizes = terminal->sizes;
+    const auto frames = terminal->frames;
     host::install_test_machine();
     std::fclose(in);
     std::fclose(out);
-    return static_cast<double>(sizes.back() - sizes.front()) / count;
+    // The encoder first shows the list from the power-on screen, so that it
+    // knows the cursor and attribute as the terminal does.
+    bench::minimal_encoder encoder;
+    bench::minimal_encoder::screen power_on{};
+    power_on.fill(0x0720);
+    static_cast<void>(encoder.frame(power_on, frames.front().cells, frames.front().cursor_row,
+                                    frames.front().cursor_column));
+    long minimal = 0;
+    for (std::size_t k = 0; k + 1 < frames.size(); ++k)
+        minimal += encoder.frame(frames[k].cells, frames[k + 1].cells, frames[k + 1].cursor_row,
+                                 frames[k + 1].cursor_column);
+    return {static_cast<double>(sizes.back() - sizes.front()) / count,
+            static_cast<double>(minimal) / count};
 }
 
 void bm_terminal_bytes(benchmark::State& state) {
-    double line = 0, page = 0;
+    move_bytes line, page;
     for (auto _ : state) {
         line = bytes_per_move(key::down, 40);
         page = bytes_per_move(key::page_down, 20);
     }
-    state.counters["bytes_per_line_move"] = line;
-    state.counters["bytes_per_page_move"] = page;
+    state.counters["bytes_per_line_move"] = line.sent;
+    state.counters["minimal_per_line_move"] = line.minimal;
+    state.counters["line_ratio"] = line.sent / line.minimal;
+    state.counters["bytes_per_page_move"] = page.sent;
+    state.counters["minimal_per_page_move"] = page.minimal;
+    state.counters["page_ratio"] = page.sent / page.minimal;
 }
 BENCHMARK(bm_terminal_bytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,14 +2,19 @@
 # Measures the line-oriented programs side by side with the plain tools that
 # do the same work, in one run, and prints the ratios:
 #   zeplgout LOGOUT        against dd writing the same 16 bytes in place
+#   zepview, exec to its first full frame, against less on the same terminal
 #   zepatrib of 10,000 files against ls -la and getfattr -d of the folder
 #                          ($ZEPATRIB names another zepatrib to measure)
 #   semaphore wait+signal  against POSIX sem_wait+sem_post (bench_semaphore)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target zeplgout zepatrib bench_semaphore >/dev/null
+cmake --build --preset release -j "$(nproc)" \
+  --target zeplgout zepatrib zepview bench_semaphore exec_time first_frame >/dev/null
 bin=build/release
+# Another build's programs (the one before a change, say) may be measured
+# beside this one's: ZEP_COMPARE=/path/to/build/release.
+compare=${ZEP_COMPARE:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,11 +32,20 @@ time_runs() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-runs=300
-lg=$(time_runs $runs "$bin/zeplgout" LOGOUT)
-dd=$(time_runs $runs dd if=/dev/zero of="$logged" bs=16 count=1 seek=2 conv=notrunc status=none)
-printf 'zeplgout LOGOUT: %6d us/run, dd: %6d us/run, ratio %s\n' \
-  $((lg / runs / 1000)) $((dd / runs / 1000)) "$(ratio "$lg" "$dd")"
+# Spawn to exit, the commands taking turns; medians of 500 runs each.
+lgout=(-- "$bin/zeplgout" LOGOUT)
+[ -n "$compare" ] && lgout+=(-- "$compare/zeplgout" LOGOUT)
+"$bin/bench/exec_time" 500 -- dd if=/dev/zero of="$logged" bs=16 count=1 seek=2 conv=notrunc \
+  status=none "${lgout[@]}"
+
+# Exec to the last byte before the program waits for a key, on a fresh
+# 80 x 25 pseudo-terminal of the same type; medians of 100 runs each.
+seq -f 'line %g of a plain text file' 1 200 >"$work/lines.txt"
+printf '$tHelp$t Some help text.$b[Esc]=Exit$b' >"$work/HELP.HLP"
+view=(-- "$bin/demo/zepview" "$work/HELP.HLP")
+[ -n "$compare" ] && view+=(-- "$compare/demo/zepview" "$work/HELP.HLP")
+TERM=${TERM:-xterm-256color} LANG=C.UTF-8 "$bin/bench/first_frame" 100 100 \
+  -- less -Ps'END' "$work/lines.txt" "${view[@]}"
 
 dir="$work/net/sys/MANY"
 mkdir -p "$dir"

@@ -1,12 +1,22 @@
 #include "host/config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
+#include <initializer_list>
+#include <map>
 #include <set>
 
+#include "host/config_text.h"
 #include "host/dos_text.h"
+#include "host/open_regular.h"
 
 namespace host {
 
@@ -57,6 +67,33 @@ const toml::table* sub_table(const toml::table& root, std::string_view key, conf
     return table;
 }
 
+std::size_t line_of(const toml::key& key, const toml::node& value) {
+    return key.source().begin.line ? key.source().begin.line : line_of(value);
+}
+
+// A misspelt setting must not be dropped silently: every key of `table`
+// must be one of `known`. `where` names the table ("" for the top level).
+bool only_known_keys(const toml::table& table, std::initializer_list<std::string_view> known,
+                     std::string_view where, config_fault& fault) {
+    for (const auto& [key, value] : table) {
+        bool is_known = false;
+        for (std::string_view name : known) is_known = is_known || key.str() == name;
+        if (is_known) continue;
+        const std::string name(key.str());
+        if (!where.empty()) {
+            fault = {line_of(key, value), "unknown key '" + name + "' in " + std::string(where)};
+        } else if (value.is_table()) {
+            fault = {line_of(key, value), "unknown table [" + name + "]"};
+        } else if (value.is_array_of_tables()) {
+            fault = {line_of(key, value), "unknown table [[" + name + "]]"};
+        } else {
+            fault = {line_of(key, value), "unknown key '" + name + "'"};
+        }
+        return false;
+    }
+    return true;
+}
+
 // Volume names are the prefix before a colon; one letter would be a drive.
 bool valid_volume_name(std::string_view name) {
     if (name.size() < 2) return false;
@@ -80,6 +117,7 @@ bool read_volumes(const toml::table& root, network_config& cfg, config_fault& fa
             fault = {line_of(entry), "volume must be a table"};
             return false;
         }
+        if (!only_known_keys(*table, {"name", "path"}, "[[volume]]", fault)) return false;
         volume_config vol;
         if (!read_string(*table, "name", "volume name", true, vol.name, fault) ||
             !read_string(*table, "path", "volume path", true, vol.path, fault))
@@ -108,9 +146,11 @@ bool read_drives(const toml::table& root, network_config& cfg, config_fault& fau
     bool ok = true;
     const toml::table* drives = sub_table(root, "drives", fault, ok);
     if (!drives) return ok;
+    // The letters as written, to refuse one drive given in both cases.
+    std::map<char, std::pair<std::string, std::size_t>> given;
     for (const auto& [key, value] : *drives) {
         std::string_view letter = key.str();
-        const std::size_t line = key.source().begin.line ? key.source().begin.line : line_of(value);
+        const std::size_t line = line_of(key, value);
         if (letter.size() != 1 || dos_upper_case(letter)[0] < 'A' ||
             dos_upper_case(letter)[0] > 'Z') {
             fault = {line, "drive '" + std::string(letter) + "' must be a single letter A-Z"};
@@ -138,7 +178,16 @@ bool read_drives(const toml::table& root, network_config& cfg, config_fault& fau
                                " must be 'VOLUME:\\dir' or an absolute host folder"};
             return false;
         }
-        cfg.drives[dos_upper_case(letter)[0]] = text;
+        const char drive = dos_upper_case(letter)[0];
+        const auto [earlier, first] = given.try_emplace(drive, std::string(letter), line);
+        if (!first) {
+            const auto& [spelling, earlier_line] = earlier->second;
+            fault = {std::max(line, earlier_line), "drive " + std::string(1, drive) +
+                                                       " given twice ('" + spelling + "' and '" +
+                                                       std::string(letter) + "')"};
+            return false;
+        }
+        cfg.drives[drive] = text;
     }
     return true;
 }
@@ -147,6 +196,8 @@ bool read_workstation(const toml::table& root, network_config& cfg, config_fault
     bool ok = true;
     const toml::table* ws = sub_table(root, "workstation", fault, ok);
     if (!ws) return ok;
+    if (!only_known_keys(*ws, {"connection", "adapter", "bell"}, "[workstation]", fault))
+        return false;
     if (const toml::node* node = ws->get("connection")) {
         const auto* number = node->as_integer();
         if (!number || number->get() < 1 || number->get() > 255) {
@@ -189,6 +240,7 @@ bool read_groups(const toml::table& root, network_config& cfg, config_fault& fau
             fault = {line_of(entry), "group must be a table"};
             return false;
         }
+        if (!only_known_keys(*table, {"name", "members"}, "[[group]]", fault)) return false;
         group_config group;
         if (!read_string(*table, "name", "group name", true, group.name, fault)) return false;
         group.name = dos_upper_case(group.name);
@@ -217,21 +269,104 @@ bool read_groups(const toml::table& root, network_config& cfg, config_fault& fau
 }
 
 bool read_config(const toml::table& root, network_config& cfg, config_fault& fault) {
+    if (!only_known_keys(root, {"volume", "drives", "workstation", "bindery", "group", "shell"}, "",
+                         fault))
+        return false;
     if (!read_volumes(root, cfg, fault) || !read_drives(root, cfg, fault) ||
         !read_workstation(root, cfg, fault) || !read_groups(root, cfg, fault))
         return false;
     bool ok = true;
     if (const toml::table* bindery = sub_table(root, "bindery", fault, ok)) {
+        if (!only_known_keys(*bindery, {"supervisor"}, "[bindery]", fault)) return false;
         if (!read_string(*bindery, "supervisor", "supervisor", false, cfg.supervisor, fault))
             return false;
         cfg.supervisor = dos_upper_case(cfg.supervisor);
     }
     if (!ok) return false;
     if (const toml::table* shell = sub_table(root, "shell", fault, ok)) {
+        if (!only_known_keys(*shell, {"semaphores"}, "[shell]", fault)) return false;
         if (!read_string(*shell, "semaphores", "semaphores", false, cfg.semaphore_dir, fault))
             return false;
     }
     return ok;
+}
+
+// What kind of entry stands where the file should be, for the message.
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+enum class read_outcome { text, missing, fault };
+
+// The whole file in one buffer, read without ever waiting on a FIFO or a
+// device: those, and directories, are faults, not empty configurations.
+[[nodiscard]] read_outcome read_whole_file(const std::string& path, std::string& text,
+                                           config_fault& fault) {
+    const int fd = open_regular(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return read_outcome::missing;
+        struct stat st {};
+        if ((err == EISDIR || err == ENXIO) && stat(path.c_str(), &st) == 0) {
+            fault = {0, std::string("is ") + kind_of(st.st_mode) + ", not a configuration file"};
+        } else {
+            fault = {0, std::string("cannot be read: ") + std::strerror(err)};
+        }
+        return read_outcome::fault;
+    }
+    struct stat st {};
+    const std::size_t expected = fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    // One byte more than its size, so that one read() normally ends it.
+    text.resize(expected + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size()) text.resize(text.size() * 2);
+        const ssize_t n = read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            fault = {0, std::string("cannot be read: ") + std::strerror(errno)};
+            close(fd);
+            return read_outcome::fault;
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    text.resize(used);
+    return read_outcome::text;
+}
+
+// The line (from 1) that holds byte `offset` of `text`.
+std::size_t line_at(std::string_view text, std::size_t offset) {
+    return 1 + static_cast<std::size_t>(std::count(
+                   text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+[[nodiscard]] bool parse_config(const std::string& path, const std::string& text,
+                                network_config& cfg, config_fault& fault) {
+    if (const auto bad = first_invalid_utf8(text)) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(text[*bad]));
+        fault = {line_at(text, *bad), std::string("not valid UTF-8 text (byte ") + byte + ")"};
+        return false;
+    }
+    if (const auto bad = first_misplaced_non_ascii(text)) {
+        fault = {line_at(text, *bad), "a non-ASCII character outside a string or comment"};
+        return false;
+    }
+    try {
+        const toml::table root = toml::parse(text, path);
+        return read_config(root, cfg, fault);
+    } catch (const toml::parse_error& err) {
+        fault = {err.source().begin.line, std::string(err.description())};
+    } catch (const std::exception& err) {
+        fault = {0, err.what()};
+    }
+    return false;
 }
 
 }  // namespace
@@ -239,24 +374,23 @@ bool read_config(const toml::table& root, network_config& cfg, config_fault& fau
 bool load_network_config(std::string& error) {
     const char* env = std::getenv("ZEPNET");
     const std::string path = env && *env ? env : default_config_path;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        loaded = {};
-        return true;
-    }
-    network_config cfg;
-    cfg.source = path;
+    std::string text;
     config_fault fault;
-    try {
-        toml::table root = toml::parse_file(path);
-        if (read_config(root, cfg, fault)) {
-            loaded = std::move(cfg);
+    switch (read_whole_file(path, text, fault)) {
+        case read_outcome::missing:
+            loaded = {};
             return true;
+        case read_outcome::text: {
+            network_config cfg;
+            cfg.source = path;
+            if (parse_config(path, text, cfg, fault)) {
+                loaded = std::move(cfg);
+                return true;
+            }
+            break;
         }
-    } catch (const toml::parse_error& err) {
-        fault = {err.source().begin.line, std::string(err.description())};
-    } catch (const std::exception& err) {
-        fault = {0, err.what()};
+        case read_outcome::fault:
+            break;
     }
     for (char& c : fault.text)
         if (c == '\n' || c == '\r') c = ' ';

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "host/signals.h"
@@ -41,7 +42,7 @@ void stdout_flush() {
 }
 
 void console_wait_key() {
-    if (!isatty(STDIN_FILENO)) return;
+    // tcgetattr fails on anything but a terminal.
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
     termios raw = saved;
@@ -60,10 +61,23 @@ void console_wait_key() {
             [[maybe_unused]] ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
             break;
         }
-        if (termination_signal() != 0) break;
+        if (termination_pending()) break;
         drain_wakeup();
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+void console_write_now(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void end_process_now(int code) {
+    _exit(code & 0xFF);
 }
 
 }  // namespace host

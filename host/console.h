@@ -18,7 +18,15 @@ void stdout_write(std::string_view text);
 void stdout_flush();
 
 // Discards keys typed ahead, then waits for one key. Without a terminal on
-// standard input it returns at once.
+// standard input it returns at once, and a termination signal ends the
+// wait. Uses only async-signal-safe calls (tcgetattr, tcsetattr, tcflush,
+// poll, read), so the fatal paths of signal handlers may call it.
 void console_wait_key();
+
+// For the fatal paths of signal handlers, where stdio may be part-way
+// through a call: writes text straight to the standard error stream, and
+// ends the process at once with `code` (no exit steps, nothing flushed).
+void console_write_now(std::string_view text);
+[[noreturn]] void end_process_now(int code);
 
 }  // namespace host

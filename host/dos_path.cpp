@@ -146,7 +146,6 @@ std::vector<std::string>& dir_of(char drive) {
 }  // namespace
 
 dos_error locate_dos_path(const dos_path_parts& parts, dos_location& where) {
-    refresh_state();
     where = {};
     if (!parts.volume.empty()) {
         const volume_config* vol = find_volume(parts.volume);
@@ -155,6 +154,9 @@ dos_error locate_dos_path(const dos_path_parts& parts, dos_location& where) {
         apply_components(where.names, parts.components);
         return dos_ok;
     }
+    // Only a path that leaves out its drive or its root needs the current
+    // drive and directories; deriving them resolves every mapped drive.
+    if (!parts.drive || !parts.absolute) refresh_state();
     where.drive = parts.drive ? parts.drive : state.current;
     if (dos_error err = drive_root(where.drive, where.root)) return err;
     if (!parts.absolute) where.names = dir_of(where.drive);
@@ -262,6 +264,7 @@ dos_error current_directory(int drive, std::string& dir) {
 }
 
 dos_error change_directory(std::string_view dos_path) {
+    refresh_state();
     dos_path_parts parts;
     if (dos_error err = parse_dos_path(dos_path, parts)) return err;
     dos_location where;

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -27,6 +31,26 @@ std::uintptr_t stack_limit = 0;  // 0: unlimited, no check
 constexpr std::size_t handler_stack_size = 256 * 1024;
 alignas(16) char handler_stack[handler_stack_size];
 
+// What gives the terminal back, prepared while the program is well, for use
+// where nothing but async-signal-safe calls may run.
+struct terminal_reset {
+    std::array<char, 256> bytes{};
+    std::size_t length = 0;
+    int out_fd = -1;
+    int in_fd = -1;
+    termios settings{};
+    bool have_settings = false;
+};
+terminal_reset reset;
+std::atomic<bool> reset_armed{false};
+
+// Signals whose default action ends the program, beside those handled on
+// their own (SIGINT, SIGTERM, SIGHUP, SIGFPE, SIGSEGV); the real-time
+// signals are added at installation.
+constexpr int ending_signals[] = {SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGUSR1,
+                                  SIGUSR2,   SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                  SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,    SIGSYS};
+
 void wake() {
     const char byte = 1;
     // A full pipe already wakes every poller; the result is not needed.
@@ -43,10 +67,41 @@ void on_terminate(int sig) {
     wake();
 }
 
-void on_divide(int) {
-    // Synchronous: the faulting instruction would run again on return, so
-    // the handler ends the program through the fatal-message path.
-    if (divide_handler) divide_handler();
+// Ends the process by `sig` with its default action, so the parent sees the
+// status it would have seen without our handler (a core dump included).
+// sigaction, sigprocmask, raise and _exit are async-signal-safe.
+[[noreturn]] void end_by_signal(int sig) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(sig, &fallback, nullptr);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void on_ending_signal(int sig) {
+    reset_terminal_now();
+    end_by_signal(sig);
+}
+
+void on_divide(int sig, siginfo_t* info, void*) {
+    // SIGFPE sent by kill() or raised by floating point is no division.
+    if (!divide_handler || (info->si_code != FPE_INTDIV && info->si_code != FPE_INTOVF))
+        on_ending_signal(sig);
+    // An integer division by zero traps at the dividing instruction of the
+    // program's own code: the C library, its allocator and stdio, and
+    // ncurses divide only by constants and by sizes they have checked,
+    // never by zero, so none of them is part-way through a call (the
+    // programs have one thread) and none holds a lock or half-updated data.
+    // Each step of the fatal path (the program's exit steps, endwin, stdio
+    // writes, the key wait, exit()) so runs as if the program had called it
+    // where it divided. The handler never returns: the division would only
+    // run again.
+    divide_handler();
     _exit(3);
 }
 
@@ -58,10 +113,11 @@ bool is_stack_overflow(const void* fault) {
 }
 
 void on_segv(int sig, siginfo_t* info, void*) {
-    if (overflow_handler && is_stack_overflow(info->si_addr)) overflow_handler();
+    // si_code > 0: the kernel reports a fault, so si_addr is its address.
+    if (overflow_handler && info->si_code > 0 && is_stack_overflow(info->si_addr))
+        overflow_handler();
     // Any other fault ends the program as it would have without us.
-    signal(sig, SIG_DFL);
-    raise(sig);
+    on_ending_signal(sig);
 }
 
 void record_stack(const void* top) {
@@ -75,12 +131,32 @@ void record_stack(const void* top) {
     sigaltstack(&alternate, nullptr);
 }
 
-void install(int sig, void (*fn)(int)) {
+void install(int sig, void (*fn)(int), int flags) {
     struct sigaction sa {};
     sa.sa_handler = fn;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = flags;
     sigaction(sig, &sa, nullptr);
+}
+
+void install_fault(int sig, void (*fn)(int, siginfo_t*, void*), int flags) {
+    struct sigaction sa {};
+    sa.sa_sigaction = fn;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | flags;
+    sigaction(sig, &sa, nullptr);
+}
+
+// A signal ignored when the program was started (nohup, a shell's trap)
+// stays ignored.
+void install_ending(int sig) {
+    struct sigaction sa {
+    }, before{};
+    sa.sa_handler = on_ending_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_ONSTACK;
+    if (sigaction(sig, &sa, &before) == 0 && before.sa_handler == SIG_IGN)
+        sigaction(sig, &before, nullptr);
 }
 
 }  // namespace
@@ -90,23 +166,19 @@ void install_signal_handlers(void (*divide_error)(), void (*stack_overflow)()) {
         wake_pipe[0] = wake_pipe[1] = -1;
     }
     divide_handler = divide_error;
-    install(SIGINT, on_break);
-    install(SIGTERM, on_terminate);
-    install(SIGHUP, on_terminate);
-    struct sigaction sa {};
-    sa.sa_handler = on_divide;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_NODEFER;
-    sigaction(SIGFPE, &sa, nullptr);
+    install(SIGINT, on_break, SA_RESTART);
+    // No SA_RESTART: a call blocked in the kernel returns EINTR, and the
+    // caller sees termination_pending().
+    install(SIGTERM, on_terminate, 0);
+    install(SIGHUP, on_terminate, 0);
+    install_fault(SIGFPE, on_divide, SA_NODEFER);
 
     const char top_marker = 0;
     record_stack(&top_marker);
     overflow_handler = stack_overflow;
-    struct sigaction segv {};
-    segv.sa_sigaction = on_segv;
-    sigemptyset(&segv.sa_mask);
-    segv.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-    sigaction(SIGSEGV, &segv, nullptr);
+    install_fault(SIGSEGV, on_segv, SA_ONSTACK | SA_NODEFER);
+    for (int sig : ending_signals) install_ending(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_ending(sig);
 }
 
 bool take_break_signal() {
@@ -115,6 +187,10 @@ bool take_break_signal() {
 
 int termination_signal() {
     return termination.load();
+}
+
+bool termination_pending() {
+    return termination.load() != 0;
 }
 
 int wakeup_fd() {
@@ -129,6 +205,34 @@ void drain_wakeup() {
 
 void post_break() {
     on_break(SIGINT);
+}
+
+void keep_terminal_settings(int in_fd) {
+    reset_armed.store(false);
+    reset.in_fd = in_fd;
+    reset.have_settings = tcgetattr(in_fd, &reset.settings) == 0;
+}
+
+void prepare_terminal_reset(int out_fd, std::string_view bytes) {
+    reset_armed.store(false);
+    reset.length = std::min(bytes.size(), reset.bytes.size());
+    std::memcpy(reset.bytes.data(), bytes.data(), reset.length);
+    reset.out_fd = out_fd;
+    reset_armed.store(true);
+}
+
+void cancel_terminal_reset() {
+    reset_armed.store(false);
+}
+
+void reset_terminal_now() {
+    if (!reset_armed.exchange(false)) return;
+    for (std::size_t done = 0; done < reset.length;) {
+        const ssize_t n = write(reset.out_fd, reset.bytes.data() + done, reset.length - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (reset.have_settings) tcsetattr(reset.in_fd, TCSADRAIN, &reset.settings);
 }
 
 }  // namespace host

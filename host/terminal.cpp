@@ -22,6 +22,7 @@
 #include "host/pc.h"
 #include "host/pc_cp437.h"
 #include "host/signals.h"
+#include "host/terminal_frame.h"
 #include "host/terminal_keys.h"
 
 namespace host {
@@ -118,6 +119,7 @@ class byte_backend : public pc_backend {
 
   protected:
     virtual void draw() {}
+    int input_fd() const { return in_fd_; }
 
   private:
     void read_available() {
@@ -163,6 +165,9 @@ class terminal_backend final : public byte_backend {
   public:
     terminal_backend(std::FILE* out, std::FILE* in, const char* term_type)
         : byte_backend(fileno(in), init_locale()), out_fd_(fileno(out)) {
+        // The settings from before curses: newterm already turns echo and
+        // the line-end mapping off.
+        keep_terminal_settings(input_fd());
         screen_ = newterm(term_type, out, in);
         if (!screen_) {
             // An unknown terminal type: the plain VT100 set without colours
@@ -176,20 +181,39 @@ class terminal_backend final : public byte_backend {
             return;
         }
         set_term(screen_);
+        prepare_reset();
         raw();
         noecho();
         nonl();
         intrflush(stdscr, FALSE);
+        // A frame goes out in one write: no check for typed keys between
+        // its lines (keys are read by the back end itself).
+        typeahead(-1);
         keypad(stdscr, TRUE);  // application keypad: the keypad keys tell apart
         const char* no_colour = std::getenv("NO_COLOR");
         colour_ = !config().mono && has_colors() && !(no_colour && *no_colour);
         if (colour_) {
             start_color();
+            // The terminal's own colours stand for curses' pair 0, which is
+            // only the state it leaves between frames (every PC attribute
+            // has a pair of its own): going back to it at the end of a frame
+            // costs no colour sequences.
+            use_default_colors();
             bright_ = COLORS >= 16;
         }
         utf8_glyphs_ = locale_is_utf8();
-        shown_.fill(0xFFFF);
         reset_pc({.mono = !colour_});
+        start_blank();
+        if (colour_ && bright_ && utf8_glyphs_) writer_ = make_frame_writer();
+        if (writer_) {
+            // curses clears the screen once; the frames are written here.
+            refresh();
+        } else {
+            // curses flushes its output at every cursor move until it has
+            // once come back from endwin: a frame would go out as a write
+            // per line. Leaving now makes the first frame that resume.
+            endwin();
+        }
         set_terminal_release(release_active);
         active_ = this;
     }
@@ -215,6 +239,7 @@ class terminal_backend final : public byte_backend {
     void release() override {
         if (!screen_) return;
         endwin();
+        cancel_terminal_reset();
         delscreen(screen_);
         screen_ = nullptr;
         if (active_ == this) active_ = nullptr;
@@ -225,7 +250,14 @@ class terminal_backend final : public byte_backend {
         if (!screen_) return;
         if (!fits()) return;
         auto mem = shown_video_memory();
+        const cursor_info cur = bios_get_cursor();
+        const int shape = cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
+        if (writer_) {
+            write_frame(mem, {shape, cur.row0, cur.column0});
+            return;
+        }
         const bool mono = mono_adapter();
+        bool changed = false;
         for (int r = 0; r < screen_rows; ++r) {
             for (int c = 0; c < screen_columns; ++c) {
                 const std::size_t i = static_cast<std::size_t>(r * screen_columns + c);
@@ -233,14 +265,19 @@ class terminal_backend final : public byte_backend {
                 const auto cell = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
                 if (shown_[i] == cell) continue;
                 shown_[i] = cell;
+                changed = true;
                 put_cell(r, c, static_cast<std::uint8_t>(cell),
                          static_cast<std::uint8_t>(cell >> 8), mono);
             }
         }
-        const cursor_info cur = bios_get_cursor();
-        const int shape = cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
+        // A hidden cursor is left where the drawing ends: no move back to
+        // the BIOS cursor after every frame.
+        const cursor_state wanted{shape, shape == 0 ? -1 : cur.row0, shape == 0 ? -1 : cur.column0};
+        if (!changed && wanted == cursor_) return;
+        cursor_ = wanted;
         curs_set(shape);
-        move(cur.row0, cur.column0);
+        leaveok(stdscr, shape == 0 ? TRUE : FALSE);
+        if (shape != 0) move(cur.row0, cur.column0);
         refresh();
     }
 
@@ -248,6 +285,18 @@ class terminal_backend final : public byte_backend {
     static bool init_locale() {
         std::setlocale(LC_CTYPE, "");
         return locale_is_utf8();
+    }
+
+    // What gives the terminal back from a signal handler, where endwin may
+    // not run: the terminal's own strings for leaving the attributes, the
+    // colours, the hidden cursor, the keypad mode and the alternate screen.
+    void prepare_reset() {
+        std::string bytes;
+        for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
+            const char* text = tigetstr(name);
+            if (text && text != reinterpret_cast<char*>(-1)) bytes += text;
+        }
+        prepare_terminal_reset(out_fd_, bytes);
     }
 
     static void release_active() {
@@ -271,8 +320,9 @@ class terminal_backend final : public byte_backend {
         if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
             is_term_resized(ws.ws_row, ws.ws_col)) {
             resizeterm(ws.ws_row, ws.ws_col);
-            shown_.fill(0xFFFF);
+            shown_.fill(unknown_cell);
             clearok(curscr, TRUE);
+            if (writer_) writer_->forget();
         }
         if (LINES >= screen_rows && COLS >= screen_columns) {
             if (too_small_) {
@@ -283,15 +333,59 @@ class terminal_backend final : public byte_backend {
         }
         if (!too_small_) {
             too_small_ = true;
-            shown_.fill(0xFFFF);
+            shown_.fill(unknown_cell);
         }
         erase();
         attrset(A_NORMAL);
-        mvaddstr(0, 0, "This program needs a terminal of at least 80 x 25 characters.");
-        mvprintw(1, 0, "This one has %d x %d. Please enlarge it.", COLS, LINES);
+        // Each line is cut at the terminal's width: a wrapped line would run
+        // into the next one.
+        char size_line[64];
+        std::snprintf(size_line, sizeof size_line, "This one has %d x %d. Please enlarge it.", COLS,
+                      LINES);
+        mvaddnstr(0, 0, "This program needs a terminal of at least 80 x 25 characters.", COLS);
+        if (LINES > 1) mvaddnstr(1, 0, size_line, COLS);
         curs_set(0);
+        // Frames written past curses leave its idea of the screen stale.
+        if (writer_) {
+            clearok(curscr, TRUE);
+            writer_->forget();
+        }
         refresh();
         return false;
+    }
+
+    // Frames go out through the frame writer on terminals that take the
+    // ANSI sequences it writes: 16 colours, UTF-8, CSI cursor moves and
+    // colours, and a cursor that waits at the last column.
+    static std::unique_ptr<frame_writer> make_frame_writer() {
+        auto text = [](const char* name) {
+            const char* value = tigetstr(name);
+            return value && value != reinterpret_cast<char*>(-1) ? std::string(value)
+                                                                 : std::string();
+        };
+        auto ansi = [&](const char* name) { return text(name).rfind("\x1b[", 0) == 0; };
+        if (!ansi("cup") || !ansi("setaf") || !ansi("setab") || tigetflag("xenl") <= 0)
+            return nullptr;
+        frame_terminal terminal;
+        terminal.erase_in_colour = tigetflag("bce") > 0;
+        terminal.scroll_region = ansi("csr") && text("ri") == "\x1bM";
+        terminal.hide_cursor = text("civis");
+        terminal.show_cursor = text("cnorm");
+        terminal.block_cursor = text("cvvis").empty() ? terminal.show_cursor : text("cvvis");
+        return std::make_unique<frame_writer>(std::move(terminal));
+    }
+
+    void write_frame(std::span<const std::uint8_t> mem, const frame_cursor& cursor) {
+        frame_cells wanted{};
+        for (std::size_t i = 0; i < wanted.size() && 2 * i + 1 < mem.size(); ++i)
+            wanted[i] = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
+        const std::string out = writer_->frame(shown_, wanted, cursor);
+        for (std::size_t done = 0; done < out.size();) {
+            const ssize_t n = write(out_fd_, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR && !termination_pending()) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
     }
 
     attr_t mono_attributes(std::uint8_t attr, bool& invisible) const {
@@ -322,9 +416,11 @@ class terminal_backend final : public byte_backend {
         return pairs_[static_cast<std::size_t>(index)];
     }
 
-    void put_cell(int row, int column, std::uint8_t c, std::uint8_t attr, bool mono) {
-        attr_t a = A_NORMAL;
-        short pair = 0;
+    // The curses attributes and colour pair of a PC attribute byte; false
+    // when the monochrome adapter shows no character with it.
+    bool cell_style(std::uint8_t attr, bool mono, attr_t& a, short& pair) {
+        a = A_NORMAL;
+        pair = 0;
         bool invisible = false;
         if (mono || !colour_) {
             a = mono_attributes(attr, invisible);
@@ -332,7 +428,26 @@ class terminal_backend final : public byte_backend {
             if (attr & attribute_blink) a |= A_BLINK;
             pair = colour_pair(attr, a);
         }
-        if (invisible) c = ' ';
+        return !invisible;
+    }
+
+    // The curses screen starts blank in the PC's power-on attribute (07h),
+    // as the emulated memory does, so the power-on screen costs no frame:
+    // the first one sent is the program's own.
+    void start_blank() {
+        constexpr std::uint8_t power_on_attribute = 0x07;
+        attr_t a = A_NORMAL;
+        short pair = 0;
+        static_cast<void>(cell_style(power_on_attribute, mono_adapter(), a, pair));
+        bkgdset(' ' | a | static_cast<attr_t>(COLOR_PAIR(pair)));
+        erase();
+        shown_.fill(power_on_attribute << 8 | ' ');
+    }
+
+    void put_cell(int row, int column, std::uint8_t c, std::uint8_t attr, bool mono) {
+        attr_t a = A_NORMAL;
+        short pair = 0;
+        if (!cell_style(attr, mono, a, pair)) c = ' ';
         cchar_t cell{};
         if (utf8_glyphs_) {
             const wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(c)), L'\0'};
@@ -376,7 +491,13 @@ class terminal_backend final : public byte_backend {
         }
     }
 
+    struct cursor_state {
+        int shape = -1, row = -1, column = -1;
+        bool operator==(const cursor_state&) const = default;
+    };
+
     static inline terminal_backend* active_ = nullptr;
+    cursor_state cursor_;
     SCREEN* screen_ = nullptr;
     int out_fd_;
     bool colour_ = false;
@@ -385,7 +506,8 @@ class terminal_backend final : public byte_backend {
     bool too_small_ = false;
     std::array<short, 128> pairs_{};
     int next_pair_ = 1;
-    std::array<std::uint16_t, screen_rows * screen_columns> shown_{};
+    frame_cells shown_{};
+    std::unique_ptr<frame_writer> writer_;
 };
 
 class headless_backend final : public byte_backend {

@@ -45,8 +45,22 @@ std::string config_error;
 void on_divide_error() {
     fatal_exit("Integer divide by 0 in\n");
 }
-void on_stack_overflow() {
-    fatal_exit("Stack overflow in\n");
+// The stack may have run out anywhere, inside the allocator or stdio as
+// well, which may then hold a lock or half-updated data; so only
+// async-signal-safe steps run here: the terminal reset prepared by the front
+// end, the messages written straight to the error stream, the key wait and
+// _exit. The exit steps do not run and buffered output is lost; the kernel
+// gives back the files and locks.
+[[noreturn]] void on_stack_overflow() {
+    host::reset_terminal_now();
+    queue_exit_message("\n");
+    queue_exit_message("Stack overflow in\n");
+    queue_exit_message(application_title);
+    for (const char* text : exit_queue)
+        if (text) host::console_write_now(text);
+    host::console_write_now("\nPress any key\n");
+    host::console_wait_key();
+    host::end_process_now(fatal_exit_code);
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
 #include "host/config.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "kit/temp_network.h"
 
@@ -88,6 +96,30 @@ TEST_F(config_fixture, FaultsAreOneLineWithFileAndLine) {
         {"[[group]]\nname = \"G\"\nmembers = \"ALICE\"\n", 3, "members"},
         {"[bindery]\nsupervisor = 1\n", 2, "supervisor"},
         {"[shell]\nsemaphores = true\n", 2, "semaphores"},
+        // Misspelt settings and tables are faults, not silently ignored.
+        {"[workstation]\nconection = 3\n", 2, "unknown key 'conection' in [workstation]"},
+        {"[workstation]\nconnection = 3\n\n[workstaton]\nconnection = 4\n", 4,
+         "unknown table [workstaton]"},
+        {"[[volumes]]\nname = \"SYS\"\npath = \"/srv\"\n", 1, "unknown table [[volumes]]"},
+        {"\nconnection = 3\n", 2, "unknown key 'connection'"},
+        {"[[volume]]\nname = \"SYS\"\npath = \"/srv\"\nlabel = \"x\"\n", 4,
+         "unknown key 'label' in [[volume]]"},
+        {"[[group]]\nname = \"G\"\nmember = [\"A\"]\n", 3, "unknown key 'member' in [[group]]"},
+        {"[bindery]\nsupervisr = \"X\"\n", 2, "unknown key 'supervisr' in [bindery]"},
+        {"[shell]\nsemaphore = \"/x\"\n", 2, "unknown key 'semaphore' in [shell]"},
+        // One drive in both cases: neither silently wins.
+        {"[drives]\nf = \"/a\"\nG = \"/g\"\nF = \"/b\"\n", 4, "drive F given twice"},
+        {"[drives]\nF = \"/b\"\nf = \"/a\"\n", 3, "drive F given twice"},
+        // Text that is not UTF-8 never reaches the TOML parser.
+        {"a = 1\n\xc9\x59\x3a\n", 2, "not valid UTF-8"},
+        {"# \xac lone continuation\n", 1, "not valid UTF-8"},
+        // Well-formed, but where the TOML parser tests for whitespace it must
+        // never meet a character such as U+026C (here before "Y:").
+        {"\xc9\xac\x59\x3a", 1, "non-ASCII character outside a string or comment"},
+        {"[drives]\nF = [\xc3\xa9]\n", 2, "non-ASCII character outside"},
+        {"[\xc3\xa9]\n", 1, "non-ASCII character outside"},
+        {"[bindery]\nsupervisor = \"\"\"A \\\n  \xc3\xa9\"\"\"\n", 3, "non-ASCII"},
+        {"[bindery]\nsupervisor = \"\"\"A\\\xc3\xa9\"\"\"\n", 2, "non-ASCII"},
     };
     for (const auto& c : cases) {
         const std::string error = load(c.text);
@@ -96,8 +128,59 @@ TEST_F(config_fixture, FaultsAreOneLineWithFileAndLine) {
         EXPECT_NE(error.find(c.fault), std::string::npos) << c.text << " gave: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+    // Non-ASCII text is taken in comments and strings of every kind.
+    EXPECT_EQ(load("# \xe2\x94\x80 box, \xc9\xac\n" + vol +
+                   "[bindery] # \xc3\xa9\nsupervisor = \"\"\"\xc9\xac\\\\\xc3\xa9 \\\n \"\"\"\n"
+                   "[[group]]\nname = 'G\xc3\xa9'\nmembers = [\"\xc9\xac\", '''\xc3\xa9''']\n"),
+              "");
+    EXPECT_EQ(host::config().supervisor, "\xc9\xac\\\xc3\xa9 ");
+    EXPECT_EQ(host::config().groups.at(0).members.size(), 2u);
     const std::string dup = load(vol + "[[volume]]\nname = \"sys\"\npath = \"/other\"\n");
     EXPECT_EQ(dup, path + ":5: duplicate volume name 'SYS'");
+}
+
+// Only a regular file is a configuration: a directory, a device or a FIFO
+// named by ZEPNET is a one-line fault, and the FIFO must not block the open.
+TEST_F(config_fixture, ConfigurationMustBeARegularFile) {
+    const std::string fifo = net.at("fifo.toml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct odd_case {
+        std::string path;
+        const char* fault;
+    };
+    const odd_case cases[] = {
+        {net.root, "is a directory"},
+        {"/dev/null", "is a device"},
+        {fifo, "is a FIFO"},
+    };
+    for (const odd_case& c : cases) {
+        setenv("ZEPNET", c.path.c_str(), 1);
+        // Should the open wait for a writer, the watchdog gives it one after
+        // a while, so the test fails instead of hanging.
+        std::mutex lock;
+        std::condition_variable done_signal;
+        bool done = false;
+        std::atomic<bool> unblocked{false};
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> guard(lock);
+            if (done_signal.wait_for(guard, std::chrono::seconds(3), [&] { return done; })) return;
+            const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+            unblocked = true;
+        });
+        std::string error;
+        const bool ok = host::load_network_config(error);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
+        }
+        done_signal.notify_one();
+        watchdog.join();
+        EXPECT_FALSE(unblocked) << c.path << ": the open waited";
+        EXPECT_FALSE(ok) << c.path;
+        EXPECT_EQ(error.rfind(c.path + ":0: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +89,9 @@ class tmux_viewer : public ::testing::Test {
         const std::string viewer = "echo $$ > " + quoted(pid_file) + "; exec env " + environment +
                                    " ZEPNET=/nonexistent/zepnet.toml " + quoted(ZEP_BIN_ZEPVIEW) +
                                    " " + args;
-        const std::string pane = "sh -c " + quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
+        // No core files from the signals that dump one.
+        const std::string pane =
+            "ulimit -c 0; sh -c " + quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
         run_output(tmux + " new-session -d -s view -x 80 -y 25 " + quoted(pane));
         // The box is up once its last line shows.
         ASSERT_TRUE(wait_for([&] { return screen().find(shown) != std::string::npos; }))
@@ -192,6 +195,56 @@ TEST_F(tmux_viewer, terminal_restored_after_sigterm) {
     EXPECT_EQ(settings.find("-echo "), std::string::npos) << settings;
 }
 
+// Every signal that ends the program gives the terminal back (main screen,
+// cursor shown, keypad mode off, cooked mode), and the program still ends
+// by the signal, as the shell's status shows.
+TEST_F(tmux_viewer, terminal_given_back_on_every_ending_signal) {
+    const std::string file = write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b");
+    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGSEGV, SIGBUS, SIGABRT,
+                    SIGRTMIN}) {
+        start(quoted(file), "[Esc]=Exit");
+        std::string pid;
+        std::ifstream(dir / "pid") >> pid;
+        ASSERT_FALSE(pid.empty());
+        run_output("kill -" + std::to_string(sig) + " " + pid);
+        const std::string status = "EXIT=" + std::to_string(128 + sig);
+        ASSERT_TRUE(wait_for([&] { return screen().find(status) != std::string::npos; }))
+            << sig << ": " << screen();
+        const std::string modes = run_output(
+            tmux + " display-message -p -t view '#{alternate_on} #{cursor_flag} #{keypad_flag}'");
+        EXPECT_EQ(modes, "0 1 0\n") << "signal " << sig << ": alternate screen, cursor, keypad";
+        const std::string settings = screen();
+        EXPECT_EQ(settings.find("\xE2\x95\x94"), std::string::npos) << sig << ": " << settings;
+        EXPECT_NE(settings.find(" icanon"), std::string::npos) << sig << ": " << settings;
+        EXPECT_EQ(settings.find("-echo "), std::string::npos) << sig << ": " << settings;
+        run_output(tmux + " kill-session -t view");
+    }
+}
+
+// A terminal of 16 colours and more with bce gets its frames from the frame
+// writer, not from curses: the same screen, colours and keys.
+TEST_F(tmux_viewer, frames_written_directly_show_the_same_screen) {
+    start("-k -t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
+          "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color");
+    expect_box(29, 11, 51, 15);
+    EXPECT_NE(screen_row(13).find("Please Wait ..."), std::string::npos) << screen();
+    // The notice's row: blue around the box, cyan inside it.
+    const std::string row = run_output(tmux + " capture-pane -e -p -t view -S 12 -E 12");
+    EXPECT_NE(row.find("44m"), std::string::npos) << "blue background: " << row;
+    EXPECT_NE(row.find("46m"), std::string::npos) << "cyan notice: " << row;
+    for (const char* key : {"F1", "Up", "F10"}) {
+        send(key);
+        const std::string code = std::string(key) == "F1" ? "3B00h"
+                                 : key[0] == 'U'          ? "4800h"
+                                                          : "4400h";
+        EXPECT_TRUE(wait_for([&] { return screen_row(25).find(code) != std::string::npos; }))
+            << key << ": " << screen_row(25);
+    }
+    send("Escape");
+    ASSERT_TRUE(wait_for([&] { return screen().find("EXIT=0") != std::string::npos; })) << screen();
+    EXPECT_EQ(screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
+}
+
 TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
     start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C LC_ALL=C");
@@ -211,15 +264,35 @@ TEST_F(tmux_viewer, no_colour_gets_the_monochrome_adapter) {
     EXPECT_EQ(row.find("\x1b[4"), std::string::npos) << "no background colour: " << row;
 }
 
+// Through curses and through the frame writer alike.
 TEST_F(tmux_viewer, small_terminal_gets_a_message_until_enlarged) {
-    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...");
-    run_output(tmux + " resize-window -t view -x 60 -y 20");
-    EXPECT_TRUE(wait_for([&] { return screen().find("at least 80 x 25") != std::string::npos; }))
-        << screen();
-    run_output(tmux + " resize-window -t view -x 80 -y 25");
-    EXPECT_TRUE(wait_for([&] {
-        return screen_row(13).find("Please Wait ...") != std::string::npos;
-    })) << screen();
+    for (const char* term : {"TERM=screen", "TERM=xterm-256color"}) {
+        start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
+              std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + term);
+        // Each line of the message is cut at the terminal's width, so none
+        // runs into the next.
+        run_output(tmux + " resize-window -t view -x 30 -y 20");
+        EXPECT_TRUE(wait_for([&] {
+            return screen_row(1) == "This program needs a terminal" &&
+                   screen_row(2) == "This one has 30 x 20. Please e" && screen_row(3).empty();
+        })) << term
+            << ": " << screen();
+        run_output(tmux + " resize-window -t view -x 60 -y 20");
+        EXPECT_TRUE(wait_for([&] {
+            return screen_row(1) ==
+                       "This program needs a terminal of at least 80 x 25 characters" &&
+                   screen_row(2) == "This one has 60 x 20. Please enlarge it.";
+        })) << term
+            << ": " << screen();
+        run_output(tmux + " resize-window -t view -x 80 -y 25");
+        EXPECT_TRUE(wait_for([&] {
+            return screen_row(13).find("Please Wait ...") != std::string::npos &&
+                   screen_row(1).find("This program") == std::string::npos;
+        })) << term
+            << ": " << screen();
+        expect_box(29, 11, 51, 15);
+        run_output(tmux + " kill-session -t view");
+    }
 }
 
 TEST_F(tmux_viewer, markup_diagnostics_show_at_the_cursor) {

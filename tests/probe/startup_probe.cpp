@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
 
 #include "sys/startup.h"
 
@@ -25,6 +26,12 @@ void start_a() {
 }
 void start_b() {
     std::fputs("start step B\n", stdout);
+}
+// Stands for a lock of the allocator or stdio that the stack ran out under.
+std::mutex held_lock;
+void take_held_lock() {
+    const std::lock_guard<std::mutex> guard(held_lock);
+    std::fputs("exit step took the lock\n", stdout);
 }
 void second_fatal() {
     fatal_exit("second\n");
@@ -61,6 +68,12 @@ int probe_main(int argc, char** argv, char**) {
         return 0;
     }
     if (!std::strcmp(what, "overflow")) return recurse(0, std::numeric_limits<int>::max());
+    if (!std::strcmp(what, "overflow-locked")) {
+        register_exit_step(take_held_lock);
+        const std::lock_guard<std::mutex> guard(held_lock);
+        return recurse(0, std::numeric_limits<int>::max());
+    }
+    if (!std::strcmp(what, "fpe-sent")) return std::raise(SIGFPE);
     if (!std::strcmp(what, "segv")) return load(nullptr);
     if (!std::strcmp(what, "twice")) {
         register_exit_step(second_fatal);
@@ -81,6 +94,19 @@ int probe_main(int argc, char** argv, char**) {
         for (;;) {
             break_check();
             usleep(1000);
+        }
+    }
+    if (!std::strcmp(what, "wait-blocked")) {
+        // A read that never gets data: only a signal that interrupts it,
+        // instead of letting it restart, gets the program to its check.
+        int never[2];
+        if (pipe(never) != 0) return 1;
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        for (;;) {
+            char byte = 0;
+            static_cast<void>(read(never[0], &byte, 1));  // ends only by a signal
+            termination_check();
         }
     }
     return 0;
