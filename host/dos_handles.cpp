@@ -10,6 +10,7 @@
 #include "host/dos_error.h"
 #include "host/dos_file.h"
 #include "host/dos_internal.h"
+#include "host/open_regular.h"
 
 namespace host {
 
@@ -127,11 +128,16 @@ dos_error write_text(open_handle& h, std::span<const std::byte> data, std::size_
 // Opens a resolved path beneath its drive's folder; DOS opens only files, so
 // a folder is access denied.
 dos_error open_target(const host_target& target, int flags, unique_fd& fd) {
-    if (int err = open_beneath(target.root, target.relative, flags, 0666, fd))
+    // Opened without waiting and kept only as a regular file: a FIFO or a
+    // device planted where a data or help file belongs would otherwise hold
+    // the open for ever.
+    if (int err =
+            open_beneath(target.root, target.relative, flags | O_NONBLOCK | O_NOCTTY, 0666, fd))
         return beneath_error(err);
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0) return errno_error();
-    return S_ISDIR(st.st_mode) ? dos_access_denied : dos_ok;
+    const int err = keep_if_regular(fd.get(), flags);
+    if (err == 0) return dos_ok;
+    fd.reset();
+    return err == EISDIR || err == ENXIO ? dos_access_denied : dos_error_from_errno(err);
 }
 
 // Read only as the entry's link target, if it is one, has it; an entry that

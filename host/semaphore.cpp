@@ -66,7 +66,7 @@ bool set_lock(int fd, short type, off_t start, off_t length, bool wait = false) 
     int rc;
     do {
         rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR && wait);
+    } while (rc != 0 && errno == EINTR && wait && !termination_pending());
     return rc == 0;
 }
 

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/dos_error.h"
@@ -145,6 +152,29 @@ TEST_F(handle_fixture, DeleteRenameAndMakeDirectory) {
     EXPECT_EQ(host::delete_file("F:\\NEWDIR\\B.TXT"), 0);
     EXPECT_EQ(host::delete_file("F:\\NEWDIR\\B.TXT"), host::dos_file_not_found);
     EXPECT_EQ(host::delete_file("F:\\NEWDIR"), host::dos_access_denied);
+}
+
+// A FIFO where a data file belongs is refused at once; before,
+// the open waited for a writer for ever and no signal could end it.
+TEST_F(handle_fixture, FifoWhereAFileBelongsIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(net.at("sys/PIPE.DAT").c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int handle = -1;
+        const int rc = host::open_file("SYS:\\PIPE.DAT", host::open_access::read, handle);
+        _exit(rc == host::dos_access_denied ? 0 : 1);
+    }
+    int status = -1;
+    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "opening a FIFO waited";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
