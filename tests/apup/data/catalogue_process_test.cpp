@@ -225,34 +225,31 @@ TEST_F(catalogue_processes, HeldLockoutKeepsReaderAndWriterOut) {
     for (const int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
+// A reader takes a unit of "READCOUNT2" to read, and gives it back: with
+// every unit held by readers inside, a new one waits, and one unit given
+// back lets it read.
 TEST_F(catalogue_processes, ReaderCountsInReadcountWhileItReads) {
-    // The catalogue is a FIFO: the reader's open blocks inside the lock
-    // until the test opens the other end.
-    const std::string host_path = net.at("sys/ALLITEMS.ZEP");
-    ASSERT_EQ(mkfifo(host_path.c_str(), 0600), 0);
+    ASSERT_EQ(a.write(), 0);
+    semaphore_handle readcount;
+    ASSERT_EQ(open_semaphore("READCOUNT2", 127, readcount), 0);
+    for (int unit = 0; unit < 127; ++unit) ASSERT_EQ(wait_semaphore(readcount, 0), 0);
     const pid_t reader = spawn([&] {
         catalogue read;
-        static_cast<void>(  // the test looks only at READCOUNT2 while it reads
-            read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read));
-        return child_ok;
+        if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) != 0) {
+            return child_failed_call;
+        }
+        return a.matches(read) ? child_ok : child_saw_partial;
     });
-    char name[16] = "READCOUNT2";
-    semaphore_handle readcount;
-    ASSERT_EQ(open_semaphore(name, 127, readcount), 0);
-    int value = 127;
-    int open_count = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;  // ample for one open
-    while (value == 127 && still_running(reader) && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_EQ(examine_semaphore(readcount, value, open_count), 0);
-        std::this_thread::sleep_for(5ms);
-    }
-    EXPECT_EQ(value, 126) << "the reader opened the catalogue without counting in READCOUNT2";
-    const int end = open(host_path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (end >= 0) close(end);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(still_running(reader)) << "the reader read without a READCOUNT2 unit";
+    ASSERT_EQ(signal_semaphore(readcount), 0);
     std::vector<int> statuses;
     ASSERT_TRUE(wait_all({reader}, statuses)) << "the reader did not end";
+    EXPECT_TRUE(WIFEXITED(statuses[0]) && WEXITSTATUS(statuses[0]) == child_ok);
+    int value = -1;
+    int open_count = 0;
     ASSERT_EQ(examine_semaphore(readcount, value, open_count), 0);
-    EXPECT_EQ(value, 127) << "the reader left its READCOUNT2 unit taken";
+    EXPECT_EQ(value, 1) << "the reader left its READCOUNT2 unit taken";
     EXPECT_EQ(close_semaphore(readcount), 0);
 }
 
