@@ -5,10 +5,14 @@
 // terminal's line-drawing set there).
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
 char32_t cp437_to_unicode(std::uint8_t c);
+// Appends a character of the Basic Multilingual Plane (every glyph of the
+// code page lies there) in UTF-8.
+void append_utf8(std::string& out, char32_t u);
 char cp437_to_ascii(std::uint8_t c);
 // The byte for a Unicode character, or -1 when code page 437 has none.
 int cp437_from_unicode(char32_t u);

@@ -30,19 +30,6 @@ void append_csi(std::string& out, int n, char final) {
     out += final;
 }
 
-void append_utf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 bool is_blank(std::uint16_t cell) {
     const auto c = static_cast<std::uint8_t>(cell);
     return cell != unknown_cell && (c == ' ' || c == 0 || c == 0xFF);
