@@ -26,22 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run_output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // The code points of a UTF-8 line, so screen columns can be indexed.
 std::vector<std::string> cells(const std::string& line) {
     std::vector<std::string> out;
@@ -63,7 +47,7 @@ class tmux_viewer : public ::testing::Test {
               ("zepview-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
-        tmux = "env -u TMUX tmux -L " + quoted("zeptest-" + std::to_string(getpid())) +
+        tmux = "env -u TMUX tmux -L " + shell_quoted("zeptest-" + std::to_string(getpid())) +
                " -f /dev/null";
     }
 
@@ -86,13 +70,13 @@ class tmux_viewer : public ::testing::Test {
     void start(const std::string& args, const std::string& shown,
                const std::string& environment = "LANG=C.UTF-8 LC_ALL=C.UTF-8") {
         const std::string pid_file = (dir / "pid").string();
-        const std::string viewer = "echo $$ > " + quoted(pid_file) + "; exec env " + environment +
-                                   " ZEPNET=/nonexistent/zepnet.toml " + quoted(ZEP_BIN_ZEPVIEW) +
-                                   " " + args;
+        const std::string viewer = "echo $$ > " + shell_quoted(pid_file) + "; exec env " +
+                                   environment + " ZEPNET=/nonexistent/zepnet.toml " +
+                                   shell_quoted(ZEP_BIN_ZEPVIEW) + " " + args;
         // No core files from the signals that dump one.
         const std::string pane =
-            "ulimit -c 0; sh -c " + quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
-        run_output(tmux + " new-session -d -s view -x 80 -y 25 " + quoted(pane));
+            "ulimit -c 0; sh -c " + shell_quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
+        run_output(tmux + " new-session -d -s view -x 80 -y 25 " + shell_quoted(pane));
         // The box is up once its last line shows.
         ASSERT_TRUE(wait_for([&] { return screen().find(shown) != std::string::npos; }))
             << screen();
@@ -109,7 +93,9 @@ class tmux_viewer : public ::testing::Test {
         return "";
     }
 
-    void send(const std::string& key) { run_output(tmux + " send-keys -t view " + quoted(key)); }
+    void send(const std::string& key) {
+        run_output(tmux + " send-keys -t view " + shell_quoted(key));
+    }
 
     template <class Fn>
     bool wait_for(Fn done) {
@@ -140,7 +126,7 @@ class tmux_viewer : public ::testing::Test {
 };
 
 TEST_F(tmux_viewer, shows_example_1_and_ends_at_esc) {
-    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...");
+    start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...");
     expect_box(29, 11, 51, 15);
     EXPECT_NE(screen_row(13).find("Please Wait ..."), std::string::npos);
     send("Escape");
@@ -149,7 +135,8 @@ TEST_F(tmux_viewer, shows_example_1_and_ends_at_esc) {
 }
 
 TEST_F(tmux_viewer, shows_example_3) {
-    start("-t W " + quoted(write_file("REINST.HLP",
+    start("-t W " +
+              shell_quoted(write_file("REINST.HLP",
                                       "This program requires special re-installation. $n$n Must "
                                       "stop Install Program Updates and perform special "
                                       "re-installation. $b [Esc]=Continue $b")),
@@ -160,7 +147,7 @@ TEST_F(tmux_viewer, shows_example_3) {
 }
 
 TEST_F(tmux_viewer, keys_arrive_as_key_codes) {
-    start("-k " + quoted(write_file("KEYS.HLP", "Keys $b[Esc]=Exit$b")), "[Esc]=Exit");
+    start("-k " + shell_quoted(write_file("KEYS.HLP", "Keys $b[Esc]=Exit$b")), "[Esc]=Exit");
     struct key_case {
         const char* tmux_key;
         const char* code;
@@ -181,7 +168,8 @@ TEST_F(tmux_viewer, keys_arrive_as_key_codes) {
 }
 
 TEST_F(tmux_viewer, terminal_restored_after_sigterm) {
-    start(quoted(write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b")), "[Esc]=Exit");
+    start(shell_quoted(write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b")),
+          "[Esc]=Exit");
     std::string pid;
     std::ifstream(dir / "pid") >> pid;
     ASSERT_FALSE(pid.empty());
@@ -202,7 +190,7 @@ TEST_F(tmux_viewer, terminal_given_back_on_every_ending_signal) {
     const std::string file = write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b");
     for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGSEGV, SIGBUS, SIGABRT,
                     SIGRTMIN}) {
-        start(quoted(file), "[Esc]=Exit");
+        start(shell_quoted(file), "[Esc]=Exit");
         std::string pid;
         std::ifstream(dir / "pid") >> pid;
         ASSERT_FALSE(pid.empty());
@@ -224,7 +212,7 @@ TEST_F(tmux_viewer, terminal_given_back_on_every_ending_signal) {
 // A terminal of 16 colours and more with bce gets its frames from the frame
 // writer, not from curses: the same screen, colours and keys.
 TEST_F(tmux_viewer, frames_written_directly_show_the_same_screen) {
-    start("-k -t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
+    start("-k -t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color");
     expect_box(29, 11, 51, 15);
     EXPECT_NE(screen_row(13).find("Please Wait ..."), std::string::npos) << screen();
@@ -246,7 +234,7 @@ TEST_F(tmux_viewer, frames_written_directly_show_the_same_screen) {
 }
 
 TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
-    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
+    start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C LC_ALL=C");
     const std::vector<std::string> top = cells(screen_row(11));
     ASSERT_GE(top.size(), 29u);
@@ -257,7 +245,7 @@ TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
 }
 
 TEST_F(tmux_viewer, no_colour_gets_the_monochrome_adapter) {
-    start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
+    start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C.UTF-8 LC_ALL=C.UTF-8 NO_COLOR=1");
     const std::string row = run_output(tmux + " capture-pane -e -p -t view -S 10 -E 10");
     EXPECT_NE(row.find("\x1b[7m"), std::string::npos) << "notices in reverse video: " << row;
@@ -267,7 +255,7 @@ TEST_F(tmux_viewer, no_colour_gets_the_monochrome_adapter) {
 // Through curses and through the frame writer alike.
 TEST_F(tmux_viewer, small_terminal_gets_a_message_until_enlarged) {
     for (const char* term : {"TERM=screen", "TERM=xterm-256color"}) {
-        start("-t N " + quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
+        start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
               std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + term);
         // Each line of the message is cut at the terminal's width, so none
         // runs into the next.
@@ -296,7 +284,7 @@ TEST_F(tmux_viewer, small_terminal_gets_a_message_until_enlarged) {
 }
 
 TEST_F(tmux_viewer, markup_diagnostics_show_at_the_cursor) {
-    start(quoted(write_file("BAD.HLP", "$tTitle words$nBody text")), "ZEPMSG: $T expected");
+    start(shell_quoted(write_file("BAD.HLP", "$tTitle words$nBody text")), "ZEPMSG: $T expected");
     EXPECT_EQ(screen().find("\xE2\x95\x94"), std::string::npos) << "the box waits for the keys";
     send("Enter");
     send("Enter");
