@@ -1,6 +1,7 @@
 #include "sys/line_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,18 @@ bool is_line_end(char c) {
     return c == '\r' || c == '\n';
 }
 
+// Reads at most dest.size() bytes from the handle, or from the bytes in
+// memory when there is no handle.
+data_result read_source(line_file& file, std::span<char> dest, std::size_t& got) {
+    if (file.handle.is_open()) {
+        return from_dos(host::read_file(file.handle.get(), std::as_writable_bytes(dest), got));
+    }
+    got = std::min(dest.size(), file.unread.size());
+    std::copy_n(file.unread.data(), got, dest.data());
+    file.unread = file.unread.subspan(got);
+    return data_ok;
+}
+
 // Makes the block hold at least `wanted` unconsumed bytes, or all that the
 // file still has. Reads never go beyond `remaining`.
 data_result fill_block(line_file& file, std::size_t wanted, std::uint32_t remaining) {
@@ -32,10 +45,8 @@ data_result fill_block(line_file& file, std::size_t wanted, std::uint32_t remain
     while (held < wanted && held < limit) {
         const std::size_t room = limit - held;
         std::size_t got = 0;
-        const int rc =
-            host::read_file(file.handle.get(),
-                            std::as_writable_bytes(std::span(file.block.get() + held, room)), got);
-        if (rc != 0) return from_dos(rc);
+        const data_result rc = read_source(file, std::span(file.block.get() + held, room), got);
+        if (rc != data_ok) return rc;
         if (got == 0) break;
         held += got;
         file.end = held;
@@ -68,6 +79,16 @@ data_result open_line_file(std::string_view path, line_file& file, std::uint32_t
         file = line_file{};
     }
     return from_dos(rc);
+}
+
+data_result open_line_bytes(std::span<const char> bytes, line_file& file,
+                            std::uint32_t& remaining) {
+    file = line_file{};
+    remaining = 0;
+    if (bytes.size() > UINT32_MAX) return data_invalid;
+    file.unread = bytes;
+    remaining = static_cast<std::uint32_t>(bytes.size());
+    return data_ok;
 }
 
 data_result close_line_file(line_file& file) {

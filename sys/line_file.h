@@ -18,9 +18,11 @@ namespace sys {
 // An open text data file, closed by its destructor. A block of the file is
 // held in memory, so most lines cost no system call; the handle's own
 // position runs ahead of the lines consumed, so a line file is read only
-// through read_line.
+// through read_line. A line file opened over bytes in memory reads them
+// instead of a handle, through the same block.
 struct line_file {
     host::file_handle handle;
+    std::span<const char> unread;  // bytes in memory not yet taken into the block
     std::unique_ptr<char[]> block;
     std::size_t block_size = 0;
     std::size_t begin = 0;  // first byte of the block not yet consumed
@@ -32,6 +34,10 @@ inline constexpr std::size_t line_maximum = 255;
 
 // Opens read-only in binary mode and sets `remaining` to the file length.
 data_result open_line_file(std::string_view path, line_file& file, std::uint32_t& remaining);
+// Opens over `bytes` (which must outlive the line file): read_line then
+// reads them as it reads a file of these contents. `remaining` is their
+// count; 13 for more than 4 GiB.
+data_result open_line_bytes(std::span<const char> bytes, line_file& file, std::uint32_t& remaining);
 // Closes the handle and frees the block; returns the close's result.
 data_result close_line_file(line_file& file);
 

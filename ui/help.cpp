@@ -21,19 +21,6 @@ std::unique_ptr<char[]> take_help_buffer() {
     return std::unique_ptr<char[]>(new (std::nothrow) char[help_buffer_size]);
 }
 
-// DOS text mode over the raw bytes: a CR LF pair becomes LF, a Ctrl-Z ends
-// the text. Returns the length of the converted text, in place.
-std::size_t to_text_mode(std::span<char> bytes) {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == ctrl_z) break;
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        bytes[out++] = c;
-    }
-    return out;
-}
-
 void wait_for_esc() {
     while (get_key() != key::esc) error_beep();
 }
@@ -50,6 +37,19 @@ void error_beep() {
     discard_keys();
 }
 
+// DOS text mode over the raw bytes: a CR LF pair becomes LF, a Ctrl-Z ends
+// the text.
+std::size_t help_text(std::span<char> bytes) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == ctrl_z) break;
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        bytes[out++] = c;
+    }
+    return out;
+}
+
 std::size_t read_help_file(const char* path, std::span<char> buffer) {
     if (!path || buffer.empty()) return 0;
     int handle = -1;
@@ -59,7 +59,7 @@ std::size_t read_help_file(const char* path, std::span<char> buffer) {
     // Read only: closing it cannot lose anything.
     static_cast<void>(host::close_file(handle));
     if (error != 0) return 0;
-    return to_text_mode(buffer.first(count));
+    return help_text(buffer.first(count));
 }
 
 void show_list_help(const help_reference* help) {

@@ -26,6 +26,9 @@ void discard_keys();
 // Reads at most buffer.size() bytes of the file as text (CR LF as LF, Ctrl-Z
 // ends the text); returns the bytes placed, 0 when it cannot be opened.
 std::size_t read_help_file(const char* path, std::span<char> buffer);
+// The text of the help file bytes in `bytes`, converted in place as
+// read_help_file converts them; returns its length.
+std::size_t help_text(std::span<char> bytes);
 // F1 in a pick list: the help box, or a beep when there is no readable help.
 void show_list_help(const help_reference* help);
 // F1 in a form field: the help box, or `missing_text` as an error box.

@@ -143,9 +143,7 @@ void show_message(const char* text, int length, char escape, char kind,
 
     const std::string expanded = expand_message_text(text, length, escape, parameters);
     const message_measure measure = measure_message(expanded, escape, report);
-    const int wrap =
-        std::max({golden_width(measure.body_size, measure.sections, measure.line_breaks),
-                  measure.title_width, measure.bottom_width, measure.longest_word});
+    const int wrap = message_wrap_width(measure);
 
     // A work area too small for the line records shows no box at all.
     saved_area = {};

@@ -206,6 +206,11 @@ message_measure measure_message(std::string_view text, char escape, diagnostic_f
     return sink.result();
 }
 
+int message_wrap_width(const message_measure& measure) {
+    return std::max({golden_width(measure.body_size, measure.sections, measure.line_breaks),
+                     measure.title_width, measure.bottom_width, measure.longest_word});
+}
+
 message_layout lay_out_message(std::string_view text, char escape, int wrap_width,
                                const message_measure& measure, std::span<std::uint8_t> records,
                                diagnostic_fn report) {

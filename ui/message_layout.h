@@ -28,6 +28,10 @@ struct message_measure {
 // its bytes.
 message_measure measure_message(std::string_view text, char escape, diagnostic_fn report);
 
+// The wrap width of a box: the golden width, but at least the title, the
+// bottom line and the longest word.
+int message_wrap_width(const message_measure& measure);
+
 struct message_layout {
     int lines = 0;  // lines of the box (records used)
     int width = 0;  // text width W

@@ -8,7 +8,6 @@
 #include "fuzz_network.h"
 
 using namespace alopt;
-using namespace sys;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     put_fuzz_file("LOGIN/AUTOLOG/sysdeflt.zep", data, size);

@@ -19,10 +19,8 @@ struct read_line_case {
 };
 
 // Reads lines the way every data file reader does: while bytes remain.
-std::vector<std::string> read_lines(std::string_view path, long remaining_override) {
-    line_file file;
-    std::uint32_t remaining = 0;
-    EXPECT_EQ(open_line_file(path, file, remaining), 0);
+std::vector<std::string> read_lines(line_file& file, std::uint32_t remaining,
+                                    long remaining_override) {
     if (remaining_override >= 0) remaining = static_cast<std::uint32_t>(remaining_override);
     std::vector<std::string> lines;
     char line[line_maximum + 1];
@@ -33,6 +31,22 @@ std::vector<std::string> read_lines(std::string_view path, long remaining_overri
     EXPECT_EQ(remaining, 0u);
     EXPECT_EQ(close_line_file(file), 0);
     return lines;
+}
+
+std::vector<std::string> read_lines(std::string_view path, long remaining_override) {
+    line_file file;
+    std::uint32_t remaining = 0;
+    EXPECT_EQ(open_line_file(path, file, remaining), 0);
+    return read_lines(file, remaining, remaining_override);
+}
+
+// The same contents held in memory read as the file does.
+std::vector<std::string> read_memory_lines(std::string_view contents, long remaining_override) {
+    line_file file;
+    std::uint32_t remaining = 0;
+    EXPECT_EQ(open_line_bytes(contents, file, remaining), 0);
+    EXPECT_EQ(remaining, contents.size());
+    return read_lines(file, remaining, remaining_override);
 }
 
 TEST(read_line, CasesOfLineEnds) {
@@ -55,6 +69,7 @@ TEST(read_line, CasesOfLineEnds) {
     for (const auto& c : cases) {
         write_host_file(net.at("sys/LINES.TXT"), c.contents);
         EXPECT_EQ(read_lines("SYS:\\LINES.TXT", c.remaining), c.lines) << c.name;
+        EXPECT_EQ(read_memory_lines(c.contents, c.remaining), c.lines) << c.name << " (memory)";
     }
 }
 
@@ -69,6 +84,7 @@ TEST(read_line, LinesAcrossManyBlocks) {
     }
     write_host_file(net.at("sys/BIG.TXT"), contents);
     EXPECT_EQ(read_lines("SYS:\\BIG.TXT", -1), expected);
+    EXPECT_EQ(read_memory_lines(contents, -1), expected);
 }
 
 TEST(read_line, MissingFileGivesItsError) {

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs fuzz targets of the fuzz preset (already built) for a given time
+# each, as many at once as there are cores, and prints per target the
+# executions, their rate and the findings. Exits 1 when anything was found.
+# Usage: run-long.sh SECONDS [TARGET...]   (no target: every target)
+# Findings (crashing inputs) are kept in build/fuzz/findings/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+[ $# -ge 1 ] || { echo "usage: $0 SECONDS [TARGET...]" >&2; exit 2; }
+seconds=$1
+shift
+bin=build/fuzz/tests/fuzz
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  mapfile -t targets < <(find "$bin" -maxdepth 1 -name 'fuzz_*' -type f -executable -printf '%f\n' | sort)
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $bin (cmake --build --preset fuzz)" >&2; exit 2; }
+jobs=${FUZZ_JOBS:-$(nproc)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# Longest input: the line readers' block is 8192 bytes, a catalogue holds
+# 400 entries; everything else is small.
+max_len() {
+  case $1 in
+    fuzz_line_file | fuzz_catalogue | fuzz_files) echo 20000 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+run_one() {
+  local target=$1 findings=build/fuzz/findings/$1
+  mkdir -p "$work/$target" "$findings"
+  local seeds=()
+  [ -d "tests/fuzz/seeds/$target" ] && seeds=("tests/fuzz/seeds/$target")
+  "$bin/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$work/$target" "${seeds[@]}" \
+    >"$work/$target.log" 2>&1 || true
+}
+
+running=0
+for target in "${targets[@]}"; do
+  [ -x "$bin/$target" ] || { echo "no target $bin/$target" >&2; exit 2; }
+  rm -rf "build/fuzz/findings/$target"
+  run_one "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+
+status=0
+total=0
+printf '%-24s %14s %10s  %s\n' target executions exec/s findings
+for target in "${targets[@]}"; do
+  log=$work/$target.log
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  mapfile -t found < <(find "build/fuzz/findings/$target" -type f 2>/dev/null)
+  if [ ${#found[@]} -gt 0 ] || [ -z "$runs" ]; then
+    status=1
+    printf '%-24s %14s %10s  %s\n' "$target" "${runs:-?}" "${rate:-?}" "${found[*]:-no statistics}"
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|    #[0-9]+ )' "$log" | head -30 || tail -20 "$log"
+  else
+    printf '%-24s %14s %10s  %s\n' "$target" "$runs" "$rate" none
+  fi
+  total=$((total + ${runs:-0}))
+done
+echo "total executions: $total"
+exit "$status"
