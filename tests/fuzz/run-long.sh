@@ -3,13 +3,14 @@
 # each, as many at once as there are cores, and prints per target the
 # executions, their rate and the findings. Exits 1 when anything was found.
 # Usage: run-long.sh SECONDS [TARGET...]   (no target: every target)
-# Findings (crashing inputs) are kept in build/fuzz/findings/<target>/.
+# Findings (crashing inputs) are kept in build/fuzz/findings/<target>/;
+# FUZZ_BIN names another folder of targets, FUZZ_JOBS the processes at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ $# -ge 1 ] || { echo "usage: $0 SECONDS [TARGET...]" >&2; exit 2; }
 seconds=$1
 shift
-bin=build/fuzz/tests/fuzz
+bin=${FUZZ_BIN:-build/fuzz/tests/fuzz}
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
