@@ -3,7 +3,9 @@
 # each, as many at once as there are cores, and prints per target the
 # executions, their rate and the findings. Exits 1 when anything was found.
 # Usage: run-long.sh SECONDS [TARGET...]   (no target: every target)
-# Findings (crashing inputs) are kept in build/fuzz/findings/<target>/;
+# The corpus grows in build/fuzz/corpus/<target>/ from the seeds in
+# tests/fuzz/seeds/<target>/; findings (crashing inputs) are kept in
+# build/fuzz/findings/<target>/;
 # FUZZ_BIN names another folder of targets, FUZZ_JOBS the processes at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -22,22 +24,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-# Longest input: the line readers' block is 8192 bytes, a catalogue holds
-# 400 entries; everything else is small.
+# Longest input: what the reader can meet, no more, since longer inputs
+# only slow the run down. A path, a key burst: a few hundred bytes; a help
+# file is read into 2000 bytes; the line reader's block is 8192 bytes, a
+# catalogue holds 400 entries and a request file 2 x 255 slots.
 max_len() {
   case $1 in
-    fuzz_line_file | fuzz_catalogue | fuzz_files) echo 20000 ;;
+    fuzz_dos_* | fuzz_terminal_keys) echo 512 ;;
+    fuzz_message_markup | fuzz_help_file) echo 2048 ;;
+    fuzz_line_file | fuzz_catalogue | fuzz_files | fuzz_request) echo 20000 ;;
     *) echo 4096 ;;
   esac
 }
 
 run_one() {
-  local target=$1 findings=build/fuzz/findings/$1
-  mkdir -p "$work/$target" "$findings"
+  local target=$1 findings=build/fuzz/findings/$1 corpus=build/fuzz/corpus/$1
+  mkdir -p "$corpus" "$findings"
   local seeds=()
   [ -d "tests/fuzz/seeds/$target" ] && seeds=("tests/fuzz/seeds/$target")
   "$bin/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$work/$target" "${seeds[@]}" \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
     >"$work/$target.log" 2>&1 || true
 }
 
