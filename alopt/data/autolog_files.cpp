@@ -53,10 +53,13 @@ int read_station_count() {
     const host::file_handle file(handle);
     std::array<char, 2> bytes{};
     std::size_t got = 0;
-    const int rc = read_fully(file.get(), bytes, got);
-    const auto count = static_cast<unsigned char>(bytes[1]);
-    if (rc != 0 || got < bytes.size() || count == 0) return default_station_count;
-    return count;
+    if (read_fully(file.get(), bytes, got) != 0) return default_station_count;
+    return station_count_of(std::span(bytes).first(got));
+}
+
+int station_count_of(std::span<const char> bytes) {
+    if (bytes.size() < 2 || bytes[1] == 0) return default_station_count;
+    return static_cast<unsigned char>(bytes[1]);
 }
 
 std::string request_file_path(std::string_view request_directory) {
@@ -87,14 +90,17 @@ autolog_result read_title_file(std::string_view title_path, std::span<char> titl
     const int close_rc = host::close_file(handle);
     if (rc != 0) return from_dos(rc);
     if (close_rc != 0) return from_dos(close_rc);
-    std::string_view text(bytes.data(), got);
+    class_title_of(std::string_view(bytes.data(), got), title);
+    return autolog_ok;
+}
+
+void class_title_of(std::string_view text, std::span<char> title) {
     text.remove_prefix(std::min(title_skip, text.size()));
     text = text.substr(0, text.find_first_of("^\r\n"));
-    if (title.empty()) return autolog_ok;
+    if (title.empty()) return;
     const std::size_t n = std::min({text.size(), class_title_maximum, title.size() - 1});
     std::copy_n(text.data(), n, title.data());
     title[n] = '\0';
-    return autolog_ok;
 }
 
 // ---- Roster ---------------------------------------------------------------------

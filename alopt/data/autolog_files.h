@@ -46,6 +46,8 @@ constexpr autolog_result from_dos(int dos_error) {
 // N from byte 1 of the defaults file; 50 when the file cannot be opened,
 // holds fewer than 2 bytes, or byte 1 is 0.
 int read_station_count();
+// N of the defaults file's first bytes, as read_station_count reads them.
+int station_count_of(std::span<const char> bytes);
 
 // The request directory followed by "\autolog".
 std::string request_file_path(std::string_view request_directory);
@@ -60,6 +62,8 @@ autolog_result class_file_paths(std::string_view d, std::string_view c, std::str
 // characters and the NUL; empty for a file shorter than 3 bytes). Returns 0
 // or the error number of the failed open, read or close.
 autolog_result read_title_file(std::string_view title_path, std::span<char> title);
+// The title in the text read from a title file, as read_title_file puts it.
+void class_title_of(std::string_view text, std::span<char> title);
 
 // ---- Roster: 70-byte records ---------------------------------------------------
 

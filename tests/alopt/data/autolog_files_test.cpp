@@ -48,6 +48,9 @@ TEST_F(autolog_fixture, StationCountFromDefaultsFile) {
         std::filesystem::remove(defaults);
         if (c.exists) write_host_file(defaults, c.bytes);
         EXPECT_EQ(read_station_count(), c.n) << c.name;
+        if (c.exists) {
+            EXPECT_EQ(station_count_of(c.bytes), c.n) << c.name << " (bytes)";
+        }
     }
 }
 
@@ -103,6 +106,11 @@ TEST_F(autolog_fixture, ClassTitleFile) {
         std::memset(title, '?', sizeof title);
         EXPECT_EQ(read_title_file("SYS:\\CLASSES\\G3\\ART\\ART.ITM", title), 0) << c.name;
         EXPECT_STREQ(title, c.title) << c.name;
+        // The text the file gives (its first 40 bytes up to a Ctrl-Z).
+        const std::string text = c.contents.substr(0, c.contents.find('\x1a')).substr(0, 40);
+        char from_text[40];
+        class_title_of(text, from_text);
+        EXPECT_STREQ(from_text, c.title) << c.name << " (text)";
     }
     char title[40];
     EXPECT_EQ(read_title_file("SYS:\\CLASSES\\G3\\ART\\NONE.ITM", title), 2);
