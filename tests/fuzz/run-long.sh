@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs fuzz targets of the fuzz preset (already built) for a given time
 # each, as many at once as there are cores, and prints per target the
-# executions, their rate and the findings. Exits 1 when anything was found.
+# executions, their rate (per second of the run and per second of processor
+# time, its rate on one core) and the findings. Exits 1 when anything was
+# found.
 # Usage: run-long.sh SECONDS [TARGET...]   (no target: every target)
 # The corpus grows in build/fuzz/corpus/<target>/ from the seeds in
 # tests/fuzz/seeds/<target>/; findings (crashing inputs) are kept in
@@ -42,9 +44,12 @@ run_one() {
   mkdir -p "$corpus" "$findings"
   local seeds=()
   [ -d "tests/fuzz/seeds/$target" ] && seeds=("tests/fuzz/seeds/$target")
-  "$bin/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+  # The processor time it had: on a busy machine a run gets less than a
+  # core, and executions per processor second are its rate on one core.
+  local TIMEFORMAT='%U %S'
+  { time "$bin/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
-    >"$work/$target.log" 2>&1 || true
+    >"$work/$target.log" 2>&1 || true; } 2>"$work/$target.cpu"
 }
 
 running=0
@@ -62,18 +67,24 @@ wait
 
 status=0
 total=0
-printf '%-24s %14s %10s  %s\n' target executions exec/s findings
+format='%-22s %13s %9s %11s %8s  %s\n'
+# shellcheck disable=SC2059 # the format is the table's
+printf "$format" target executions exec/s exec/cpu-s cpu-s findings
 for target in "${targets[@]}"; do
   log=$work/$target.log
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cpu=$(awk '{ printf "%.1f", $1 + $2 }' "$work/$target.cpu" 2>/dev/null)
+  per_cpu=$(awk -v n="${runs:-0}" -v t="${cpu:-0}" 'BEGIN { if (t > 0) printf "%.0f", n / t; else print "?" }')
   mapfile -t found < <(find "build/fuzz/findings/$target" -type f 2>/dev/null)
   if [ ${#found[@]} -gt 0 ] || [ -z "$runs" ]; then
     status=1
-    printf '%-24s %14s %10s  %s\n' "$target" "${runs:-?}" "${rate:-?}" "${found[*]:-no statistics}"
+    # shellcheck disable=SC2059
+    printf "$format" "$target" "${runs:-?}" "${rate:-?}" "$per_cpu" "${cpu:-?}" "${found[*]:-no statistics}"
     grep -E '^(==[0-9]+==ERROR|SUMMARY|    #[0-9]+ )' "$log" | head -30 || tail -20 "$log"
   else
-    printf '%-24s %14s %10s  %s\n' "$target" "$runs" "$rate" none
+    # shellcheck disable=SC2059
+    printf "$format" "$target" "$runs" "$rate" "$per_cpu" "$cpu" none
   fi
   total=$((total + ${runs:-0}))
 done
