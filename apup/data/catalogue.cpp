@@ -42,7 +42,7 @@ sys::data_result read_catalogue_file(std::string_view path, std::size_t capacity
     std::uint32_t remaining = 0;
     sys::data_result rc = sys::open_line_file(path, file, remaining);
     if (rc == 0) {
-        rc = read_entries(file, remaining, capacity, entries);
+        rc = read_catalogue_entries(file, remaining, capacity, entries);
         const sys::data_result close_rc = sys::close_line_file(file);
         if (rc == 0) rc = close_rc;
     } else if (rc == sys::from_dos(host::dos_file_not_found)) {
@@ -93,6 +93,16 @@ bool location(std::string_view description, std::string_view& field) {
 }
 
 }  // namespace
+
+sys::data_result read_catalogue_entries(sys::line_file& file, std::uint32_t remaining,
+                                        std::size_t capacity, catalogue& entries) {
+    entries.clear();
+    try {
+        return read_entries(file, remaining, capacity, entries);
+    } catch (const std::bad_alloc&) {
+        return sys::data_no_memory;
+    }
+}
 
 sys::data_result read_catalogue(std::string_view path, std::size_t capacity, catalogue& entries) {
     entries.clear();

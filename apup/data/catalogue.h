@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sys/data_result.h"
+#include "sys/line_file.h"
 
 namespace apup {
 
@@ -33,6 +34,11 @@ using catalogue = std::vector<catalogue_entry>;
 // cannot be taken, 255 when memory runs out, or the error number of a failed
 // file call; the entries read before a failure stay.
 sys::data_result read_catalogue(std::string_view path, std::size_t capacity, catalogue& entries);
+// read_catalogue's reader over an open line file (`remaining` bytes left),
+// a file's or bytes in memory: replaces `entries` by at most `capacity`
+// entries. Returns 0, 255 when memory runs out, or the error of a failed read.
+sys::data_result read_catalogue_entries(sys::line_file& file, std::uint32_t remaining,
+                                        std::size_t capacity, catalogue& entries);
 
 // Replaces "\ALLITEMS.ZEP" in `directory` by `entries` through a temporary
 // file moved over the old name in one atomic rename, so that a crash leaves

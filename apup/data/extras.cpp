@@ -51,17 +51,23 @@ sys::data_result read_entries(sys::line_file& file, std::uint32_t remaining, ext
 
 }  // namespace
 
+sys::data_result read_extras_entries(sys::line_file& file, std::uint32_t remaining,
+                                     extras_table& table) {
+    table.clear();
+    try {
+        return read_entries(file, remaining, table);
+    } catch (const std::bad_alloc&) {
+        return sys::data_no_memory;
+    }
+}
+
 sys::data_result read_extras(std::string_view path, extras_table& table) {
     table.clear();
     sys::line_file file;
     std::uint32_t remaining = 0;
     sys::data_result rc = sys::open_line_file(path, file, remaining);
     if (rc != 0) return rc;
-    try {
-        rc = read_entries(file, remaining, table);
-    } catch (const std::bad_alloc&) {
-        rc = sys::data_no_memory;
-    }
+    rc = read_extras_entries(file, remaining, table);
     const sys::data_result close_rc = sys::close_line_file(file);
     return rc != 0 ? rc : close_rc;
 }

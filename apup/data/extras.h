@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sys/data_result.h"
+#include "sys/line_file.h"
 
 namespace apup {
 
@@ -33,6 +34,10 @@ using extras_table = std::vector<extras_entry>;
 // them), or the error number of a failed open (a missing file too), read or
 // close. On a failure the entries before it stay.
 sys::data_result read_extras(std::string_view path, extras_table& table);
+// read_extras' reader over an open line file (`remaining` bytes left), a
+// file's or bytes in memory, with read_extras' results but for the open.
+sys::data_result read_extras_entries(sys::line_file& file, std::uint32_t remaining,
+                                     extras_table& table);
 
 // Replaces "\EXTRAS.ZEP" in `directory` through a temporary file moved over
 // the old name in one atomic rename. A missing old file is no error; on a

@@ -37,17 +37,23 @@ sys::data_result read_names(sys::line_file& file, std::uint32_t remaining, filte
 
 }  // namespace
 
+sys::data_result read_filter_names(sys::line_file& file, std::uint32_t remaining,
+                                   filter_list& names) {
+    names.clear();
+    try {
+        return read_names(file, remaining, names);
+    } catch (const std::bad_alloc&) {
+        return sys::data_no_memory;
+    }
+}
+
 sys::data_result read_filter(std::string_view path, filter_list& names) {
     names.clear();
     sys::line_file file;
     std::uint32_t remaining = 0;
     sys::data_result rc = sys::open_line_file(path, file, remaining);
     if (rc != 0) return rc;
-    try {
-        rc = read_names(file, remaining, names);
-    } catch (const std::bad_alloc&) {
-        rc = sys::data_no_memory;
-    }
+    rc = read_filter_names(file, remaining, names);
     const sys::data_result close_rc = sys::close_line_file(file);
     return rc != 0 ? rc : close_rc;
 }

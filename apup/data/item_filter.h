@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sys/data_result.h"
+#include "sys/line_file.h"
 
 namespace apup {
 
@@ -24,6 +25,11 @@ using filter_list = std::vector<std::string>;
 // the names read before a failure stay. Returns 0, 255 when memory runs out,
 // or the error number of a failed open, read or close.
 sys::data_result read_filter(std::string_view path, filter_list& names);
+// read_filter's reader over an open line file (`remaining` bytes left), a
+// file's or bytes in memory. Returns 0, 255 when memory runs out, or the
+// error of a failed read.
+sys::data_result read_filter_names(sys::line_file& file, std::uint32_t remaining,
+                                   filter_list& names);
 
 // A-Z case ignored throughout.
 [[nodiscard]] bool may_remove(std::string_view file_name, std::string_view program_id);

@@ -72,6 +72,16 @@ TEST(catalogue, ReadCases) {
         for (std::size_t i = 0; i < c.first_entries.size(); ++i) {
             EXPECT_EQ(cat.entry(i), c.first_entries[i]) << c.name;
         }
+        // The same bytes in memory read as the file does.
+        sys::line_file file;
+        std::uint32_t remaining = 0;
+        ASSERT_EQ(sys::open_line_bytes(c.contents, file, remaining), sys::data_ok);
+        catalogue memory{{"STALE", "stale entry"}};
+        EXPECT_EQ(read_catalogue_entries(file, remaining, catalogue_capacity, memory), 0);
+        ASSERT_EQ(memory.size(), cat.count()) << c.name;
+        for (std::size_t i = 0; i < memory.size(); ++i) {
+            EXPECT_EQ(memory[i].id + "|" + memory[i].description, cat.entry(i)) << c.name;
+        }
     }
 }
 

@@ -105,6 +105,13 @@ TEST(extras, ReadCases) {
         extras_list list;
         EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), c.result) << c.name;
         EXPECT_EQ(list.text(), c.entries) << c.name;
+        // The same bytes in memory read as the file does.
+        sys::line_file file;
+        std::uint32_t remaining = 0;
+        ASSERT_EQ(sys::open_line_bytes(c.contents, file, remaining), sys::data_ok);
+        extras_list memory;
+        EXPECT_EQ(read_extras_entries(file, remaining, memory.table), c.result) << c.name;
+        EXPECT_EQ(memory.text(), c.entries) << c.name;
     }
     // Written back, a shortened list would lose the entries after the 50th.
     write_host_file(net.at("vol1/EXTRAS.ZEP"), fifty_five);

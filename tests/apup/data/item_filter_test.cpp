@@ -46,6 +46,13 @@ TEST(item_filter, FilterCases) {
         filter_list names{"STALE.DAT"};
         EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names), 0) << c.name;
         EXPECT_EQ(names.size(), c.count) << c.name;
+        // The same bytes in memory read as the file does.
+        sys::line_file lines;
+        std::uint32_t remaining = 0;
+        ASSERT_EQ(sys::open_line_bytes(c.contents, lines, remaining), sys::data_ok);
+        filter_list memory{"STALE.DAT"};
+        EXPECT_EQ(read_filter_names(lines, remaining, memory), 0) << c.name;
+        EXPECT_EQ(memory, names) << c.name;
         for (const auto& file : c.filtered) {
             EXPECT_FALSE(may_copy(file, "MATH1", names)) << c.name << ": " << file;
         }
