@@ -369,7 +369,24 @@ std::size_t line_at(std::string_view text, std::size_t offset) {
     return false;
 }
 
+// The one-line message of a fault: the file, the line and the fault.
+std::string fault_message(const std::string& path, config_fault fault) {
+    for (char& c : fault.text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return path + ":" + std::to_string(fault.line) + ": " + fault.text;
+}
+
 }  // namespace
+
+bool parse_network_config(const std::string& source, const std::string& text, network_config& cfg,
+                          std::string& error) {
+    cfg = {};
+    cfg.source = source;
+    config_fault fault;
+    if (parse_config(source, text, cfg, fault)) return true;
+    error = fault_message(source, fault);
+    return false;
+}
 
 bool load_network_config(std::string& error) {
     const char* env = std::getenv("ZEPNET");
@@ -382,19 +399,14 @@ bool load_network_config(std::string& error) {
             return true;
         case read_outcome::text: {
             network_config cfg;
-            cfg.source = path;
-            if (parse_config(path, text, cfg, fault)) {
-                loaded = std::move(cfg);
-                return true;
-            }
-            break;
+            if (!parse_network_config(path, text, cfg, error)) return false;
+            loaded = std::move(cfg);
+            return true;
         }
         case read_outcome::fault:
             break;
     }
-    for (char& c : fault.text)
-        if (c == '\n' || c == '\r') c = ' ';
-    error = path + ":" + std::to_string(fault.line) + ": " + fault.text;
+    error = fault_message(path, fault);
     return false;
 }
 

@@ -34,6 +34,11 @@ struct network_config {
 // Reads the configuration once. On a malformed file returns false and sets
 // `error` to one line naming the file, the line and the fault.
 bool load_network_config(std::string& error);
+// Reads the configuration text `text` of the file `source` into `cfg`, as
+// load_network_config reads the file's contents; false on a fault, with
+// `error` set as load_network_config sets it.
+bool parse_network_config(const std::string& source, const std::string& text, network_config& cfg,
+                          std::string& error);
 // The loaded configuration (empty before a successful load).
 const network_config& config();
 // Replaces the configuration (tests).

@@ -28,6 +28,11 @@ struct config_fixture : ::testing::Test {
         std::string error;
         const bool ok = host::load_network_config(error);
         EXPECT_EQ(ok, error.empty()) << error;
+        // The same text in memory reads as the file does.
+        host::network_config parsed;
+        std::string parse_error;
+        EXPECT_EQ(host::parse_network_config(path, text, parsed, parse_error), ok) << text;
+        EXPECT_EQ(parse_error, error) << text;
         return error;
     }
 };
