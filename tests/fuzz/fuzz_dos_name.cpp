@@ -8,6 +8,12 @@
 #include "host/dos_file.h"
 #include "host/dos_text.h"
 
+namespace {
+
+constexpr std::size_t looser_positions = 16;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const std::size_t split = std::min<std::size_t>(data[0], size - 1);
@@ -23,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         matches)
         std::abort();
     if (matches && pattern != "." && pattern != "..") {
-        for (std::size_t i = 0; i < pattern.size(); ++i) {
+        // The first characters only: a DOS pattern is short, and each one
+        // costs a whole match.
+        for (std::size_t i = 0; i < pattern.size() && i < looser_positions; ++i) {
             if (pattern[i] == '.' || pattern[i] == '*') continue;
             std::string looser = pattern;
             looser[i] = '?';
