@@ -14,6 +14,7 @@
 #include "host/pc.h"
 #include "host/terminal.h"
 #include "host/test_backend.h"
+#include "scripted_terminal.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -43,12 +44,6 @@ void bm_show_and_remove_longest(benchmark::State& state) {
 }
 BENCHMARK(bm_show_and_remove_longest);
 
-long file_size(std::FILE* f) {
-    std::fflush(f);
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
 // Example 3 (a 35 x 11 box) over a screen full of text, drawn by the
 // terminal front end into a file: bytes per changed cell for showing and for
 // removing.
@@ -75,14 +70,14 @@ void bm_terminal_bytes_example_3(benchmark::State& state) {
     constexpr double box_cells = 35 * 11;
     long show_bytes = 0, remove_bytes = 0;
     for (auto _ : state) {
-        const long start = file_size(out);
+        const long start = bench::file_size(out);
         show_message(text.c_str(), static_cast<int>(text.size()), '$', 'W', area);
         host::bios_idle(0);
-        const long shown = file_size(out);
+        const long shown = bench::file_size(out);
         remove_message();
         host::bios_idle(0);
         show_bytes = shown - start;
-        remove_bytes = file_size(out) - shown;
+        remove_bytes = bench::file_size(out) - shown;
     }
     state.counters["cells_changed"] = box_cells;
     state.counters["bytes_show"] = static_cast<double>(show_bytes);

@@ -22,6 +22,7 @@
 #include "host/pc.h"
 #include "host/terminal.h"
 #include "host/test_backend.h"
+#include "scripted_terminal.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 
@@ -203,49 +204,6 @@ void bm_page_down_cpu(benchmark::State& state) {
 }
 BENCHMARK(bm_page_down_cpu)->Arg(240)->Unit(benchmark::kMicrosecond);
 
-long file_size(std::FILE* f) {
-    std::fflush(f);
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
-// The terminal front end drawing into a file, with keys from a script on a
-// virtual clock; notes the bytes sent so far each time a key is taken.
-class scripted_terminal final : public host::pc_backend {
-  public:
-    scripted_terminal(std::FILE* out, std::FILE* in, std::deque<std::uint16_t> keys)
-        : inner_(host::make_terminal_backend(out, in, "xterm-256color")),
-          out_(out),
-          keys_(std::move(keys)) {}
-    std::vector<long> sizes;
-
-    std::uint64_t clock_ticks() override { return now_; }
-    void show_screen() override { inner_->show_screen(); }
-    void take_input() override {
-        if (keys_.empty() || now_ < next_key_at_) return;
-        sizes.push_back(file_size(out_));
-        host::bios_key_store(keys_.front());
-        keys_.pop_front();
-        next_key_at_ = now_ + 10;
-    }
-    void idle(std::uint32_t ticks) override {
-        inner_->idle(0);
-        now_ += ticks > 0 ? ticks : 1;
-    }
-    bool input_ended() override { return keys_.empty(); }
-    void tone_on(std::uint32_t divisor) override { inner_->tone_on(divisor); }
-    void tone_off() override { inner_->tone_off(); }
-    void console_write(std::string_view text) override { inner_->console_write(text); }
-    void release() override { inner_->release(); }
-
-  private:
-    std::unique_ptr<host::pc_backend> inner_;
-    std::FILE* out_;
-    std::deque<std::uint16_t> keys_;
-    std::uint64_t now_ = 0;
-    std::uint64_t next_key_at_ = 20;
-};
-
 void bm_page_down_terminal_bytes(benchmark::State& state) {
     constexpr int count = 20;
     double per_move = 0;
@@ -256,8 +214,8 @@ void bm_page_down_terminal_bytes(benchmark::State& state) {
         std::FILE* in = std::fopen("/dev/null", "r");
         std::deque<std::uint16_t> keys(count, ui::key::page_down);
         keys.push_back(ui::key::esc);
-        auto backend = std::make_unique<scripted_terminal>(out, in, keys);
-        scripted_terminal* terminal = backend.get();
+        auto backend = std::make_unique<bench::scripted_terminal>(out, in, keys);
+        bench::scripted_terminal* terminal = backend.get();
         host::install_pc_backend(std::move(backend));
         ui::start_timer();
         ui::current_attribute = 0x17;

@@ -56,14 +56,6 @@ data_result fill_block(line_file& file, std::size_t wanted, std::uint32_t remain
 
 }  // namespace
 
-char* copy_text(std::string_view text) {
-    char* copy = new (std::nothrow) char[text.size() + 1];
-    if (copy == nullptr) return nullptr;
-    std::copy_n(text.data(), text.size(), copy);
-    copy[text.size()] = '\0';
-    return copy;
-}
-
 data_result open_line_file(std::string_view path, line_file& file, std::uint32_t& remaining) {
     file = line_file{};
     remaining = 0;

@@ -51,8 +51,4 @@ data_result close_line_file(line_file& file);
 data_result read_line(line_file& file, std::span<char> buffer, std::size_t maximum,
                       std::uint32_t& remaining);
 
-// Copies text into a new string of exactly its length + 1, or nullptr when
-// memory cannot be had. Release with delete[].
-char* copy_text(std::string_view text);
-
 }  // namespace sys

@@ -12,7 +12,6 @@
 namespace {
 
 using namespace ui::key;
-using alopt_test::roster_record;
 
 class assign_run : public alopt_test::zepalopt_run {
   protected:
@@ -42,9 +41,11 @@ class assign_run : public alopt_test::zepalopt_run {
 };
 
 std::string five_students() {
-    return roster_record("ADAMS, ANN", "S1", "   ") + roster_record("BAKER, BOB", "S2", "   ") +
-           roster_record("CLARK, CY", "S3", "   ") + roster_record("DAVIS, DI", "S4", "   ") +
-           roster_record("EVANS, ED", "S5", "   ");
+    return roster_record_line("ADAMS, ANN", "S1", "   ") +
+           roster_record_line("BAKER, BOB", "S2", "   ") +
+           roster_record_line("CLARK, CY", "S3", "   ") +
+           roster_record_line("DAVIS, DI", "S4", "   ") +
+           roster_record_line("EVANS, ED", "S5", "   ");
 }
 
 TEST_F(assign_run, NumbersAClassThenFitsItIntoANewRange) {
@@ -84,7 +85,7 @@ TEST_F(assign_run, FirstNumberingFollowsTheRosterOrder) {
 }
 
 TEST_F(assign_run, SecondSessionsShownWithTheirMarkAndStoredBack) {
-    write_roster(roster_record("ONE", "S1", "053") + roster_record("TWO", "S2", "003"));
+    write_roster(roster_record_line("ONE", "S1", "053") + roster_record_line("TWO", "S2", "003"));
     open_list("001", "050");
     keys({f10, esc});
     EXPECT_EQ(run(), 0);
@@ -107,9 +108,9 @@ struct edit_case {
 
 TEST_F(assign_run, EditingStationsInTheList) {
     // In station order: S1 on 7, S2 on 7 B (stored 57), S3 on 12.
-    const std::string students = roster_record("AA", "S1", "007") +
-                                 roster_record("BB", "S2", "057") +
-                                 roster_record("CC", "S3", "012");
+    const std::string students = roster_record_line("AA", "S1", "007") +
+                                 roster_record_line("BB", "S2", "057") +
+                                 roster_record_line("CC", "S3", "012");
     const edit_case cases[] = {
         {"7 edited to 9 moves the second session of 7 up",
          "009 ",
@@ -147,8 +148,8 @@ TEST_F(assign_run, EditingStationsInTheList) {
 }
 
 TEST_F(assign_run, BothSessionsTakenRefusesAThirdStudent) {
-    write_roster(roster_record("AA", "S1", "007") + roster_record("BB", "S2", "057") +
-                 roster_record("CC", "S3", "012"));
+    write_roster(roster_record_line("AA", "S1", "007") + roster_record_line("BB", "S2", "057") +
+                 roster_record_line("CC", "S3", "012"));
     open_list("001", "050");
     keys({ui::key::end, f4});  // CC, the last line
     type("007 ");
@@ -160,7 +161,7 @@ TEST_F(assign_run, BothSessionsTakenRefusesAThirdStudent) {
 
 TEST_F(assign_run, EscKeepsTheRosterAndSortsDoNotSave) {
     const std::string students =
-        roster_record("ZED", "S1", "002") + roster_record("AMY", "S2", "001");
+        roster_record_line("ZED", "S1", "002") + roster_record_line("AMY", "S2", "001");
     write_roster(students);
     open_list("001", "050");
     keys({f3, f2, esc, esc});
@@ -169,7 +170,7 @@ TEST_F(assign_run, EscKeepsTheRosterAndSortsDoNotSave) {
 }
 
 TEST_F(assign_run, SortByNameThenSaveWritesTheListOrder) {
-    write_roster(roster_record("ZED", "S1", "001") + roster_record("AMY", "S2", "002"));
+    write_roster(roster_record_line("ZED", "S1", "001") + roster_record_line("AMY", "S2", "002"));
     open_list("001", "050");
     keys({f3, f10, esc});
     EXPECT_EQ(run(), 0);
@@ -216,8 +217,9 @@ namespace {
 
 TEST_F(assign_run, ListOfARosterWithAShortTailKeepsTheTail) {
     // 215 bytes: three records and five bytes that are no record.
-    const std::string students = roster_record("A", "S1", "   ") + roster_record("B", "S2", "   ") +
-                                 roster_record("C", "S3", "   ") + "tail!";
+    const std::string students = roster_record_line("A", "S1", "   ") +
+                                 roster_record_line("B", "S2", "   ") +
+                                 roster_record_line("C", "S3", "   ") + "tail!";
     write_roster(students);
     write_host_file(net.at("sys/ZEPALO4.HLP"), "$tList help$t The list of students.");
     open_list("001", "050");

@@ -13,7 +13,6 @@
 namespace {
 
 using namespace ui::key;
-using alopt_test::roster_record;
 
 constexpr std::size_t slot = 54;
 
@@ -43,8 +42,9 @@ std::string request_fields(const std::string& request) {
 }
 
 TEST_F(login_run, WritesTheSlotsOfTheClassAndKeepsEveryOtherByte) {
-    write_roster(roster_record("LAST, FIRST THIRD", "S2", "002") +
-                 roster_record("DOE JANE", "S3", "003") + roster_record("ROE,RITA", "S52", "052"));
+    write_roster(roster_record_line("LAST, FIRST THIRD", "S2", "002") +
+                 roster_record_line("DOE JANE", "S3", "003") +
+                 roster_record_line("ROE,RITA", "S52", "052"));
     std::string before(50 * 108, '\0');
     for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(i * 7 % 251);
     write_request_file(before);
@@ -75,8 +75,9 @@ TEST_F(login_run, WritesTheSlotsOfTheClassAndKeepsEveryOtherByte) {
 }
 
 TEST_F(login_run, AClassWithoutStationsIsRequestedInRosterOrderAndItsRosterKept) {
-    const std::string students = roster_record("A", "S1", "   ") + roster_record("B", "S2", "   ") +
-                                 roster_record("C", "S3", "   ");
+    const std::string students = roster_record_line("A", "S1", "   ") +
+                                 roster_record_line("B", "S2", "   ") +
+                                 roster_record_line("C", "S3", "   ");
     write_roster(students);
     keys({down, down, f10, esc, esc});  // F10 starts an option as Enter does
     EXPECT_EQ(run(), 0);
@@ -94,7 +95,8 @@ TEST_F(login_run, AClassWithoutStationsIsRequestedInRosterOrderAndItsRosterKept)
 TEST_F(login_run, OnlyTheFirst2NRecordsAreRead) {
     set_station_count(2);
     std::string students;
-    for (int i = 1; i <= 5; ++i) students += roster_record("N", "S" + std::to_string(i), "   ");
+    for (int i = 1; i <= 5; ++i)
+        students += roster_record_line("N", "S" + std::to_string(i), "   ");
     write_roster(students);
     login();
     keys({esc});
@@ -106,7 +108,7 @@ TEST_F(login_run, OnlyTheFirst2NRecordsAreRead) {
 }
 
 TEST_F(login_run, AStopThenALoginLeavesBlanksInTheOtherSlots) {
-    write_roster(roster_record("A", "S7", "007"));
+    write_roster(roster_record_line("A", "S7", "007"));
     write_request_file(std::string(50 * 108, 'x'));
     stop();
     keys({up, enter, esc, esc});  // the bar stays on the last option used
@@ -126,7 +128,7 @@ TEST_F(login_run, AStopThenALoginLeavesBlanksInTheOtherSlots) {
 }
 
 TEST_F(login_run, TeacherIdUnsetIsToldAndWrittenBlank) {
-    write_roster(roster_record("A", "S1", "001"));
+    write_roster(roster_record_line("A", "S1", "001"));
     login();
     keys({esc});
     EXPECT_EQ(run({"D=G3", "C=ART"}), 0);
@@ -150,7 +152,7 @@ TEST_F(login_run, RefusalsWriteNothing) {
     };
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_roster(roster_record("A", "S1", "001"));
+        write_roster(roster_record_line("A", "S1", "001"));
         login();
         keys({esc});
         EXPECT_EQ(run(c.environment), 0);
@@ -189,9 +191,9 @@ TEST_F(login_run, NoStudentsIsToldAtLogin) {
 }
 
 TEST_F(login_run, AStationOutside2NIsSkippedAndTold) {
-    write_roster(roster_record("GOOD, GUS", "S5", "005") +
-                 roster_record("WILD, WANDA", "S150", "150") +
-                 roster_record("ODD, OTTO", "SX", "x1y"));
+    write_roster(roster_record_line("GOOD, GUS", "S5", "005") +
+                 roster_record_line("WILD, WANDA", "S150", "150") +
+                 roster_record_line("ODD, OTTO", "SX", "x1y"));
     login();
     keys({esc});
     EXPECT_EQ(run(), 0);
@@ -206,7 +208,7 @@ TEST_F(login_run, AStationOutside2NIsSkippedAndTold) {
 }
 
 TEST_F(login_run, ABusyRequestFileIsToldAndNothingWritten) {
-    write_roster(roster_record("A", "S1", "001"));
+    write_roster(roster_record_line("A", "S1", "001"));
     const std::string before(50 * 108, 'k');
     write_request_file(before);
     alopt::request_file other_teacher;
@@ -241,7 +243,7 @@ TEST_F(login_run, TheDurationSetIsTheOneRequestsCarry) {
     };
     for (const duration_case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_roster(roster_record("A", "S1", "001"));
+        write_roster(roster_record_line("A", "S1", "001"));
         boxes.clear();
         keys({enter});
         type(c.typed);

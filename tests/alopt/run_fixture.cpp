@@ -64,19 +64,6 @@ bool find_box(std::span<const std::uint8_t> memory, seen_box& box) {
 
 }  // namespace
 
-std::string roster_record(const std::string& name, const std::string& login,
-                          const std::string& station) {
-    std::string record(70, ' ');
-    record.replace(0, name.size(), name);
-    record[25] = '#';
-    record.replace(26, login.size(), login);
-    record.replace(36, 29, "kept-bytes-0123456789-abcdefg");
-    record.replace(65, 3, station);
-    record[68] = '\r';
-    record[69] = '\n';
-    return record;
-}
-
 void zepalopt_run::SetUp() {
     old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(net.at("sys"));

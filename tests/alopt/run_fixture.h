@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/roster_record.h"
 #include "kit/temp_network.h"
 
 namespace alopt_test {
-
-// A roster record as the roster tools write it.
-std::string roster_record(const std::string& name, const std::string& login,
-                          const std::string& station);
 
 // What one box showed: its text (lines joined by blanks) and its kind
 // letter, taken from its colour.

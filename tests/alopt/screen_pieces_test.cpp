@@ -11,8 +11,6 @@
 
 namespace {
 
-using alopt_test::roster_record;
-
 class screen_pieces : public alopt_test::zepalopt_run {};
 
 TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) {
@@ -20,7 +18,7 @@ TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) 
     ui::set_cursor(25, 1);
     static_cast<void>(ui::put_char('x'));
     alopt::capture_screen_state();
-    write_roster(roster_record("A", "S1", "001"));
+    write_roster(roster_record_line("A", "S1", "001"));
     keys({ui::key::esc});
     EXPECT_EQ(run(), 0);
     alopt::restore_screen_state();

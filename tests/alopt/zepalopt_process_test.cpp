@@ -26,8 +26,6 @@
 
 namespace {
 
-using alopt_test::roster_record;
-
 // The program with its standard input a pipe nobody writes to, so it waits
 // for a key; its standard error is captured into a file.
 struct waiting_program {
@@ -70,7 +68,7 @@ class zepalopt_process : public ::testing::Test {
     void SetUp() override {
         if (std::string(ZEP_BIN_ZEPALOPT).empty()) GTEST_SKIP() << "zepalopt is not built";
         write_host_file(net.at("sys/CLASSES/G3/ART/ART.ITM"), "01Art^");
-        write_host_file(net.at("sys/CLASSES/G3/ART/ART.USE"), roster_record("A", "S1", "001"));
+        write_host_file(net.at("sys/CLASSES/G3/ART/ART.USE"), roster_record_line("A", "S1", "001"));
     }
     temp_network net;
 };
@@ -94,7 +92,7 @@ TEST_F(zepalopt_process, SigtermEndsItThroughTheExitSteps) {
     kill(program.pid, SIGTERM);
     EXPECT_EQ(program.wait_exit(), 128 + SIGTERM);
     EXPECT_EQ(read_host_file(net.at("sys/CLASSES/G3/ART/ART.USE")),
-              roster_record("A", "S1", "001"));
+              roster_record_line("A", "S1", "001"));
 }
 
 // A writer of the roster killed at random moments leaves the old or the new
@@ -103,8 +101,10 @@ TEST(roster_save_killed, LeavesTheOldOrTheNewRosterWhole) {
     temp_network net;
     std::string old_roster, new_roster;
     for (int i = 0; i < 5000; ++i) {
-        old_roster += roster_record("OLD " + std::to_string(i), "L" + std::to_string(i), "   ");
-        new_roster += roster_record("NEW " + std::to_string(i), "L" + std::to_string(i), "001");
+        old_roster +=
+            roster_record_line("OLD " + std::to_string(i), "L" + std::to_string(i), "   ");
+        new_roster +=
+            roster_record_line("NEW " + std::to_string(i), "L" + std::to_string(i), "001");
     }
     const std::string path = net.at("sys/CLASSES/G3/ART/ART.USE");
     write_host_file(path, old_roster);
@@ -142,10 +142,11 @@ TEST(roster_save_killed, LeavesTheOldOrTheNewRosterWhole) {
 class two_teachers : public alopt_test::zepalopt_run {};
 
 TEST_F(two_teachers, OneRequestFileHoldsBothClassesOrOneWasTold) {
-    write_roster(roster_record("A", "ART1", "001") + roster_record("B", "ART2", "002"));
+    write_roster(roster_record_line("A", "ART1", "001") + roster_record_line("B", "ART2", "002"));
     write_host_file(net.at("sys/CLASSES/G3/MUSIC/MUSIC.ITM"), "01Music^");
-    write_host_file(net.at("sys/CLASSES/G3/MUSIC/MUSIC.USE"),
-                    roster_record("C", "MUS1", "010") + roster_record("D", "MUS2", "011"));
+    write_host_file(
+        net.at("sys/CLASSES/G3/MUSIC/MUSIC.USE"),
+        roster_record_line("C", "MUS1", "010") + roster_record_line("D", "MUS2", "011"));
     int told_busy = 0;
     for (int round = 0; round < 40; ++round) {
         write_request_file("");

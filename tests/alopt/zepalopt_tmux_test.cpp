@@ -22,8 +22,6 @@
 
 namespace {
 
-using alopt_test::roster_record;
-
 const std::string frame_corner = "\xE2\x95\x94";
 
 class zepalopt_tmux : public ::testing::Test {
@@ -90,9 +88,9 @@ class zepalopt_tmux : public ::testing::Test {
 
     temp_network net;
     std::string tmux;
-    const std::string students = roster_record("ZANE, ZOE", "ZZ", "   ") +
-                                 roster_record("ADAMS, AL", "AA", "   ") +
-                                 roster_record("MOORE, MO", "MM", "   ");
+    const std::string students = roster_record_line("ZANE, ZOE", "ZZ", "   ") +
+                                 roster_record_line("ADAMS, AL", "AA", "   ") +
+                                 roster_record_line("MOORE, MO", "MM", "   ");
 };
 
 TEST_F(zepalopt_tmux, AssignSortEditSaveLoginAndStop) {

@@ -12,6 +12,7 @@
 
 #include "host/dos_file.h"
 #include "host/dos_rewrite.h"
+#include "kit/roster_record.h"
 #include "kit/temp_network.h"
 
 using namespace alopt;
@@ -117,24 +118,10 @@ TEST_F(autolog_fixture, ClassTitleFile) {
     EXPECT_STREQ(title, "");
 }
 
-// A roster record as other tools write it.
-std::string roster_line(const std::string& name, const std::string& login,
-                        const std::string& station) {
-    std::string record(roster_record_size, ' ');
-    record.replace(0, name.size(), name);
-    record[25] = '#';
-    record.replace(26, login.size(), login);
-    record.replace(36, 29, "kept-bytes-0123456789-abcdefg");
-    record.replace(65, 3, station);
-    record[68] = '\r';
-    record[69] = '\n';
-    return record;
-}
-
 TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
-    const std::string file = roster_line("SMITH, JOHN", "JSMITH", "   ") +
-                             roster_line("DOE JANE", "JDOE", "034") +
-                             roster_line("BROWN, AL", "ABROWN", "002") + "tail!";
+    const std::string file = roster_record_line("SMITH, JOHN", "JSMITH", "   ") +
+                             roster_record_line("DOE JANE", "JDOE", "034") +
+                             roster_record_line("BROWN, AL", "ABROWN", "002") + "tail!";
     const std::string host_path = net.at("sys/CLASSES/G3/ART/ART.USE");
     write_host_file(host_path, file);
 
