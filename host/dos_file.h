@@ -88,6 +88,17 @@ dos_error seek_file(int handle, std::int64_t offset, seek_origin origin, std::ui
 dos_error flush_file(int handle);
 dos_error close_file(int handle);
 
+// Locks the bytes [offset, offset + length) of a handle's file for writing
+// (DOS 5Ch), beside every other workstation's locks (length 0: to the end of
+// the file, however long it grows); `wait` waits for locks of others there,
+// else a region in use is access denied. The lock goes with the handle's
+// close. On an NFS mount it also makes the client drop what it cached of the
+// file and, while it is held, send each write as its own bytes only.
+enum class lock_wait { wait, no_wait };
+dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lock_wait wait);
+// Gives the region back, after what was written in it reached the file server.
+dos_error unlock_region(int handle, std::uint32_t offset, std::uint32_t length);
+
 // Packed DOS date and time of a handle's file (DOS 57h), local time, 2-second
 // resolution: date = (year-1980)<<9 | month<<5 | day, time = h<<11 | m<<5 | s/2.
 dos_error get_file_time(int handle, std::uint16_t& date, std::uint16_t& time);
