@@ -35,6 +35,9 @@ dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attribute
 // refused, and so are folders: all give access denied. A file system without
 // extended attributes keeps only read only (in the mode bits), says so once
 // on the standard error stream, and the request succeeds with what it kept.
+// On an SMB mount R, H, S and A are the server's own attributes; what the
+// server or the mount refuses is told on the standard error stream, naming
+// the mount, and the request fails with what could be kept stored.
 dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
 
 // ---- Paths ----------------------------------------------------------------
