@@ -144,6 +144,7 @@ struct find_area {
     std::string root;          // the drive's folder
     std::string dir_relative;  // the folder below it
     std::string pattern;
+    bool dir_on_smb = false;  // the folder is on an SMB mount, asked once
     std::uint8_t search_attributes = 0;
     find_fields fields = find_fields::all;
     unique_fd found_target;  // what the entry found leads to, when it is a link

@@ -120,11 +120,15 @@ const xattr_backend& system_xattrs();
 // Where attribute requests go: the file `fd` stands for (any descriptor,
 // O_PATH included) when `name` is null, else the entry `name` of the folder
 // `fd`, not followed; through `backend`, or the system's when it is null.
+// A search knows its folder's file system for all of its names (`on_smb`).
 // The calls return -1 or an errno value as their POSIX counterparts do.
+enum class smb_hint : unsigned char { ask, no, yes };
 struct xattr_place {
     int fd = -1;
     const char* name = nullptr;
     const xattr_backend* backend = nullptr;
+    // Whether the entry is on an SMB mount, when the caller knows already.
+    smb_hint on_smb = smb_hint::ask;
 
     [[nodiscard]] int stat(struct stat& st) const;
     [[nodiscard]] ssize_t get(const char* attr, void* buf, std::size_t size) const;

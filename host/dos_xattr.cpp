@@ -165,6 +165,7 @@ int xattr_place::remove(const char* attr) const {
 }
 
 bool xattr_place::smb_mount() const {
+    if (on_smb != smb_hint::ask) return on_smb == smb_hint::yes;
     return calls().smb_mount(*this);
 }
 
