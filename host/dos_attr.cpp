@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/dos_error.h"
@@ -77,15 +78,16 @@ bool is_unsupported(int err) {
     return err == ENOTSUP || err == EOPNOTSUPP;
 }
 
+std::string reason(int err) {
+    return std::strerror(err);
+}
+
 // Without extended attributes only read only can be kept, in the mode bits.
 void warn_unsupported(const xattr_place& place) {
-    static bool warned = false;
-    if (warned) return;
-    warned = true;
-    std::fprintf(stderr,
-                 "zep: %s: the file system has no extended attributes; only read only is kept "
-                 "(in the permission bits)\n",
-                 place.host_path().c_str());
+    place.tell(place.volume_path() +
+                   ": the file system has no extended attributes; only read only is kept "
+                   "(in the permission bits)",
+               true);
 }
 
 int read_value(const xattr_place& place, const char* name, std::string& value) {
@@ -100,6 +102,74 @@ int mode_read_only(const xattr_place& place, const struct stat& st, bool read_on
     const mode_t mode = read_only ? (st.st_mode & ~write_bits) : (st.st_mode | S_IWUSR);
     if ((mode & 07777) == (st.st_mode & 07777)) return 0;
     return place.change_mode(mode & 07777);
+}
+
+// ---- SMB mounts -------------------------------------------------------------
+
+// Through the kernel's SMB client the server's DOS attributes are the
+// client's own attribute word, shown as user.cifs.dosattrib: four bytes in the
+// host's byte order (the client hands its 32-bit word over as it is, and
+// refuses any other size with ERANGE). Setting it sends the word to the
+// server, so a failed set is the server's refusal (EACCES: the user may not
+// change the file's attributes there; EOPNOTSUPP: the dialect cannot). The
+// server keeps user.DOSATTRIB for itself: through the mount it reads as
+// missing and refuses to be set. Other user attributes, user.zep.shareable
+// among them, pass through as the server's extended attributes.
+constexpr const char* smb_attrib_name = "user.cifs.dosattrib";
+// Bits of the word that are not ours to change: the directory bit, and
+// "normal", which means "no other bit"; a word of 0 would leave the server's
+// attributes as they are, so clearing them all sends "normal".
+constexpr std::uint32_t smb_directory = 0x10;
+
+int read_smb_word(const xattr_place& place, std::uint32_t& word) {
+    char buf[sizeof word];
+    const ssize_t n = place.get(smb_attrib_name, buf, sizeof buf);
+    if (n < 0) return errno;
+    if (n != sizeof word) return EIO;
+    std::memcpy(&word, buf, sizeof word);
+    return 0;
+}
+
+std::uint32_t smb_word(std::uint32_t old, std::uint8_t attributes) {
+    std::uint32_t word = (old & ~std::uint32_t{samba_bits | samba_normal | smb_directory}) |
+                         (attributes & samba_bits);
+    return word == 0 ? samba_normal : word;
+}
+
+// The shareable bit in its own attribute, as on every volume.
+int store_shareable(const xattr_place& place, std::uint8_t attributes) {
+    return (attributes & attr_shareable) ? place.set(shareable_name, "1")
+                                         : place.remove(shareable_name);
+}
+
+dos_error store_smb_attributes(const xattr_place& place, std::uint8_t attributes) {
+    std::uint32_t old = 0;
+    if (read_smb_word(place, old) != 0) old = 0;
+    const std::uint32_t word = smb_word(old, attributes);
+    char value[sizeof word];
+    std::memcpy(value, &word, sizeof word);
+    dos_error result = dos_ok;
+    if (const int err = place.set(smb_attrib_name, std::string_view(value, sizeof value))) {
+        place.tell(place.volume_path() + ": the SMB server refused the attributes R, H, S, A of " +
+                       place.host_path() + " (" + reason(err) + ")",
+                   false);
+        result = dos_error_from_errno(err);
+    }
+    if (const int err = store_shareable(place, attributes)) {
+        place.tell(place.volume_path() + ": the SMB mount refused the shareable attribute of " +
+                       place.host_path() + " (" + reason(err) + ")",
+                   false);
+        if (result == dos_ok) result = dos_error_from_errno(err);
+    }
+    return result;
+}
+
+// A mount that the magic number does not name (behind another file system)
+// but behaves as the SMB client does: user.DOSATTRIB refused, the client's
+// word there.
+bool behaves_as_smb(const xattr_place& place) {
+    std::uint32_t word = 0;
+    return read_smb_word(place, word) == 0;
 }
 
 }  // namespace
@@ -139,18 +209,27 @@ std::string samba_attribute_value(std::string_view old, std::uint8_t attributes)
     return value;
 }
 
+namespace {
+
 // `mode` holds the entry's type, and its permission bits when
 // `permissions_known`; only a file system without extended attributes needs
-// those, and then they are read here.
+// those, and then they are read here. `tell_volume`: say so when it lacks
+// them.
 dos_error attributes_of(const xattr_place& place, mode_t mode, bool permissions_known,
-                        std::uint8_t& attributes) {
+                        bool tell_volume, std::uint8_t& attributes) {
     attributes = S_ISDIR(mode) ? attr_directory : 0;
     // Only files and folders carry user attributes.
     if (!S_ISDIR(mode) && !S_ISREG(mode)) return dos_ok;
     std::string value;
+    if (place.smb_mount()) {
+        std::uint32_t word = 0;
+        if (read_smb_word(place, word) == 0) attributes |= word & samba_bits;
+        if (read_value(place, shareable_name, value) == 0) attributes |= attr_shareable;
+        return dos_ok;
+    }
     const int err = read_value(place, dos_attrib_name, value);
     if (is_unsupported(err)) {
-        warn_unsupported(place);
+        if (tell_volume) warn_unsupported(place);
         struct stat st {};
         if (!permissions_known && place.stat(st) != 0) return dos_error_from_errno(errno);
         if (!permissions_known) mode = st.st_mode;
@@ -162,31 +241,33 @@ dos_error attributes_of(const xattr_place& place, mode_t mode, bool permissions_
     return dos_ok;
 }
 
+}  // namespace
+
 dos_error place_attributes(const xattr_place& place, const struct stat& st,
                            std::uint8_t& attributes) {
-    return attributes_of(place, st.st_mode, true, attributes);
+    return attributes_of(place, st.st_mode, true, true, attributes);
 }
 
 dos_error place_attributes_of_type(const xattr_place& place, mode_t type,
                                    std::uint8_t& attributes) {
-    return attributes_of(place, type, false, attributes);
+    return attributes_of(place, type, false, true, attributes);
 }
 
 dos_error store_place_attributes(const xattr_place& place, const struct stat& st,
                                  std::uint8_t attributes) {
+    if (place.smb_mount()) return store_smb_attributes(place, attributes);
     std::string old;
     int err = read_value(place, dos_attrib_name, old);
     if (err != 0 && err != ENODATA && !is_unsupported(err)) return dos_error_from_errno(err);
     if (!is_unsupported(err))
         err = place.set(dos_attrib_name, samba_attribute_value(old, attributes));
+    if (err == EACCES && behaves_as_smb(place)) return store_smb_attributes(place, attributes);
     if (is_unsupported(err)) {
         warn_unsupported(place);
         return dos_error_from_errno(mode_read_only(place, st, attributes & attr_read_only));
     }
     if (err != 0) return dos_error_from_errno(err);
-    err = (attributes & attr_shareable) ? place.set(shareable_name, "1")
-                                        : place.remove(shareable_name);
-    return dos_error_from_errno(err);
+    return dos_error_from_errno(store_shareable(place, attributes));
 }
 
 dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes,
@@ -198,15 +279,18 @@ dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes
     // attributes are not changed here either.
     if ((attributes & (attr_volume | attr_directory)) || (stored & attr_directory))
         return dos_access_denied;
-    if (dos_error err = store_place_attributes(place, st, attributes & stored_bits)) return err;
-    if (place.stat(st) != 0) return dos_error_from_errno(errno);
-    return place_attributes(place, st, stored);
+    const dos_error err = store_place_attributes(place, st, attributes & stored_bits);
+    // What the entry holds now, also when only a part could be kept.
+    if (place.stat(st) != 0) return err ? err : dos_error_from_errno(errno);
+    const dos_error read_back = place_attributes(place, st, stored);
+    return err ? err : read_back;
 }
 
 bool place_read_only(const xattr_place& place) {
     struct stat st {};
     std::uint8_t attributes = 0;
-    return place.stat(st) == 0 && place_attributes(place, st, attributes) == dos_ok &&
+    return place.stat(st) == 0 &&
+           attributes_of(place, st.st_mode, true, false, attributes) == dos_ok &&
            (attributes & attr_read_only);
 }
 

@@ -35,6 +35,9 @@ dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attribute
 // refused, and so are folders: all give access denied. A file system without
 // extended attributes keeps only read only (in the mode bits), says so once
 // on the standard error stream, and the request succeeds with what it kept.
+// On an SMB mount R, H, S and A are the server's own attributes; what the
+// server or the mount refuses is told on the standard error stream, naming
+// the mount, and the request fails with what could be kept stored.
 dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
 
 // ---- Paths ----------------------------------------------------------------
@@ -88,6 +91,17 @@ dos_error seek_file(int handle, std::int64_t offset, seek_origin origin, std::ui
 dos_error flush_file(int handle);
 dos_error close_file(int handle);
 
+// Locks the bytes [offset, offset + length) of a handle's file for writing
+// (DOS 5Ch), beside every other workstation's locks (length 0: to the end of
+// the file, however long it grows); `wait` waits for locks of others there,
+// else a region in use is access denied. The lock goes with the handle's
+// close. On an NFS mount it also makes the client drop what it cached of the
+// file and, while it is held, send each write as its own bytes only.
+enum class lock_wait { wait, no_wait };
+dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lock_wait wait);
+// Gives the region back, after what was written in it reached the file server.
+dos_error unlock_region(int handle, std::uint32_t offset, std::uint32_t length);
+
 // Packed DOS date and time of a handle's file (DOS 57h), local time, 2-second
 // resolution: date = (year-1980)<<9 | month<<5 | day, time = h<<11 | m<<5 | s/2.
 dos_error get_file_time(int handle, std::uint16_t& date, std::uint16_t& time);
@@ -130,6 +144,7 @@ struct find_area {
     std::string root;          // the drive's folder
     std::string dir_relative;  // the folder below it
     std::string pattern;
+    bool dir_on_smb = false;  // the folder is on an SMB mount, asked once
     std::uint8_t search_attributes = 0;
     find_fields fields = find_fields::all;
     unique_fd found_target;  // what the entry found leads to, when it is a link

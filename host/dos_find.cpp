@@ -87,6 +87,7 @@ dos_error find_first(std::string_view dos_pattern, std::uint8_t search_attribute
         return err == dos_file_not_found ? dos_path_not_found : err;
     if (int err = open_beneath(folder.root, folder.relative, O_RDONLY | O_DIRECTORY, 0, area.dir))
         return beneath_error(err);
+    area.dir_on_smb = xattr_place{area.dir.get(), nullptr}.smb_mount();
     // The listing reads through a descriptor of its own; the search keeps
     // the folder's for what it does with the names found.
     unique_fd listing(dup(area.dir.get()));
@@ -111,12 +112,16 @@ dos_error find_first(std::string_view dos_pattern, std::uint8_t search_attribute
 
 namespace {
 
+smb_hint dir_hint(const find_area& area) {
+    return area.dir_on_smb ? smb_hint::yes : smb_hint::no;
+}
+
 // The attributes of a pending entry, and its stat where it is needed: for the
 // size and time, for an entry of a type the listing did not give, and for a
 // link, which counts as what it leads to inside the drive; a link leading out
 // or nowhere is like a missing file (false).
 bool examine(find_area& area, const find_entry& entry, std::uint8_t& attributes, struct stat& st) {
-    xattr_place place{area.dir.get(), entry.name.c_str()};
+    xattr_place place{area.dir.get(), entry.name.c_str(), nullptr, dir_hint(area)};
     if (area.fields == find_fields::names_and_attributes &&
         (entry.type == DT_REG || entry.type == DT_DIR)) {
         const mode_t type = entry.type == DT_DIR ? S_IFDIR : S_IFREG;
@@ -164,8 +169,9 @@ dos_error set_found_attributes(const find_area& area, std::uint8_t attributes,
                                std::uint8_t& stored) {
     stored = area.attribute;
     if (!area.dir || area.name.empty()) return dos_file_not_found;
-    const xattr_place place = area.found_target ? xattr_place{area.found_target.get(), nullptr}
-                                                : xattr_place{area.dir.get(), area.name.c_str()};
+    const xattr_place place =
+        area.found_target ? xattr_place{area.found_target.get(), nullptr}
+                          : xattr_place{area.dir.get(), area.name.c_str(), nullptr, dir_hint(area)};
     return set_place_attributes(place, attributes, stored);
 }
 

@@ -280,6 +280,11 @@ dos_error close_file(int handle) {
     return dos_ok;
 }
 
+int handle_descriptor(int handle) {
+    const open_handle* h = lookup(handle);
+    return h ? h->fd : -1;
+}
+
 dos_error get_file_time(int handle, std::uint16_t& date, std::uint16_t& time) {
     open_handle* h = lookup(handle);
     if (!h) return dos_invalid_handle;

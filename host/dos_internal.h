@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -85,26 +86,66 @@ enum class beneath_walk { kernel, by_hand };
 // The DOS error of a failed open beneath: leading out is access denied.
 dos_error beneath_error(int err);
 
+// ---- Handles ----------------------------------------------------------------------
+
+// The host descriptor of an open handle, -1 when it is not open.
+[[nodiscard]] int handle_descriptor(int handle);
+
 // ---- Attributes -------------------------------------------------------------------
+
+struct xattr_place;
+
+// The extended-attribute calls of the file system that holds an entry, and
+// where the attribute services' messages about that file system go. Tests
+// stand in one that behaves as a network mount does.
+class xattr_backend {
+  public:
+    virtual ~xattr_backend() = default;
+    // As getxattr (-1 and errno), setxattr and removexattr (0 or an errno
+    // value; removing a missing name is no error).
+    [[nodiscard]] virtual ssize_t get(const xattr_place& place, const char* attr, void* buf,
+                                      std::size_t size) const = 0;
+    [[nodiscard]] virtual int set(const xattr_place& place, const char* attr,
+                                  std::string_view value) const = 0;
+    [[nodiscard]] virtual int remove(const xattr_place& place, const char* attr) const = 0;
+    // Is the entry on an SMB (cifs) mount, by the file system's magic number?
+    [[nodiscard]] virtual bool smb_mount(const xattr_place& place) const = 0;
+    // A message about the volume, for the user; `once` messages are told
+    // once per run.
+    virtual void tell(const std::string& message, bool once) const = 0;
+};
+// The operating system's calls; messages go to the standard error stream.
+const xattr_backend& system_xattrs();
 
 // Where attribute requests go: the file `fd` stands for (any descriptor,
 // O_PATH included) when `name` is null, else the entry `name` of the folder
-// `fd`, not followed. The calls return -1 or an errno value as their POSIX
-// counterparts do.
+// `fd`, not followed; through `backend`, or the system's when it is null.
+// A search knows its folder's file system for all of its names (`on_smb`).
+// The calls return -1 or an errno value as their POSIX counterparts do.
+enum class smb_hint : unsigned char { ask, no, yes };
 struct xattr_place {
     int fd = -1;
     const char* name = nullptr;
+    const xattr_backend* backend = nullptr;
+    // Whether the entry is on an SMB mount, when the caller knows already.
+    smb_hint on_smb = smb_hint::ask;
 
     [[nodiscard]] int stat(struct stat& st) const;
     [[nodiscard]] ssize_t get(const char* attr, void* buf, std::size_t size) const;
     [[nodiscard]] int set(const char* attr, std::string_view value) const;
     [[nodiscard]] int remove(const char* attr) const;
     [[nodiscard]] int change_mode(mode_t mode) const;
+    [[nodiscard]] bool smb_mount() const;
+    void tell(const std::string& message, bool once) const;
     // Where the entry is now, for messages.
     std::string host_path() const;
+    // The mount point of the file system that holds it, for messages.
+    std::string volume_path() const;
+    // The /proc/self/fd path of the entry, for the calls that take a path.
+    std::string proc_path() const;
 
   private:
-    std::string proc_path() const;
+    const xattr_backend& calls() const;
 };
 
 // The attribute byte of an entry whose stat is known (directory bit derived).
@@ -121,7 +162,8 @@ dos_error store_place_attributes(const xattr_place& place, const struct stat& st
 // reads back into `stored` what the entry now holds.
 dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes,
                                std::uint8_t& stored);
-// Is the entry (a file held open) read only?
+// Is the entry (a file held open) read only? Asked by opens, which use no
+// attributes otherwise, so it tells nothing about the volume.
 [[nodiscard]] bool place_read_only(const xattr_place& place);
 
 // R, H, S and A of a user.DOSATTRIB value in any form Samba writes: the hex

@@ -25,6 +25,19 @@ void clear_logged_record() {
     if (connection > 0) {
         const auto offset =
             static_cast<std::uint16_t>((connection & 0xFF) * record_size - record_size);
+        // Other workstations clear their records of the same file at the same
+        // moment, and an NFS client that holds the file's page in its cache
+        // sends the whole page around this record, stale neighbours
+        // included. While a lock on the record alone is held it sends the
+        // 16 bytes alone; taking the lock also makes it drop what it cached,
+        // and the unlock returns only once the write is on the server. That
+        // costs two calls on a local disk and a lock, an unlock and a commit
+        // with the NFS server. An uncached write (O_DIRECT) would do without
+        // the lock server but must be aligned to the disk's blocks on local
+        // disks, which a 16-byte record is not. A file system without a lock
+        // service still gets the write, as before.
+        const bool locked =
+            host::lock_region(handle, offset, record_size, host::lock_wait::wait) == host::dos_ok;
         std::uint32_t position = 0;
         if (host::seek_file(handle, offset, host::seek_origin::start, position) == 0) {
             static constexpr std::array<std::byte, record_size> zeros{};
@@ -33,6 +46,7 @@ void clear_logged_record() {
             // has nobody to be told to at logout.
             static_cast<void>(host::write_file(handle, zeros, written));
         }
+        if (locked) static_cast<void>(host::unlock_region(handle, offset, record_size));
     }
     static_cast<void>(host::close_file(handle));
 }

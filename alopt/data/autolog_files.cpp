@@ -202,6 +202,10 @@ autolog_result request_file::open(std::string_view path) {
         static_cast<void>(semaphore_.close());
         return autolog_busy;
     }
+    // The file was opened before the semaphore was taken, so an NFS client
+    // may hold pages of it from before the last writer's close; a lock of the
+    // whole file makes it drop them. The lock goes with the file's close.
+    static_cast<void>(host::lock_region(file.get(), 0, 0, host::lock_wait::no_wait));
     file_ = std::move(file);
     path_ = path;
     return autolog_ok;

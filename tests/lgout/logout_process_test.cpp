@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/temp_network.h"
@@ -100,6 +103,68 @@ TEST(Logout, ManyWorkstationsAtOnce) {
         const char want = n % 3 == 0 ? '\xAA' : '\0';
         EXPECT_EQ(after.substr((n - 1) * 16, 16), std::string(16, want)) << "connection " << n;
     }
+}
+
+// A lock of another workstation on bytes of the state file, as the kernel
+// hands it to an NFS server.
+bool lock_bytes(int fd, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+pid_t start_logout(const temp_network& net) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("ZEPNET", net.config_path.c_str(), 1);
+        execl(ZEP_BIN_ZEPLGOUT, ZEP_BIN_ZEPLGOUT, "LOGOUT", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Whether the child ended within `patience`, and how.
+bool ended_within(pid_t pid, std::chrono::milliseconds patience, int& status) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The record is written while a lock on it alone is held (which makes an NFS
+// client send those 16 bytes alone): a lock on the record holds the write
+// back until it goes; locks on the neighbouring records do not.
+TEST(Logout, WritesItsRecordUnderALockOfThatRecordOnly) {
+    temp_network net;  // connection 3: bytes 32-47
+    write_host_file(net.at(logged), records(5, '\xAA'));
+    const int fd = open(net.at(logged).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(lock_bytes(fd, 16, 16));
+    ASSERT_TRUE(lock_bytes(fd, 48, 16));
+    int status = 0;
+    pid_t pid = start_logout(net);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(ended_within(pid, std::chrono::seconds(20), status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string expected = records(5, '\xAA');
+    expected.replace(32, 16, std::string(16, '\0'));
+    EXPECT_EQ(read_host_file(net.at(logged)), expected);
+
+    write_host_file(net.at(logged), records(5, '\xAA'));
+    ASSERT_TRUE(lock_bytes(fd, 40, 1));
+    pid = start_logout(net);
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(ended_within(pid, std::chrono::milliseconds(300), status));
+    EXPECT_EQ(read_host_file(net.at(logged)), records(5, '\xAA'));
+    close(fd);  // gives the locks back
+    ASSERT_TRUE(ended_within(pid, std::chrono::seconds(20), status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_host_file(net.at(logged)), expected);
 }
 
 }  // namespace
