@@ -19,6 +19,21 @@ if dpkg-query -W -f='${Status}' zepnet 2>/dev/null | grep -q "install ok install
   skip "a zepnet package is installed already; this test would replace and purge it"
 fi
 
+# dpkg_keeps PATH: whether this machine's dpkg installs PATH (slim images
+# leave out manual pages and documentation with path-exclude; the last rule
+# that matches decides).
+dpkg_keeps() {
+  local path=$1 rule glob kept=true
+  while read -r rule glob; do
+    case $rule in
+    path-exclude) [[ $path == $glob ]] && kept=false ;;
+    path-include) [[ $path == $glob ]] && kept=true ;;
+    esac
+  done < <(cat /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/* 2>/dev/null |
+    sed -n 's/^\(path-[a-z]*\)[= ][[:space:]]*/\1 /p')
+  $kept
+}
+
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -77,9 +92,12 @@ installed=true
 
 # zepatrib lists a folder: C: is the host root, the current directory the
 # current one of C:.
+# The example configuration serves, so it is known to be well formed.
+example=/usr/share/doc/zepnet/zepnet.toml.example
+dpkg_keeps "$example" || example=$src/packaging/zepnet.toml.example
 mkdir -p "$work/listed"
 : >"$work/listed/LETTER.DOC"
-listing=$(cd "$work/listed" && ZEPNET=/usr/share/doc/zepnet/zepnet.toml.example /usr/bin/zepatrib '*.*') ||
+listing=$(cd "$work/listed" && ZEPNET=$example /usr/bin/zepatrib '*.*') ||
   fail "zepatrib with the example configuration ended with $?"
 grep -q '^LETTER.DOC ' <<<"$listing" || fail "zepatrib did not list LETTER.DOC: $listing"
 
@@ -110,9 +128,10 @@ for program in zepapup zepalopt; do
     fail "$program did not name the fault: $message"
 done
 
-# The pages and help files are where the programs and man look.
-for page in zepapup zepalopt zepatrib zeplgout zepnet.toml; do
-  man -w "$page" >/dev/null 2>&1 || fail "man finds no page $page"
+# man finds the pages (where this machine's dpkg installs them).
+for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1 zepnet.toml.5; do
+  dpkg_keeps "/usr/share/man/man${page##*.}/$page.gz" || continue
+  man -w "${page%.*}" >/dev/null 2>&1 || fail "man finds no page ${page%.*}"
 done
 
 echo "-- removing and purging"
