@@ -4,7 +4,7 @@
 #   sys/     volume SYS (drives F:, P:, X:): the automatic-login folder with
 #            the state file, the defaults file (8 workstations) and the
 #            request folder; the program catalogues and the item file in
-#            PUBLIC; office applications in OFFICE; a class in CLASSES
+#            PUBLIC, the programs' help files in PUBLIC/HELP; office applications in OFFICE; a class in CLASSES
 #   vol1/    volume VOL1 (drives W:, Q:): courseware in COURSE
 #   floppy/  the diskette drive A:, empty ("no diskette in the drive")
 #   releases/<program ID>/{current,new}/<n>/  the diskettes of two releases,
@@ -152,6 +152,12 @@ lines "$sys/PUBLIC/ZEPITEMS.ITM" \
   MENU 'Network Administration' 'F:\PUBLIC\MENUS\ADMIN.MNU' \
   UPDATES 'Install Program Updates' 'F:\PUBLIC\ZEPAPUP' \
   FILTER INSTALL.EXE INSTALL.DOC DISKCOPY.BAT INSTALL.LOG
+
+# The help files as an administrator keeps them on the server: zepapup reads
+# them from its third argument (SYS:\PUBLIC\HELP), zepalopt from its current
+# directory.
+help_files=$(cd "$(dirname "$0")/../share" && pwd)
+cp "$help_files"/*.HLP "$help_files"/alopt/*.HLP "$help_files"/alopt/*.hlp "$sys/PUBLIC/HELP/"
 
 # ---- A class for zepalopt: D=JONES, C=SCI5B -----------------------------------------
 

@@ -1,0 +1,39 @@
+# The Debian package, built by CPack from the install rules (cpack -G DEB in
+# the build folder; tests/package/check-package.sh shows the whole recipe).
+# Its version is the first entry of packaging/changelog, which it ships.
+include(GNUInstallDirs)
+set(zep_packaging ${CMAKE_CURRENT_LIST_DIR})
+file(STRINGS ${zep_packaging}/changelog zep_changelog_head LIMIT_COUNT 1)
+string(REGEX REPLACE "^[a-z0-9.+-]+ \\(([^)]+)\\).*" "\\1" zep_package_version
+                     "${zep_changelog_head}")
+
+set(zep_changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${zep_changelog_gz}
+                   COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${zep_packaging}/changelog
+                           ${zep_changelog_gz}
+                   DEPENDS ${zep_packaging}/changelog VERBATIM)
+add_custom_target(zep_changelog ALL DEPENDS ${zep_changelog_gz})
+install(FILES ${zep_changelog_gz} ${zep_packaging}/copyright ${zep_packaging}/README.Debian
+              ${zep_packaging}/zepnet.toml.example
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zepnet)
+set(CPACK_PACKAGE_VERSION ${zep_package_version})
+set(CPACK_PACKAGE_CONTACT "zepnet maintainers <maintainers@users.noreply.c-seed-e74c4e2a.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classroom network administration programs")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Four programs for the teachers and administrators of a school's classroom\n\
+network, for Linux terminals: zepapup replaces an installed program's files\n\
+on the file server from diskettes, zepalopt assigns a class to workstations\n\
+and requests its automatic login, zepatrib lists and changes file attributes,\n\
+and zeplgout clears a workstation's record at logout.")
+set(CPACK_DEBIAN_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)

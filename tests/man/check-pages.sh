@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Renders every manual page with groff and man, a warning counting as a
+# failure, and checks that each page names every option, environment
+# variable and exit status of its program: those listed below, and those the
+# sources show (the variables they read, zepapup's exit codes, the
+# configuration's tables and keys), so a new one in the code fails here until
+# its page names it.
+#   check-pages.sh SOURCE-DIR
+set -euo pipefail
+src=${1:?usage: check-pages.sh SOURCE-DIR}
+cd "$src"
+export LC_ALL=C MANWIDTH=200
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+pages=(man/zepapup.1 man/zepalopt.1 man/zepatrib.1 man/zeplgout.1 man/zepnet.toml.5)
+for page in "${pages[@]}"; do
+  [ -f "$page" ] || { fail "$page is missing"; continue; }
+  warnings=$(groff -man -Tascii -ww -z "$page" 2>&1) || fail "$page: groff failed"
+  [ -z "$warnings" ] || fail "$page: groff warns: $warnings"
+  warnings=$(man --warnings -l "$page" 2>&1 >/dev/null) || fail "$page: man -l failed"
+  [ -z "$warnings" ] || fail "$page: man -l warns: $warnings"
+done
+
+# section PAGE HEADING: the rendered text of one section of a page.
+section() {
+  man -l "man/$1" 2>/dev/null | awk -v heading="$2" '
+    /^[A-Z][A-Z ]*$/ { inside = ($0 == heading); next }
+    inside { print }'
+}
+
+# names PAGE HEADING ITEM...: every item stands as a word of the section.
+names() {
+  local page=$1 heading=$2 text item pattern
+  shift 2
+  text=$(section "$page" "$heading")
+  [ -n "$text" ] || { fail "$page has no section $heading"; return; }
+  for item in "$@"; do
+    pattern=$(printf '%s' "$item" | sed 's/[][\\.*^$?+(){}|/]/\\&/g')
+    grep -Eq "(^|[^A-Za-z0-9_])$pattern([^A-Za-z0-9_]|$)" <<<"$text" ||
+      fail "$page: $heading does not name '$item'"
+  done
+}
+
+# What each program takes and gives back.
+names zepapup.1 ARGUMENTS catalogue-dir item-dir help-dir special-file
+names zepapup.1 ENVIRONMENT ZEPNET ZEPAPUP_DIR_FILE TERM NO_COLOR
+names zepapup.1 "EXIT STATUS" 0 3 16 128
+names zepalopt.1 ARGUMENTS request-directory
+names zepalopt.1 ENVIRONMENT D C ID ZEPNET TERM NO_COLOR
+names zepalopt.1 "EXIT STATUS" 0 3 128
+names zepatrib.1 OPTIONS '?' filespec changes + - r h s a c
+names zepatrib.1 ENVIRONMENT ZEPNET
+names zepatrib.1 "EXIT STATUS" 0 1 3 128
+names zeplgout.1 OPTIONS LOGOUT
+names zeplgout.1 ENVIRONMENT ZEPNET
+names zeplgout.1 "EXIT STATUS" 0 3 128
+names zepnet.toml.5 TRUST root user namespace
+names zepnet.toml.5 ERRORS 3 "unknown key" "must be a table" "duplicate volume name" \
+  "given twice" "names unknown volume" "not valid UTF-8 text" "a non-ASCII character" \
+  "connection must be a number from 1 to 255" "bell must be true or false"
+names zepnet.toml.5 FILES /etc/zep/zepnet.toml
+
+# What the sources show. Variables read from the environment, by any program
+# (the host layer is in all four): each in some program page's ENVIRONMENT.
+program_environment=$(for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1; do
+  section "$page" ENVIRONMENT
+done)
+variables=$(grep -rhoE 'getenv\("[A-Z_]+"\)|environment_value\(envp, "[A-Z_]+"|_variable = "[A-Z_]+"' \
+  host sys ui apup alopt atrib lgout | grep -oE '"[A-Z_]+"' | tr -d '"' | sort -u)
+[ -n "$variables" ] || fail "no environment variable found in the sources"
+for variable in $variables; do
+  grep -Eq "(^|[^A-Za-z0-9_])$variable([^A-Za-z0-9_]|$)" <<<"$program_environment" ||
+    fail "the environment variable $variable is in no program page"
+done
+
+# zepapup's exit codes, and the fatal one every program has.
+codes=$(grep -hoE 'constexpr int (exit_[a-z_]+|fatal_exit_code) = [0-9]+' apup/screens/*.h sys/*.cpp |
+  grep -oE '[0-9]+$' | sort -u)
+[ -n "$codes" ] || fail "no exit code found in the sources"
+names zepapup.1 "EXIT STATUS" $codes
+
+# Every table and key the configuration loader knows.
+keys=$(grep -hoE 'only_known_keys\([^{]*\{[^}]*\}' host/config.cpp | grep -oE '"[a-z_]+"' | tr -d '"' |
+  sort -u)
+[ -n "$keys" ] || fail "no configuration key found in the sources"
+names zepnet.toml.5 "TABLES AND KEYS" $keys
+
+echo "manual pages: $failures failure(s)"
+[ "$failures" -eq 0 ]
