@@ -1,6 +1,5 @@
 #include "host/config.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <toml++/toml.h>
 #include <unistd.h>
@@ -14,9 +13,10 @@
 #include <map>
 #include <set>
 
+#include "host/config_open.h"
 #include "host/config_text.h"
 #include "host/dos_text.h"
-#include "host/open_regular.h"
+#include "host/unique_fd.h"
 
 namespace host {
 
@@ -305,37 +305,36 @@ enum class read_outcome { text, missing, fault };
 // The whole file in one buffer, read without ever waiting on a FIFO or a
 // device: those, and directories, are faults, not empty configurations.
 [[nodiscard]] read_outcome read_whole_file(const std::string& path, std::string& text,
-                                           config_fault& fault) {
-    const int fd = open_regular(path.c_str(), O_RDONLY);
-    if (fd < 0) {
+                                           config_origin& origin, config_fault& fault) {
+    const unique_fd fd(open_config_file(path, origin));
+    if (!fd) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return read_outcome::missing;
-        struct stat st {};
-        if ((err == EISDIR || err == ENXIO) && stat(path.c_str(), &st) == 0) {
-            fault = {0, std::string("is ") + kind_of(st.st_mode) + ", not a configuration file"};
+        if (err == EISDIR || err == ENXIO) {
+            fault = {0,
+                     std::string("is ") + kind_of(origin.file.mode) + ", not a configuration file"};
         } else {
             fault = {0, std::string("cannot be read: ") + std::strerror(err)};
         }
         return read_outcome::fault;
     }
     struct stat st {};
-    const std::size_t expected = fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t expected =
+        fstat(fd.get(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
     // One byte more than its size, so that one read() normally ends it.
     text.resize(expected + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == text.size()) text.resize(text.size() * 2);
-        const ssize_t n = read(fd, text.data() + used, text.size() - used);
+        const ssize_t n = read(fd.get(), text.data() + used, text.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             fault = {0, std::string("cannot be read: ") + std::strerror(errno)};
-            close(fd);
             return read_outcome::fault;
         }
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
-    close(fd);
     text.resize(used);
     return read_outcome::text;
 }
@@ -392,14 +391,16 @@ bool load_network_config(std::string& error) {
     const char* env = std::getenv("ZEPNET");
     const std::string path = env && *env ? env : default_config_path;
     std::string text;
+    config_origin origin;
     config_fault fault;
-    switch (read_whole_file(path, text, fault)) {
+    switch (read_whole_file(path, text, origin, fault)) {
         case read_outcome::missing:
             loaded = {};
             return true;
         case read_outcome::text: {
             network_config cfg;
             if (!parse_network_config(path, text, cfg, error)) return false;
+            cfg.origin = std::move(origin);
             loaded = std::move(cfg);
             return true;
         }
