@@ -11,6 +11,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "host/config_open.h"
@@ -142,6 +144,33 @@ bool read_volumes(const toml::table& root, network_config& cfg, config_fault& fa
     return true;
 }
 
+// The volume whose folder is the host folder `path` or holds it, told by
+// device and inode number up the folders of the path with its links
+// resolved; nullopt when there is none or the folders cannot be examined
+// (a second mount of a folder inside a volume cannot be told either).
+std::optional<std::string> volume_holding(const std::string& path,
+                                          const std::vector<volume_config>& volumes) {
+    std::vector<std::pair<struct stat, const std::string*>> folders;
+    for (const volume_config& volume : volumes) {
+        struct stat st {};
+        if (stat(volume.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            folders.emplace_back(st, &volume.name);
+    }
+    if (folders.empty()) return std::nullopt;
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real) return std::nullopt;
+    for (std::string at = real.get();;) {
+        struct stat st {};
+        if (stat(at.c_str(), &st) != 0) return std::nullopt;
+        for (const auto& [folder, name] : folders)
+            if (folder.st_dev == st.st_dev && folder.st_ino == st.st_ino) return *name;
+        if (at == "/") return std::nullopt;
+        const std::size_t slash = at.rfind('/');
+        at = slash == 0 ? "/" : at.substr(0, slash);
+    }
+}
+
 bool read_drives(const toml::table& root, network_config& cfg, config_fault& fault) {
     bool ok = true;
     const toml::table* drives = sub_table(root, "drives", fault, ok);
@@ -176,6 +205,12 @@ bool read_drives(const toml::table& root, network_config& cfg, config_fault& fau
         } else if (text[0] != '/') {
             fault = {line, "drive " + dos_upper_case(letter) +
                                " must be 'VOLUME:\\dir' or an absolute host folder"};
+            return false;
+        } else if (const auto volume = volume_holding(text, cfg.volumes)) {
+            // Another way into a volume's folder would name its files, and so
+            // their semaphores, differently.
+            fault = {line, "drive " + dos_upper_case(letter) + " is a folder of volume " + *volume +
+                               ": map it as '" + *volume + ":\\dir'"};
             return false;
         }
         const char drive = dos_upper_case(letter)[0];

@@ -11,11 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
+#include "host/dos_file.h"
 #include "kit/safe_folder.h"
 #include "kit/temp_network.h"
+#include "sys/access_check.h"
 
 namespace {
 
@@ -171,6 +174,32 @@ TEST_F(trust_processes, OwnNetworkOrRootsConfigurationAdmits) {
         EXPECT_EQ(run.err.find(admitted) != std::string::npos, c.admits) << run.err;
         EXPECT_EQ(log_of(root).empty(), c.admits) << log_of(root);
         fs::remove_all(root);
+    }
+}
+
+// The security log as the README advises it: made beforehand, readable and
+// writable by every user who may start the program. A refused user appends
+// each entry and leaves it read only and hidden again (the attributes are
+// read before they are changed, so a log others may only write keeps none).
+TEST_F(trust_processes, AdvisedSecurityLogKeepsReadOnlyAndHidden) {
+    temp_network net;
+    write_host_file(net.at("own/zepnet.toml"), lay_out_network(net.root));
+    fs::permissions(net.at("own"), fs::perms(0755));
+    fs::permissions(net.at("own/zepnet.toml"), fs::perms(0644));
+    fs::permissions(net.at("sys/LOGIN/AUTOLOG"), fs::perms(0755));
+    const std::string log = net.at("sys/LOGIN/AUTOLOG/ZEPSEC.LOG");
+    write_host_file(log, "");
+    fs::permissions(log, fs::perms(0666));
+    for (int refusal = 1; refusal <= 2; ++refusal) {
+        SCOPED_TRACE(refusal);
+        const run_result run = run_as_nobody(net.at("own/zepnet.toml"), "");
+        EXPECT_NE(run.err.find(ignored), std::string::npos) << run.err;
+        const std::string entries = log_of(net.root);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 2 * refusal) << entries;
+        std::uint8_t attributes = 0;
+        ASSERT_EQ(host::get_file_attributes(sys::security_log_path, attributes), 0);
+        EXPECT_EQ(attributes & (host::attr_read_only | host::attr_hidden),
+                  host::attr_read_only | host::attr_hidden);
     }
 }
 
