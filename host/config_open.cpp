@@ -95,6 +95,10 @@ int open_config_file(const std::string& path, config_origin& origin) {
             char target[PATH_MAX];
             const ssize_t n = readlinkat(folder, name.c_str(), target, sizeof target);
             if (n < 0) return -1;
+            if (static_cast<std::size_t>(n) == sizeof target) {
+                errno = ENAMETOOLONG;
+                return -1;
+            }
             const std::string_view text(target, static_cast<std::size_t>(n));
             if (!text.empty() && text[0] == '/') folders.resize(1);
             push_names(text, pending);

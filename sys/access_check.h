@@ -21,10 +21,10 @@ inline constexpr std::string_view refusal_text = "You are not authorized to run 
 // stands, it comes out once the terminal has been given back.
 void repeat_refusal_on_error_stream();
 
-// Applies the trust rule of the configuration's bindery settings: when the
-// configuration could be changed by someone other than root, its supervisor
-// name and groups are dropped, with one line on standard error saying why.
-// Runs before the screen is taken, so that the line stays readable.
+// Applies the trust rule of the configuration's bindery settings (see
+// host/config_trust.h): when they do not count, the supervisor name and the
+// groups are dropped, with one line on standard error saying why. Runs
+// before the screen is taken, so that the line stays readable.
 void apply_configuration_trust();
 
 // True when this workstation's connection information can be read and its
