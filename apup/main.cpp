@@ -16,7 +16,6 @@
 namespace {
 
 int zepapup_main(int argc, char** argv, char** /*envp*/) {
-    sys::apply_configuration_trust();
     std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const char* directory_file = std::getenv(apup::directory_file_variable);
     return apup::run_update_utility(arguments, directory_file ? directory_file : "");
@@ -26,5 +25,7 @@ int zepapup_main(int argc, char** argv, char** /*envp*/) {
 
 int main(int argc, char** argv, char** envp) {
     ui::register_screen_steps();
+    // Registered last, so it runs first: its line goes out before the screen.
+    sys::register_startup_step(sys::apply_configuration_trust);
     sys::run_program({apup::text::program_title}, zepapup_main, argc, argv, envp);
 }

@@ -12,7 +12,7 @@
 # Text data files end their lines with CR LF; roster records are 70 bytes.
 # The user who runs it, and ROOT, are put in the server group ADMIN; the
 # configuration and its folder are left writable by their owner alone, so the
-# group counts when root owns them or root runs the programs.
+# group counts for root, and for the user who owns the network.
 set -euo pipefail
 net=${1:?usage: make-network.sh FOLDER}
 case $net in
@@ -215,9 +215,9 @@ adapter = "colour"
 [bindery]
 supervisor = "DUXMRVGPQP"
 
-# Counts only while this file and its folder are writable by root alone, or
-# for root. ROOT is listed for a demo started by another user, which runs
-# zepapup as root of a user namespace of its own.
+# Counts for root, and for the user who owns this file and every volume and
+# drive folder it names while nobody else may change the file or a folder
+# it stands in.
 [[group]]
 name = "ADMIN"
 members = [$members]

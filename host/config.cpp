@@ -1,6 +1,5 @@
 #include "host/config.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <toml++/toml.h>
 #include <unistd.h>
@@ -12,11 +11,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
+#include "host/config_open.h"
 #include "host/config_text.h"
 #include "host/dos_text.h"
-#include "host/open_regular.h"
+#include "host/unique_fd.h"
 
 namespace host {
 
@@ -142,6 +144,33 @@ bool read_volumes(const toml::table& root, network_config& cfg, config_fault& fa
     return true;
 }
 
+// The volume whose folder is the host folder `path` or holds it, told by
+// device and inode number up the folders of the path with its links
+// resolved; nullopt when there is none or the folders cannot be examined
+// (a second mount of a folder inside a volume cannot be told either).
+std::optional<std::string> volume_holding(const std::string& path,
+                                          const std::vector<volume_config>& volumes) {
+    std::vector<std::pair<struct stat, const std::string*>> folders;
+    for (const volume_config& volume : volumes) {
+        struct stat st {};
+        if (stat(volume.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            folders.emplace_back(st, &volume.name);
+    }
+    if (folders.empty()) return std::nullopt;
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real) return std::nullopt;
+    for (std::string at = real.get();;) {
+        struct stat st {};
+        if (stat(at.c_str(), &st) != 0) return std::nullopt;
+        for (const auto& [folder, name] : folders)
+            if (folder.st_dev == st.st_dev && folder.st_ino == st.st_ino) return *name;
+        if (at == "/") return std::nullopt;
+        const std::size_t slash = at.rfind('/');
+        at = slash == 0 ? "/" : at.substr(0, slash);
+    }
+}
+
 bool read_drives(const toml::table& root, network_config& cfg, config_fault& fault) {
     bool ok = true;
     const toml::table* drives = sub_table(root, "drives", fault, ok);
@@ -176,6 +205,12 @@ bool read_drives(const toml::table& root, network_config& cfg, config_fault& fau
         } else if (text[0] != '/') {
             fault = {line, "drive " + dos_upper_case(letter) +
                                " must be 'VOLUME:\\dir' or an absolute host folder"};
+            return false;
+        } else if (const auto volume = volume_holding(text, cfg.volumes)) {
+            // Another way into a volume's folder would name its files, and so
+            // their semaphores, differently.
+            fault = {line, "drive " + dos_upper_case(letter) + " is a folder of volume " + *volume +
+                               ": map it as '" + *volume + ":\\dir'"};
             return false;
         }
         const char drive = dos_upper_case(letter)[0];
@@ -305,37 +340,36 @@ enum class read_outcome { text, missing, fault };
 // The whole file in one buffer, read without ever waiting on a FIFO or a
 // device: those, and directories, are faults, not empty configurations.
 [[nodiscard]] read_outcome read_whole_file(const std::string& path, std::string& text,
-                                           config_fault& fault) {
-    const int fd = open_regular(path.c_str(), O_RDONLY);
-    if (fd < 0) {
+                                           config_origin& origin, config_fault& fault) {
+    const unique_fd fd(open_config_file(path, origin));
+    if (!fd) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return read_outcome::missing;
-        struct stat st {};
-        if ((err == EISDIR || err == ENXIO) && stat(path.c_str(), &st) == 0) {
-            fault = {0, std::string("is ") + kind_of(st.st_mode) + ", not a configuration file"};
+        if (err == EISDIR || err == ENXIO) {
+            fault = {0,
+                     std::string("is ") + kind_of(origin.file.mode) + ", not a configuration file"};
         } else {
             fault = {0, std::string("cannot be read: ") + std::strerror(err)};
         }
         return read_outcome::fault;
     }
     struct stat st {};
-    const std::size_t expected = fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t expected =
+        fstat(fd.get(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
     // One byte more than its size, so that one read() normally ends it.
     text.resize(expected + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == text.size()) text.resize(text.size() * 2);
-        const ssize_t n = read(fd, text.data() + used, text.size() - used);
+        const ssize_t n = read(fd.get(), text.data() + used, text.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             fault = {0, std::string("cannot be read: ") + std::strerror(errno)};
-            close(fd);
             return read_outcome::fault;
         }
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
-    close(fd);
     text.resize(used);
     return read_outcome::text;
 }
@@ -392,14 +426,16 @@ bool load_network_config(std::string& error) {
     const char* env = std::getenv("ZEPNET");
     const std::string path = env && *env ? env : default_config_path;
     std::string text;
+    config_origin origin;
     config_fault fault;
-    switch (read_whole_file(path, text, fault)) {
+    switch (read_whole_file(path, text, origin, fault)) {
         case read_outcome::missing:
             loaded = {};
             return true;
         case read_outcome::text: {
             network_config cfg;
             if (!parse_network_config(path, text, cfg, error)) return false;
+            cfg.origin = std::move(origin);
             loaded = std::move(cfg);
             return true;
         }

@@ -2,6 +2,8 @@
 // The network configuration: a TOML file named by $ZEPNET, else
 // /etc/zep/zepnet.toml. A missing file is an empty configuration.
 
+#include <sys/types.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -19,14 +21,33 @@ struct group_config {
     std::vector<std::string> members;  // login names, upper case
 };
 
+// Owner, mode and identity of an entry as it was opened, with its path.
+struct held_entry {
+    std::string path;
+    uid_t owner = 0;  // outside any user namespace; (uid_t)-1 when unmapped
+    mode_t mode = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Where the text came from: the file read, from the descriptor it was read
+// through, and every folder it stands in, innermost first up to "/", from
+// the descriptors the walk to it held. Links on the way are followed by
+// reading them, so these are the folders the file really stands in.
+struct config_origin {
+    held_entry file;
+    std::vector<held_entry> folders;
+};
+
 struct network_config {
-    std::string source;                  // the file read ("" when none)
-    std::vector<volume_config> volumes;  // volume number = index
-    std::map<char, std::string> drives;  // 'A'..'Z' -> 'VOL:\dir' or host folder
-    std::optional<int> connection;       // 1-255
-    bool mono = false;                   // adapter = "mono"
-    bool bell = true;                    // [workstation] bell = false silences tones
-    std::string supervisor;              // [bindery] supervisor, upper case
+    std::string source;                   // the file read ("" when none)
+    std::optional<config_origin> origin;  // set when read from a file
+    std::vector<volume_config> volumes;   // volume number = index
+    std::map<char, std::string> drives;   // 'A'..'Z' -> 'VOL:\dir' or host folder
+    std::optional<int> connection;        // 1-255
+    bool mono = false;                    // adapter = "mono"
+    bool bell = true;                     // [workstation] bell = false silences tones
+    std::string supervisor;               // [bindery] supervisor, upper case
     std::vector<group_config> groups;
     std::string semaphore_dir;  // [shell] semaphores: DOS path or host folder
 };

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "host/signals.h"
 
@@ -13,6 +15,15 @@ namespace host {
 namespace {
 
 void (*terminal_release)() = nullptr;
+// Text for the error stream written while a screen front end held the
+// terminal: it would land inside the screen and go with it.
+std::string held_back;
+
+void write_error_stream(std::string_view text) {
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
 
 }  // namespace
 
@@ -25,12 +36,15 @@ void release_terminal() {
         terminal_release = nullptr;
         fn();
     }
+    if (!held_back.empty()) write_error_stream(std::exchange(held_back, {}));
 }
 
 void console_write(std::string_view text) {
-    std::fflush(stdout);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    if (terminal_release) {
+        held_back += text;
+        return;
+    }
+    write_error_stream(text);
 }
 
 void stdout_write(std::string_view text) {

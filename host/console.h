@@ -11,7 +11,9 @@ namespace host {
 void set_terminal_release(void (*release)());
 void release_terminal();
 
-// Writes text to the standard error stream (LF as the line end).
+// Writes text to the standard error stream (LF as the line end). While a
+// screen front end holds the terminal the text is kept, and written just
+// after release_terminal() has given the terminal back.
 void console_write(std::string_view text);
 // Buffered standard output for line-oriented programs, and its flush.
 void stdout_write(std::string_view text);

@@ -1,14 +1,15 @@
 // The bindery objects of this workstation's user: the OS account of the real
-// user ID and its groups, beside the groups the configuration keeps. Only
-// getuid() decides who the user is; no setting or environment can.
+// user ID and its groups, beside the groups the configuration keeps. Only the
+// real user ID, as the machine sees it outside any user namespace, decides
+// who the user is; no setting or environment can.
 
 #include <grp.h>
 #include <pwd.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "host/account.h"
 #include "host/config.h"
 #include "host/dos_text.h"
 #include "host/shell.h"
@@ -41,7 +42,7 @@ std::uint32_t name_hash(std::string_view name) {
 // The current user's own account first (its name may have any case), then
 // the name lower-cased (the usual form of OS accounts) and as given.
 const passwd* find_account(std::string_view name) {
-    if (const passwd* me = getpwuid(getuid());
+    if (const passwd* me = getpwuid(this_account().uid);
         me && dos_upper_case(me->pw_name) == dos_upper_case(name))
         return me;
     const std::string as_lower = dos_lower_case(name);
@@ -121,7 +122,7 @@ void add_os_groups(const passwd& pw, std::vector<bindery_object>& groups) {
 }  // namespace
 
 shell_code current_user(bindery_object& user) {
-    const passwd* pw = getpwuid(getuid());
+    const passwd* pw = getpwuid(this_account().uid);
     if (!pw) return shell_no_object;
     user = user_object(*pw);
     return shell_ok;

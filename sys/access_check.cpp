@@ -57,6 +57,12 @@ void append_entry(const std::string& entry) {
 
 }  // namespace
 
+void repeat_refusal_on_error_stream() {
+    std::string_view words = refusal_text;
+    words.remove_suffix(1);  // the space that follows the screen's line feed
+    host::console_write(words);
+}
+
 void apply_configuration_trust() {
     std::string reason;
     if (host::configuration_trusted(reason)) return;

@@ -16,9 +16,15 @@ inline constexpr std::string_view security_log_path = "SYS:\\LOGIN\\AUTOLOG\\ZEP
 inline constexpr std::string_view admin_group_name = "ADMIN";
 inline constexpr std::string_view refusal_text = "You are not authorized to run this program.\n ";
 
-// Applies the trust rule of the configuration's bindery settings: when the
-// configuration could be changed by someone other than root, its supervisor
-// name and groups are dropped, with one line on standard error saying why.
+// Writes the refusal to the standard error stream too, where it stays
+// readable after the program's screen has gone: written while the screen
+// stands, it comes out once the terminal has been given back.
+void repeat_refusal_on_error_stream();
+
+// Applies the trust rule of the configuration's bindery settings (see
+// host/config_trust.h): when they do not count, the supervisor name and the
+// groups are dropped, with one line on standard error saying why. Runs
+// before the screen is taken, so that the line stays readable.
 void apply_configuration_trust();
 
 // True when this workstation's connection information can be read and its

@@ -53,6 +53,7 @@ bool access_granted() {
     if (sys::check_admin_group(text::program_title) == sys::admin_membership::member) return true;
     // Written where the screen stands; the count of characters is not needed.
     static_cast<void>(ui::put_string(std::string(sys::refusal_text).c_str()));
+    sys::repeat_refusal_on_error_stream();
     static_cast<void>(ui::wait_key_or_ticks(refusal_ticks));  // any key ends the wait early
     return false;
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -185,6 +186,40 @@ TEST_F(config_fixture, ConfigurationMustBeARegularFile) {
         EXPECT_FALSE(ok) << c.path;
         EXPECT_EQ(error.rfind(c.path + ":0: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    }
+}
+
+// A server folder is mapped once, through its volume: a drive folder that is
+// a volume's folder, or one inside it, by any path, would name its files and
+// semaphores differently from the volume path.
+TEST_F(config_fixture, DriveFolderInsideAVolumeIsRefused) {
+    std::filesystem::create_directories(net.at("sys/APPS/MATH"));
+    std::filesystem::create_directory_symlink(net.at("sys/APPS"), net.at("apps-link"));
+    struct drive_case {
+        std::string folder;
+        bool refused;
+    };
+    const drive_case cases[] = {
+        {net.at("sys"), true},
+        {net.at("sys/"), true},
+        {net.at("sys/APPS/MATH"), true},
+        {net.at("vol1/../sys/APPS"), true},
+        {net.at("apps-link/MATH"), true},
+        {net.at("floppy"), false},
+        {net.at("sys-not-there"), false},
+    };
+    const std::string volumes = "[[volume]]\nname = \"SYS\"\npath = \"" + net.at("sys") +
+                                "\"\n[[volume]]\nname = \"VOL1\"\npath = \"" + net.at("vol1") +
+                                "\"\n";  // lines 1-6
+    for (const drive_case& c : cases) {
+        const std::string error =
+            load(volumes + "[drives]\nF = 'SYS:\\'\nA = \"" + c.folder + "\"\n");
+        if (c.refused) {
+            EXPECT_EQ(error, path + ":9: drive A is a folder of volume SYS: map it as 'SYS:\\dir'")
+                << c.folder;
+        } else {
+            EXPECT_EQ(error, "") << c.folder;
+        }
     }
 }
 

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/account.h"
 #include "host/shell.h"
 #include "kit/temp_network.h"
 
@@ -163,6 +165,44 @@ TEST_F(identity_test, volume_statistics_and_connection) {
     EXPECT_EQ(number, 3);
     net.reconfigure("", 0);
     EXPECT_EQ(host::connection_number(number), host::shell_no_connection);
+}
+
+// Who the user is outside a user namespace: its uid_map says what each ID
+// stands for one level out; only the initial namespace maps every ID to
+// itself.
+TEST(account, UidMapsMapOutAndTellTheInitialNamespace) {
+    struct map_case {
+        const char* name;
+        const char* map;
+        uid_t inside;
+        std::optional<uid_t> outside;
+        bool initial;
+    };
+    const map_case cases[] = {
+        {"initial namespace", "         0          0 4294967295\n", 1000, 1000, true},
+        {"unshare -r", "         0       1000          1\n", 0, 1000, false},
+        {"unmapped ID", "         0       1000          1\n", 5, std::nullopt, false},
+        {"second extent", "0 1000 1\n1 100000 65536\n", 70, 100069, false},
+        {"end of an extent", "0 100000 10\n", 10, std::nullopt, false},
+        {"identity but short", "0 0 4294967294\n", 0, 0, false},
+        {"identity twice", "0 0 4294967295\n0 0 4294967295\n", 0, 0, false},
+        {"junk", "0 zero 1\n", 0, std::nullopt, false},
+        {"empty", "", 0, std::nullopt, false},
+    };
+    for (const map_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(host::map_uid_out(c.map, c.inside), c.outside);
+        EXPECT_EQ(host::is_initial_uid_map(c.map), c.initial);
+    }
+}
+
+TEST(account, ThisProcessIsItsRealUser) {
+    if (!host::is_initial_uid_map(read_host_file("/proc/self/uid_map")))
+        GTEST_SKIP() << "the tests run in a user namespace";
+    const host::account& me = host::this_account();
+    EXPECT_EQ(me.uid, getuid());
+    EXPECT_EQ(me.root, getuid() == 0);
+    EXPECT_EQ(host::owner_outside(getuid()), getuid());
 }
 
 }  // namespace
