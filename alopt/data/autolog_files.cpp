@@ -39,6 +39,19 @@ int write_at(int handle, std::uint32_t offset, std::span<const char> data) {
     return rc;
 }
 
+// A control character (CR, LF, ...) would break the fixed records it is
+// written into, so a field holding one is refused as one too long is.
+bool holds_control_character(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+bool fits_field(std::string_view text, std::size_t width) {
+    return text.size() <= width && !holds_control_character(text);
+}
+
 void put_field(request_slot slot, std::size_t offset, std::string_view text) {
     std::copy_n(text.data(), text.size(), slot.data() + offset);
 }
@@ -70,7 +83,7 @@ autolog_result class_file_paths(std::string_view d, std::string_view c, std::str
                                 std::string& roster_path) {
     title_path.clear();
     roster_path.clear();
-    if (c.size() > class_name_maximum) return autolog_class_name_too_long;
+    if (!fits_field(c, class_name_maximum)) return autolog_class_name_too_long;
     std::string base = "\\CLASSES\\";
     base.append(d).append("\\").append(c).append("\\").append(c);
     if (base.size() + 4 > roster_path_maximum) return autolog_roster_path_too_long;
@@ -167,8 +180,8 @@ void set_roster_station(roster_record record, int station) {
 autolog_result fill_request_template(request_slot slot, std::string_view teacher_id,
                                      std::string_view class_name, int day, int month,
                                      int end_minutes) {
-    if (teacher_id.size() > teacher_id_maximum) return autolog_teacher_id_too_long;
-    if (class_name.size() > class_name_maximum) return autolog_class_name_too_long;
+    if (!fits_field(teacher_id, teacher_id_maximum)) return autolog_teacher_id_too_long;
+    if (!fits_field(class_name, class_name_maximum)) return autolog_class_name_too_long;
     std::fill(slot.begin(), slot.end(), ' ');
     put_field(slot, request_teacher_offset, teacher_id);
     put_field(slot, request_class_offset, class_name);

@@ -29,9 +29,11 @@ inline constexpr std::size_t title_read_maximum = 40;
 // file call passed through unchanged, or one of the codes below.
 enum [[nodiscard]] autolog_result : int{
     autolog_ok = 0,
-    autolog_short_record = 30,           // a roster record ends before its 70 bytes
-    autolog_class_name_too_long = 241,   // C does not fit its 8-character field
-    autolog_teacher_id_too_long = 242,   // ID does not fit its 10-character field
+    autolog_short_record = 30,  // a roster record ends before its 70 bytes
+    autolog_class_name_too_long =
+        241,  // C does not fit its 8-character field (or holds CR, LF, ...)
+    autolog_teacher_id_too_long =
+        242,  // ID does not fit its 10-character field (or holds CR, LF, ...)
     autolog_roster_path_too_long = 243,  // the roster path does not fit its 45 characters
     autolog_busy = 253,                  // the request file's semaphore is busy or unavailable
 };
@@ -53,7 +55,8 @@ int station_count_of(std::span<const char> bytes);
 std::string request_file_path(std::string_view request_directory);
 
 // "\CLASSES\" D "\" C "\" C ".ITM" and the same with ".USE". The paths stay
-// empty when C or the roster path is too long.
+// empty when C or the roster path is too long, or C holds a control
+// character.
 autolog_result class_file_paths(std::string_view d, std::string_view c, std::string& title_path,
                                 std::string& roster_path);
 
@@ -140,7 +143,7 @@ constexpr std::size_t request_slot_offset(int station) {
 // 10, day and month at 48 and 49, the end time (minutes since midnight of
 // the request's time plus the duration) as minute at 50 and hour at 51, and
 // CR LF at 52. Returns 0, or 242 / 241 (slot untouched) for an identifier or
-// class name that does not fit.
+// class name that does not fit or holds a control character.
 autolog_result fill_request_template(request_slot slot, std::string_view teacher_id,
                                      std::string_view class_name, int day, int month,
                                      int end_minutes);

@@ -70,6 +70,8 @@ TEST(autolog_paths, ClassFilePathsAndRefusals) {
         {"D", "CLASSNAM", 0, "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.ITM",
          "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.USE"},
         {"D", "CLASSNAME", autolog_class_name_too_long, "", ""},
+        {"D", "AR\r\nT", autolog_class_name_too_long, "", ""},
+        {"D", "A\tB", autolog_class_name_too_long, "", ""},
         {d28, "A", 0, "\\CLASSES\\" + d28 + "\\A\\A.ITM", "\\CLASSES\\" + d28 + "\\A\\A.USE"},
         {d28 + "D", "A", autolog_roster_path_too_long, "", ""},
     };
@@ -248,6 +250,11 @@ TEST(autolog_request, TemplateLayout) {
         {"TENCHARSID", "EIGHTCHR", 0},
         {"ELEVENCHARS", "ART", autolog_teacher_id_too_long},
         {"T", "NINECHARS", autolog_class_name_too_long},
+        // CR LF inside a field would end the request record early.
+        {"TE\r\nCH", "ART", autolog_teacher_id_too_long},
+        {"TEACH\x7f", "ART", autolog_teacher_id_too_long},
+        {"T", "A\r\nRT", autolog_class_name_too_long},
+        {"T", "A\x1bRT", autolog_class_name_too_long},
     };
     for (const auto& c : cases) {
         std::array<char, request_slot_size> before{};
