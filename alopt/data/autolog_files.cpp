@@ -118,6 +118,16 @@ void class_title_of(std::string_view text, std::span<char> title) {
 
 // ---- Roster ---------------------------------------------------------------------
 
+namespace {
+
+// Every record of a roster ends in CR LF; a file whose records do not is no
+// roster, and rewriting it would spoil whatever it is.
+bool ends_record(const_roster_record record) {
+    return record[roster_line_end_offset] == '\r' && record[roster_line_end_offset + 1] == '\n';
+}
+
+}  // namespace
+
 autolog_result roster_reader::open(std::string_view roster_path) {
     length_ = 0;
     int handle = -1;
@@ -138,7 +148,8 @@ autolog_result roster_reader::read(roster_record record) {
     std::size_t got = 0;
     const int rc = read_fully(file_.get(), record, got);
     if (rc != 0) return from_dos(rc);
-    return got == record.size() ? autolog_ok : autolog_short_record;
+    if (got != record.size()) return autolog_short_record;
+    return ends_record(record) ? autolog_ok : autolog_not_a_roster;
 }
 
 autolog_result roster_reader::read_all(std::vector<char>& bytes) {
@@ -146,7 +157,12 @@ autolog_result roster_reader::read_all(std::vector<char>& bytes) {
     std::size_t got = 0;
     const int rc = read_fully(file_.get(), bytes, got);
     if (rc != 0) return from_dos(rc);
-    return got == bytes.size() ? autolog_ok : autolog_short_record;
+    if (got != bytes.size()) return autolog_short_record;
+    for (std::size_t at = 0; at + roster_record_size <= bytes.size(); at += roster_record_size) {
+        if (!ends_record(const_roster_record(bytes.data() + at, roster_record_size)))
+            return autolog_not_a_roster;
+    }
+    return autolog_ok;
 }
 
 autolog_result save_roster_file(std::string_view roster_path, std::span<const char> contents) {

@@ -35,6 +35,7 @@ enum [[nodiscard]] autolog_result : int{
     autolog_teacher_id_too_long =
         242,  // ID does not fit its 10-character field (or holds CR, LF, ...)
     autolog_roster_path_too_long = 243,  // the roster path does not fit its 45 characters
+    autolog_not_a_roster = 244,          // a roster record without CR LF at its offset 68
     autolog_busy = 253,                  // the request file's semaphore is busy or unavailable
 };
 
@@ -90,11 +91,14 @@ class roster_reader {
     autolog_result open(std::string_view roster_path);
     std::uint32_t record_count() const { return length_ / roster_record_size; }
     std::uint32_t length() const { return length_; }
-    // Reads the next record: 0, 30 when fewer than 70 bytes were left, or
-    // the error number of the failed read.
+    // Reads the next record: 0, 30 when fewer than 70 bytes were left, 244
+    // when the record does not end in CR LF (the file is no roster), or the
+    // error number of the failed read.
     autolog_result read(roster_record record);
     // Reads the whole file from where the reader stands, in one request:
-    // 0, 30 when the file ended before its length, or the read's error.
+    // 0, 30 when the file ended before its length, 244 when a whole record
+    // does not end in CR LF (bytes after the last whole record are not
+    // looked at), or the read's error.
     autolog_result read_all(std::vector<char>& bytes);
 
   private:

@@ -166,6 +166,39 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     EXPECT_EQ(entries, 1);
 }
 
+// A file is a roster only when each whole record ends in CR LF at offset
+// 68; the bytes after the last whole record are kept as they are.
+TEST_F(autolog_fixture, RecordsWithoutTheirLineEndAreNoRoster) {
+    const std::string good = roster_record_line("A", "S1", "001");
+    std::string torn = roster_record_line("B", "S2", "002");
+    torn[68] = ' ';
+    struct junk_case {
+        const char* name;
+        std::string contents;
+        autolog_result first_read;
+        autolog_result whole;
+    };
+    const junk_case cases[] = {
+        {"700 bytes of junk", std::string(700, 'j'), autolog_not_a_roster, autolog_not_a_roster},
+        {"records one byte off", " " + good + good, autolog_not_a_roster, autolog_not_a_roster},
+        {"second record torn", good + torn, autolog_ok, autolog_not_a_roster},
+        {"roster and a tail", good + good + "tail!", autolog_ok, autolog_ok},
+        {"LF CR", good.substr(0, 68) + "\n\r", autolog_not_a_roster, autolog_not_a_roster},
+    };
+    const std::string host_path = net.at("sys/CLASSES/G3/ART/ART.USE");
+    for (const auto& c : cases) {
+        write_host_file(host_path, c.contents);
+        roster_reader first;
+        ASSERT_EQ(first.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), autolog_ok) << c.name;
+        std::array<char, roster_record_size> record{};
+        EXPECT_EQ(first.read(record), c.first_read) << c.name;
+        roster_reader whole;
+        ASSERT_EQ(whole.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), autolog_ok) << c.name;
+        std::vector<char> bytes;
+        EXPECT_EQ(whole.read_all(bytes), c.whole) << c.name;
+    }
+}
+
 // A roster reached through a link inside the volume: the file it leads to
 // takes the new contents and the link stays a link.
 TEST_F(autolog_fixture, RosterBehindALinkIsReplacedWhereItLies) {
