@@ -15,6 +15,7 @@ namespace alopt {
 namespace {
 
 constexpr std::size_t title_skip = 2;
+constexpr host::last_name own_file = host::last_name::no_link;
 
 // Reads until `buffer` is full or the file ends.
 int read_fully(int handle, std::span<char> buffer, std::size_t& total) {
@@ -218,9 +219,13 @@ request_file::~request_file() {
 
 autolog_result request_file::open(std::string_view path) {
     if (file_.is_open()) static_cast<void>(close());
+    // The request folder is written by every teacher: a link planted in the
+    // file's place would lead the requests into another user's file.
     int handle = -1;
-    int rc = host::open_file(path, host::open_access::read_write, handle);
-    if (rc == host::dos_file_not_found) rc = host::create_file(path, 0, handle);
+    int rc = host::open_file(path, host::open_access::read_write, handle, host::open_mode::binary,
+                             own_file);
+    if (rc == host::dos_file_not_found)
+        rc = host::create_file(path, 0, handle, host::open_mode::binary, own_file);
     if (rc != 0) return from_dos(rc);
     host::file_handle file(handle);
     if (host::canonical_dos_path(path, semaphore_name_) != host::dos_ok) semaphore_name_ = path;
@@ -255,7 +260,11 @@ autolog_result request_file::close() {
     const int rc = file_.close();
     // Shareable is a courtesy to the other workstations; the requests are
     // written either way, so its failure is not the action's failure.
-    static_cast<void>(sys::make_shareable(path_.c_str()));
+    std::uint8_t attributes = 0;
+    if (host::get_file_attributes(path_, attributes, own_file) == host::dos_ok) {
+        static_cast<void>(
+            host::set_file_attributes(path_, attributes | host::attr_shareable, own_file));
+    }
     // Closing gives back the unit even when the signal failed.
     static_cast<void>(semaphore_.signal());
     static_cast<void>(semaphore_.close());

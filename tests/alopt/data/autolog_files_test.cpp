@@ -339,6 +339,46 @@ TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
     EXPECT_EQ(file.close(), autolog_ok);
 }
 
+// The request folder is written by every teacher: "autolog" made a link to
+// a roster made "Login Class Automatically" overwrite that roster. A link
+// (to a file there or not yet there) or a second name is refused now and
+// nothing is written through it.
+TEST_F(autolog_fixture, PlantedRequestFileIsRefused) {
+    const std::string roster = net.at("sys/CLASSES/G3/ART/ART.USE");
+    const std::string request = net.at("sys/LOGIN/AUTOLOG/autolog");
+    const std::string path = request_file_path("SYS:\\LOGIN\\AUTOLOG");
+    struct planted_case {
+        const char* name;
+        void (*plant)(const std::string& victim, const std::string& request);
+    };
+    const planted_case cases[] = {
+        {"link to a roster",
+         [](const std::string&, const std::string& at) {
+             std::filesystem::create_symlink("../../CLASSES/G3/ART/ART.USE", at);
+         }},
+        {"link to a file not there yet",
+         [](const std::string&, const std::string& at) {
+             std::filesystem::create_symlink("../../CLASSES/G3/ART/NEW.USE", at);
+         }},
+        {"second name of a roster",
+         [](const std::string& victim, const std::string& at) {
+             std::filesystem::create_hard_link(victim, at);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_host_file(roster, "the roster");
+        std::filesystem::create_directories(net.at("sys/LOGIN/AUTOLOG"));
+        std::filesystem::remove(request);
+        c.plant(roster, request);
+        request_file file;
+        EXPECT_EQ(file.open(path), host::dos_access_denied);
+        EXPECT_FALSE(file.is_open());
+        EXPECT_EQ(read_host_file(roster), "the roster");
+        EXPECT_FALSE(host_file_exists(net.at("sys/CLASSES/G3/ART/NEW.USE")));
+    }
+}
+
 // Every spelling of the request file takes one semaphore: drive letter or
 // volume, any case, either separator, "." and ".." on the way.
 TEST_F(autolog_fixture, OneSemaphoreForEverySpellingOfTheRequestFile) {
