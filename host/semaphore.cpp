@@ -191,7 +191,7 @@ constexpr mode_t semaphore_mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
 bool take_folder_group(int fd, const struct stat& file, const struct stat& dir) {
     if (file.st_gid != dir.st_gid && fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0)
         return false;
-    return fchmod(fd, (file.st_mode & semaphore_mode) | semaphore_mode) == 0;
+    return fchmod(fd, semaphore_mode) == 0;
 }
 
 // Is an existing semaphore file as the network's users make it: a regular
