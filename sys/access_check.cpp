@@ -12,6 +12,7 @@
 #include "host/dos_text.h"
 #include "sys/netshell.h"
 #include "sys/semaphore_guard.h"
+#include "sys/startup.h"
 
 namespace sys {
 
@@ -23,6 +24,9 @@ constexpr int last_segment = 255;
 constexpr std::uint8_t more_segments = 0xFF;
 constexpr std::size_t id_size = 4;
 constexpr std::uint8_t log_kept_attributes = host::attr_read_only | host::attr_hidden;
+// Told at the exit: the log's place holds a link or another kind of file.
+constexpr char log_refused_text[] =
+    "\nSYS:\\LOGIN\\AUTOLOG\\ZEPSEC.LOG is not a plain file: the attempt was not logged.\n";
 
 std::string two_digits(int value) {
     char text[8];
@@ -45,7 +49,7 @@ void append_entry(const std::string& entry) {
     std::uint8_t attributes = 0;
     const host::dos_error found = host::get_file_attributes(path, attributes, own_file);
     if (found == host::dos_access_denied) {
-        host::console_write("zepapup: " + path + " is not a plain file; nothing was logged\n");
+        queue_exit_message(log_refused_text);
         return;
     }
     if (found != host::dos_ok) attributes = 0;
