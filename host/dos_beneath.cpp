@@ -93,8 +93,12 @@ class walk {
                 last ? openat(here(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
                      : openat(here(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             const int open_error = fd < 0 ? errno : 0;
+            // O_NOFOLLOW asked by the caller: a link as the last name is not
+            // followed, as the kernel's own resolution does it.
+            const bool link_kept = last && (flags & O_NOFOLLOW);
+            if (link_kept && fd < 0) return open_error;
             // Only an O_PATH open of the last name can give the link itself.
-            if (fd >= 0 && !(last && (flags & O_PATH) && is_link(fd))) {
+            if (fd >= 0 && (link_kept || !(last && (flags & O_PATH) && is_link(fd)))) {
                 if (!last) {
                     dirs_.emplace_back(fd);
                     continue;

@@ -29,6 +29,14 @@ enum dos_attribute : std::uint8_t {
     attr_shareable = 0x80,
 };
 
+// What the last name of a path may be. The files the programs write in
+// folders that many users write (the security log, the request file) take
+// `no_link`: a link planted there would lead the write to another user's
+// file. Such an entry must be a regular file with no second name (a hard
+// link is another user's file as much); a link or anything else is access
+// denied. Links on the way to it inside the drive are followed as ever.
+enum class last_name { follow, no_link };
+
 // Reads the attribute byte of a file or directory (directory bit derived).
 dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes);
 // Stores R, H, S, A and shareable. The directory bit and the volume bit are
@@ -39,6 +47,9 @@ dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attribute
 // server or the mount refuses is told on the standard error stream, naming
 // the mount, and the request fails with what could be kept stored.
 dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
+// The same for a data file as `rule` says it must be.
+dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes, last_name rule);
+dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes, last_name rule);
 
 // ---- Paths ----------------------------------------------------------------
 
@@ -73,16 +84,17 @@ enum class open_access { read = 0, write = 1, read_write = 2 };
 enum class open_mode { binary, text };
 
 dos_error open_file(std::string_view dos_path, open_access access, int& handle,
-                    open_mode mode = open_mode::binary);
+                    open_mode mode = open_mode::binary, last_name rule = last_name::follow);
 // Creates or truncates (DOS 3Ch) with the given attributes.
 dos_error create_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
-                      open_mode mode = open_mode::binary);
+                      open_mode mode = open_mode::binary, last_name rule = last_name::follow);
 // Creates a file that must not exist yet (DOS 5Bh): file exists when it does,
 // so two writers never share one new file.
 dos_error create_new_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
                           open_mode mode = open_mode::binary);
 // Opens for appending, creating the file when it is missing.
-dos_error open_append(std::string_view dos_path, int& handle, open_mode mode = open_mode::binary);
+dos_error open_append(std::string_view dos_path, int& handle, open_mode mode = open_mode::binary,
+                      last_name rule = last_name::follow);
 dos_error read_file(int handle, std::span<std::byte> buffer, std::size_t& count);
 dos_error write_file(int handle, std::span<const std::byte> data, std::size_t& count);
 enum class seek_origin { start = 0, current = 1, end = 2 };

@@ -125,19 +125,45 @@ dos_error write_text(open_handle& h, std::span<const std::byte> data, std::size_
     return dos_ok;
 }
 
+// Is the open entry the only name of its file? A second name is a hard link
+// to a file that may lie anywhere on the file system.
+bool sole_name(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && st.st_nlink == 1;
+}
+
 // Opens a resolved path beneath its drive's folder; DOS opens only files, so
 // a folder is access denied.
-dos_error open_target(const host_target& target, int flags, unique_fd& fd) {
+dos_error open_target(const host_target& target, int flags, unique_fd& fd,
+                      last_name rule = last_name::follow) {
+    const bool no_link = rule == last_name::no_link;
     // Opened without waiting and kept only as a regular file: a FIFO or a
     // device planted where a data or help file belongs would otherwise hold
     // the open for ever.
     if (int err =
-            open_beneath(target.root, target.relative, flags | O_NONBLOCK | O_NOCTTY, 0666, fd))
-        return beneath_error(err);
-    const int err = keep_if_regular(fd.get(), flags);
+            open_beneath(target.root, target.relative,
+                         flags | O_NONBLOCK | O_NOCTTY | (no_link ? O_NOFOLLOW : 0), 0666, fd))
+        // A link, or a FIFO opened for writing without a reader (ENXIO).
+        return no_link && (err == ELOOP || err == ENXIO) ? dos_access_denied : beneath_error(err);
+    int err = keep_if_regular(fd.get(), flags);
+    if (err == 0 && no_link && !sole_name(fd.get())) err = EMLINK;
     if (err == 0) return dos_ok;
     fd.reset();
-    return err == EISDIR || err == ENXIO ? dos_access_denied : dos_error_from_errno(err);
+    return err == EISDIR || err == ENXIO || err == EMLINK ? dos_access_denied
+                                                          : dos_error_from_errno(err);
+}
+
+// The entry itself, held open (O_PATH) without following a link in its last
+// name, when it is a regular file of one name.
+dos_error open_sole_entry(std::string_view dos_path, unique_fd& fd) {
+    host_target target;
+    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
+    if (int err = open_beneath(target.root, target.relative, O_PATH | O_NOFOLLOW, 0, fd))
+        return beneath_error(err);
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return errno_error();
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return dos_access_denied;
+    return dos_ok;
 }
 
 // Read only as the entry's link target, if it is one, has it; an entry that
@@ -160,24 +186,25 @@ dos_error open_parent(const host_target& target, parent_entry& entry) {
 
 }  // namespace
 
-dos_error open_file(std::string_view dos_path, open_access access, int& handle, open_mode mode) {
+dos_error open_file(std::string_view dos_path, open_access access, int& handle, open_mode mode,
+                    last_name rule) {
     host_target target;
     if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
     unique_fd fd;
-    if (dos_error err = open_target(target, open_flags(access), fd)) return err;
+    if (dos_error err = open_target(target, open_flags(access), fd, rule)) return err;
     if (access != open_access::read && place_read_only(xattr_place{fd.get(), nullptr}))
         return dos_access_denied;
     return adopt(fd.release(), mode, handle);
 }
 
 dos_error create_file(std::string_view dos_path, std::uint8_t attributes, int& handle,
-                      open_mode mode) {
+                      open_mode mode, last_name rule) {
     if ((attributes & (attr_volume | attr_directory))) return dos_access_denied;
     host_target target;
     if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
     unique_fd fd;
     // Truncated only once it is known not to be read only.
-    if (dos_error err = open_target(target, O_RDWR | O_CREAT, fd)) return err;
+    if (dos_error err = open_target(target, O_RDWR | O_CREAT, fd, rule)) return err;
     const xattr_place place{fd.get(), nullptr};
     if (place_read_only(place)) return dos_access_denied;
     struct stat st {};
@@ -210,13 +237,30 @@ dos_error create_new_file(std::string_view dos_path, std::uint8_t attributes, in
     return err;
 }
 
-dos_error open_append(std::string_view dos_path, int& handle, open_mode mode) {
+dos_error open_append(std::string_view dos_path, int& handle, open_mode mode, last_name rule) {
     host_target target;
     if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
     unique_fd fd;
-    if (dos_error err = open_target(target, O_WRONLY | O_CREAT | O_APPEND, fd)) return err;
+    if (dos_error err = open_target(target, O_WRONLY | O_CREAT | O_APPEND, fd, rule)) return err;
     if (place_read_only(xattr_place{fd.get(), nullptr})) return dos_access_denied;
     return adopt(fd.release(), mode, handle);
+}
+
+dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes, last_name rule) {
+    if (rule == last_name::follow) return get_file_attributes(dos_path, attributes);
+    unique_fd fd;
+    if (dos_error err = open_sole_entry(dos_path, fd)) return err;
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return errno_error();
+    return place_attributes(xattr_place{fd.get(), nullptr}, st, attributes);
+}
+
+dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes, last_name rule) {
+    if (rule == last_name::follow) return set_file_attributes(dos_path, attributes);
+    unique_fd fd;
+    if (dos_error err = open_sole_entry(dos_path, fd)) return err;
+    std::uint8_t stored = 0;
+    return set_place_attributes(xattr_place{fd.get(), nullptr}, attributes, stored);
 }
 
 dos_error read_file(int handle, std::span<std::byte> buffer, std::size_t& count) {

@@ -1,5 +1,6 @@
 #include "host/dos_rewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,6 +25,13 @@ namespace host {
 namespace {
 
 constexpr int temporary_attempts = 16;
+constexpr char temporary_prefix[] = ".zep-rewrite-";
+constexpr std::size_t temporary_digits = 8;
+// A temporary file is locked from just after its creation until it is renamed
+// or removed. One without a lock that has not been written to for this long
+// was left by a writer that died: the wait covers the moment between the
+// creation and the lock.
+constexpr std::time_t leftover_age_seconds = 60;
 
 dos_error errno_error() {
     return dos_error_from_errno(errno);
@@ -77,15 +87,73 @@ dos_error followed_target(const host_target& named, host_target& real) {
     return dos_ok;
 }
 
-// A new file of a name no other writer uses, in the folder `dir`.
+// An open-file-description lock on the whole file, so that it belongs to this
+// descriptor alone and goes when the descriptor is closed or its process dies.
+// Where the file system keeps no locks the file stays unlocked;
+// remove_dead_temporaries, unable to ask, then leaves it alone.
+void lock_whole_file(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    static_cast<void>(fcntl(fd, F_OFD_SETLK, &lock));
+}
+
+// Is a lock held on the file by any other descriptor?
+bool locked_elsewhere(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    // A file system without locks cannot tell; the file is then left alone.
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return true;
+    return lock.l_type != F_UNLCK;
+}
+
+bool is_temporary_name(const char* name) {
+    const std::size_t prefix = sizeof temporary_prefix - 1;
+    if (std::strncmp(name, temporary_prefix, prefix) != 0) return false;
+    const char* digits = name + prefix;
+    return std::strlen(digits) == temporary_digits &&
+           std::strspn(digits, "0123456789abcdef") == temporary_digits;
+}
+
+// Removes the temporary files of writers that died in the folder `dir`: a
+// regular file of the temporary name, unlocked and not written to lately.
+// What this user cannot open is left to its owner.
+void remove_dead_temporaries(int dir) {
+    const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    struct close_dir {
+        void operator()(DIR* d) const { static_cast<void>(closedir(d)); }
+    };
+    std::unique_ptr<DIR, close_dir> folder(fdopendir(listing));
+    if (!folder) {
+        close(listing);
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(folder.get())) {
+        if (!is_temporary_name(entry->d_name)) continue;
+        unique_fd file(
+            openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st {};
+        if (!file || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime < leftover_age_seconds || locked_elsewhere(file.get())) continue;
+        // Another writer may have removed it first; either way it is gone.
+        static_cast<void>(unlinkat(dir, entry->d_name, 0));
+    }
+}
+
+// A new file of a name no other writer uses, in the folder `dir`, locked
+// while this writer holds it.
 int create_temporary(int dir, mode_t mode, std::string& name, unique_fd& fd) {
     std::random_device seed;
     for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
         char text[32];
-        std::snprintf(text, sizeof text, ".zep-rewrite-%08x", static_cast<unsigned>(seed()));
+        std::snprintf(text, sizeof text, "%s%08x", temporary_prefix, static_cast<unsigned>(seed()));
         fd.reset(openat(dir, text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd) {
             name = text;
+            lock_whole_file(fd.get());
             return 0;
         }
         if (errno != EEXIST) return errno;
@@ -133,6 +201,7 @@ dos_error rewrite_file_whole(std::string_view dos_path, std::span<const std::byt
     std::string name;
     if (int err = open_parent_beneath(target.root, target.relative, dir, name))
         return beneath_error(err);
+    remove_dead_temporaries(dir.get());
     std::string temporary;
     unique_fd fd;
     // A new file gets the mode any new file gets (0666 less the umask); a
@@ -162,10 +231,13 @@ dos_error rewrite_file_whole(std::string_view dos_path, std::span<const std::byt
     if (err == dos_ok && fstat(fd.get(), &fresh) != 0) err = errno_error();
     if (err == dos_ok)
         err = store_place_attributes(xattr_place{fd.get(), nullptr}, fresh, attributes);
-    if (err == dos_ok && ::close(fd.release()) != 0) err = errno_error();
+    // Renamed while still open, so the lock marks it live until it has its
+    // final name.
     if (err == dos_ok && renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0)
         err = errno_error();
     if (err != dos_ok) return give_up(err);
+    // The data is flushed already: a close has nothing left to report.
+    static_cast<void>(::close(fd.release()));
     sync_folder(dir.get());
     if (way) *way = rewrite_way::replaced;
     return dos_ok;

@@ -6,6 +6,9 @@
 // temporary file. Where the folder takes no new file (only the file itself
 // is writable) or the group cannot be kept, an existing file is written in
 // place with one write of the whole contents. A missing file is created.
+// The temporary file is locked (an open-file-description lock) while it is
+// written, so the next rewrite in that folder removes the temporary files of
+// writers that died (unlocked, untouched for a minute) and no live one's.
 
 #include <cstddef>
 #include <cstdint>

@@ -30,6 +30,7 @@
 #include "host/pc_constants.h"
 #include "host/shell.h"
 #include "host/signals.h"
+#include "host/unique_fd.h"
 
 namespace host {
 namespace {
@@ -127,11 +128,13 @@ bool make_dos_folders(std::string_view dos_dir) {
 // folder or DOS path), else SYSTEM\SEMAPHOR on volume 0. A DOS path that the
 // resolver refuses (a link leading out of the volume) is refused here too;
 // only a folder that does not exist is made, through the resolver. Created
-// folders are shared by every user of the volume, like /tmp (sticky,
-// world-writable).
+// folders belong to the group the network's users share (the creator's, or
+// the parent's where it passes its group on) and are open to that group
+// alone: sticky, so nobody removes another's file, and set-group-ID, so new
+// files take the folder's group.
 bool semaphore_folder(unique_fd& folder) {
     const network_config& cfg = config();
-    constexpr mode_t shared_folder = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
+    constexpr mode_t shared_folder = S_IRWXU | S_IRWXG | S_ISGID | S_ISVTX;
     // A folder that cannot be made shared still serves whoever made it; the
     // administrator's own permissions then decide who else may lock.
     auto share = [&](const unique_fd& made) {
@@ -177,23 +180,61 @@ std::string file_name_of(std::string_view name) {
     return out;
 }
 
+// Semaphore files are readable and writable by the semaphore folder's group,
+// the group the network's users share, and by nobody else: whoever could
+// write the file could hold units or change the stored value.
+constexpr mode_t semaphore_mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+
+// Gives a semaphore file this process owns the folder's group and the mode
+// of semaphore files, whatever the umask; false where the group cannot be
+// given (the user is not one of the network's users).
+bool take_folder_group(int fd, const struct stat& file, const struct stat& dir) {
+    if (file.st_gid != dir.st_gid && fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0)
+        return false;
+    return fchmod(fd, semaphore_mode) == 0;
+}
+
+// Is an existing semaphore file as the network's users make it: a regular
+// file of one name (not a link, not a second name of another file), of the
+// folder's group and not writable by others? A file of this user's own that
+// is not (one made before these rules) is put right.
+bool as_expected(int fd, const struct stat& dir) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+    if (st.st_gid == dir.st_gid && (st.st_mode & S_IWOTH) == 0) return true;
+    return st.st_uid == geteuid() && take_folder_group(fd, st, dir);
+}
+
 // Opens the semaphore's file, creating it only when it is missing: most opens
-// find the file there, and a create that fails first would cost a call.
+// find the file there, and a create that fails first would cost a call. A
+// link, or a file that is not as expected, is refused (EACCES).
 int open_semaphore_file(const unique_fd& folder, const std::string& name) {
-    constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
-    constexpr mode_t shared_mode = 0666;
-    int fd = openat(folder.get(), name.c_str(), flags);
-    if (fd >= 0 || errno != ENOENT) return fd;
-    fd = openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, shared_mode);
-    if (fd >= 0) {
-        // Every user of the volume opens it for locking, whatever the umask;
-        // where the mode cannot be set, the creator's umask decides.
-        static_cast<void>(fchmod(fd, shared_mode));
-        return fd;
+    constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    struct stat dir {};
+    if (fstat(folder.get(), &dir) != 0) return -1;
+    unique_fd fd(openat(folder.get(), name.c_str(), flags));
+    if (!fd && errno == ENOENT) {
+        fd.reset(openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, semaphore_mode));
+        struct stat made {};
+        if (fd) {
+            if (fstat(fd.get(), &made) == 0 && take_folder_group(fd.get(), made, dir))
+                return fd.release();
+            // Nobody else may use a file of another group: it goes again.
+            fd.reset();
+            static_cast<void>(unlinkat(folder.get(), name.c_str(), 0));
+            errno = EACCES;
+            return -1;
+        }
+        // Another process created it in between.
+        if (errno != EEXIST) return -1;
+        fd.reset(openat(folder.get(), name.c_str(), flags));
     }
-    // Another process created it in between.
-    if (errno != EEXIST) return -1;
-    return openat(folder.get(), name.c_str(), flags);
+    if (!fd) return -1;
+    if (!as_expected(fd.get(), dir)) {
+        errno = EACCES;
+        return -1;
+    }
+    return fd.release();
 }
 
 // The semaphore folder as resolved for the configuration in force: it is

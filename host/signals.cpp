@@ -47,9 +47,9 @@ std::atomic<bool> reset_armed{false};
 // Signals whose default action ends the program, beside those handled on
 // their own (SIGINT, SIGTERM, SIGHUP, SIGFPE, SIGSEGV); the real-time
 // signals are added at installation.
-constexpr int ending_signals[] = {SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGUSR1,
-                                  SIGUSR2,   SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
-                                  SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,    SIGSYS};
+constexpr int ending_signals[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGUSR1,
+                                  SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGVTALRM,
+                                  SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
 
 void wake() {
     const char byte = 1;
@@ -178,6 +178,9 @@ void install_signal_handlers(void (*divide_error)(), void (*stack_overflow)()) {
     overflow_handler = stack_overflow;
     install_fault(SIGSEGV, on_segv, SA_ONSTACK | SA_NODEFER);
     for (int sig : ending_signals) install_ending(sig);
+    // A file-size limit fails the write with EFBIG, as a full disk fails it
+    // with ENOSPC, instead of ending the program half-way through a file.
+    install(SIGXFSZ, SIG_IGN, 0);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_ending(sig);
 }
 

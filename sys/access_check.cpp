@@ -12,6 +12,7 @@
 #include "host/dos_text.h"
 #include "sys/netshell.h"
 #include "sys/semaphore_guard.h"
+#include "sys/startup.h"
 
 namespace sys {
 
@@ -23,6 +24,9 @@ constexpr int last_segment = 255;
 constexpr std::uint8_t more_segments = 0xFF;
 constexpr std::size_t id_size = 4;
 constexpr std::uint8_t log_kept_attributes = host::attr_read_only | host::attr_hidden;
+// Told at the exit: the log's place holds a link or another kind of file.
+constexpr char log_refused_text[] =
+    "\nSYS:\\LOGIN\\AUTOLOG\\ZEPSEC.LOG is not a plain file: the attempt was not logged.\n";
 
 std::string two_digits(int value) {
     char text[8];
@@ -35,23 +39,32 @@ bool read_connection(connection_info& info) {
     return connection != 0 && connection_information(connection, info) == 0;
 }
 
-// Writes the entry while the log's semaphore is held.
+// Writes the entry while the log's semaphore is held. The log lies in a
+// folder every user writes, so it is written only as a regular file of its
+// own: a link planted in its place would lead the entry and the attributes
+// to another user's file.
 void append_entry(const std::string& entry) {
-    std::uint8_t attributes = 0;
-    if (file_attributes(std::string(security_log_path).c_str(), attributes) != 0) attributes = 0;
+    constexpr host::last_name own_file = host::last_name::no_link;
     const std::string path(security_log_path);
+    std::uint8_t attributes = 0;
+    const host::dos_error found = host::get_file_attributes(path, attributes, own_file);
+    if (found == host::dos_access_denied) {
+        queue_exit_message(log_refused_text);
+        return;
+    }
+    if (found != host::dos_ok) attributes = 0;
     if ((attributes & host::attr_read_only) != 0) {
         static_cast<void>(  // a log that stays read only refuses the open below
-            set_file_attributes(path.c_str(), attributes & ~host::attr_read_only));
+            host::set_file_attributes(path, attributes & ~host::attr_read_only, own_file));
     }
     int handle = -1;
-    if (host::open_append(path, handle) != 0) return;
+    if (host::open_append(path, handle, host::open_mode::binary, own_file) != 0) return;
     std::size_t written = 0;
     static_cast<void>(  // a short write cannot be told to anyone
         host::write_file(handle, std::as_bytes(std::span(entry.data(), entry.size())), written));
     if (host::close_file(handle) == 0) {
         static_cast<void>(  // without the bits the next entry still gets through
-            set_file_attributes(path.c_str(), attributes | log_kept_attributes));
+            host::set_file_attributes(path, attributes | log_kept_attributes, own_file));
     }
 }
 

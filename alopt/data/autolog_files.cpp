@@ -15,6 +15,7 @@ namespace alopt {
 namespace {
 
 constexpr std::size_t title_skip = 2;
+constexpr host::last_name own_file = host::last_name::no_link;
 
 // Reads until `buffer` is full or the file ends.
 int read_fully(int handle, std::span<char> buffer, std::size_t& total) {
@@ -37,6 +38,19 @@ int write_at(int handle, std::uint32_t offset, std::span<const char> data) {
     rc = host::write_file(handle, std::as_bytes(data), written);
     if (rc == 0 && written != data.size()) rc = host::dos_write_fault;
     return rc;
+}
+
+// A control character (CR, LF, ...) would break the fixed records it is
+// written into, so a field holding one is refused as one too long is.
+bool holds_control_character(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+bool fits_field(std::string_view text, std::size_t width) {
+    return text.size() <= width && !holds_control_character(text);
 }
 
 void put_field(request_slot slot, std::size_t offset, std::string_view text) {
@@ -70,7 +84,7 @@ autolog_result class_file_paths(std::string_view d, std::string_view c, std::str
                                 std::string& roster_path) {
     title_path.clear();
     roster_path.clear();
-    if (c.size() > class_name_maximum) return autolog_class_name_too_long;
+    if (!fits_field(c, class_name_maximum)) return autolog_class_name_too_long;
     std::string base = "\\CLASSES\\";
     base.append(d).append("\\").append(c).append("\\").append(c);
     if (base.size() + 4 > roster_path_maximum) return autolog_roster_path_too_long;
@@ -105,6 +119,16 @@ void class_title_of(std::string_view text, std::span<char> title) {
 
 // ---- Roster ---------------------------------------------------------------------
 
+namespace {
+
+// Every record of a roster ends in CR LF; a file whose records do not is no
+// roster, and rewriting it would spoil whatever it is.
+bool ends_record(const_roster_record record) {
+    return record[roster_line_end_offset] == '\r' && record[roster_line_end_offset + 1] == '\n';
+}
+
+}  // namespace
+
 autolog_result roster_reader::open(std::string_view roster_path) {
     length_ = 0;
     int handle = -1;
@@ -125,7 +149,8 @@ autolog_result roster_reader::read(roster_record record) {
     std::size_t got = 0;
     const int rc = read_fully(file_.get(), record, got);
     if (rc != 0) return from_dos(rc);
-    return got == record.size() ? autolog_ok : autolog_short_record;
+    if (got != record.size()) return autolog_short_record;
+    return ends_record(record) ? autolog_ok : autolog_not_a_roster;
 }
 
 autolog_result roster_reader::read_all(std::vector<char>& bytes) {
@@ -133,7 +158,12 @@ autolog_result roster_reader::read_all(std::vector<char>& bytes) {
     std::size_t got = 0;
     const int rc = read_fully(file_.get(), bytes, got);
     if (rc != 0) return from_dos(rc);
-    return got == bytes.size() ? autolog_ok : autolog_short_record;
+    if (got != bytes.size()) return autolog_short_record;
+    for (std::size_t at = 0; at + roster_record_size <= bytes.size(); at += roster_record_size) {
+        if (!ends_record(const_roster_record(bytes.data() + at, roster_record_size)))
+            return autolog_not_a_roster;
+    }
+    return autolog_ok;
 }
 
 autolog_result save_roster_file(std::string_view roster_path, std::span<const char> contents) {
@@ -167,8 +197,8 @@ void set_roster_station(roster_record record, int station) {
 autolog_result fill_request_template(request_slot slot, std::string_view teacher_id,
                                      std::string_view class_name, int day, int month,
                                      int end_minutes) {
-    if (teacher_id.size() > teacher_id_maximum) return autolog_teacher_id_too_long;
-    if (class_name.size() > class_name_maximum) return autolog_class_name_too_long;
+    if (!fits_field(teacher_id, teacher_id_maximum)) return autolog_teacher_id_too_long;
+    if (!fits_field(class_name, class_name_maximum)) return autolog_class_name_too_long;
     std::fill(slot.begin(), slot.end(), ' ');
     put_field(slot, request_teacher_offset, teacher_id);
     put_field(slot, request_class_offset, class_name);
@@ -189,9 +219,13 @@ request_file::~request_file() {
 
 autolog_result request_file::open(std::string_view path) {
     if (file_.is_open()) static_cast<void>(close());
+    // The request folder is written by every teacher: a link planted in the
+    // file's place would lead the requests into another user's file.
     int handle = -1;
-    int rc = host::open_file(path, host::open_access::read_write, handle);
-    if (rc == host::dos_file_not_found) rc = host::create_file(path, 0, handle);
+    int rc = host::open_file(path, host::open_access::read_write, handle, host::open_mode::binary,
+                             own_file);
+    if (rc == host::dos_file_not_found)
+        rc = host::create_file(path, 0, handle, host::open_mode::binary, own_file);
     if (rc != 0) return from_dos(rc);
     host::file_handle file(handle);
     if (host::canonical_dos_path(path, semaphore_name_) != host::dos_ok) semaphore_name_ = path;
@@ -230,7 +264,11 @@ autolog_result request_file::close() {
     const int rc = file_.close();
     // Shareable is a courtesy to the other workstations; the requests are
     // written either way, so its failure is not the action's failure.
-    static_cast<void>(sys::make_shareable(path_.c_str()));
+    std::uint8_t attributes = 0;
+    if (host::get_file_attributes(path_, attributes, own_file) == host::dos_ok) {
+        static_cast<void>(
+            host::set_file_attributes(path_, attributes | host::attr_shareable, own_file));
+    }
     // Closing gives back the unit even when the signal failed.
     static_cast<void>(semaphore_.signal());
     static_cast<void>(semaphore_.close());

@@ -29,10 +29,13 @@ inline constexpr std::size_t title_read_maximum = 40;
 // file call passed through unchanged, or one of the codes below.
 enum [[nodiscard]] autolog_result : int{
     autolog_ok = 0,
-    autolog_short_record = 30,           // a roster record ends before its 70 bytes
-    autolog_class_name_too_long = 241,   // C does not fit its 8-character field
-    autolog_teacher_id_too_long = 242,   // ID does not fit its 10-character field
+    autolog_short_record = 30,  // a roster record ends before its 70 bytes
+    autolog_class_name_too_long =
+        241,  // C does not fit its 8-character field (or holds CR, LF, ...)
+    autolog_teacher_id_too_long =
+        242,  // ID does not fit its 10-character field (or holds CR, LF, ...)
     autolog_roster_path_too_long = 243,  // the roster path does not fit its 45 characters
+    autolog_not_a_roster = 244,          // a roster record without CR LF at its offset 68
     autolog_busy = 253,                  // the request file's semaphore is busy or unavailable
 };
 
@@ -53,7 +56,8 @@ int station_count_of(std::span<const char> bytes);
 std::string request_file_path(std::string_view request_directory);
 
 // "\CLASSES\" D "\" C "\" C ".ITM" and the same with ".USE". The paths stay
-// empty when C or the roster path is too long.
+// empty when C or the roster path is too long, or C holds a control
+// character.
 autolog_result class_file_paths(std::string_view d, std::string_view c, std::string& title_path,
                                 std::string& roster_path);
 
@@ -87,11 +91,14 @@ class roster_reader {
     autolog_result open(std::string_view roster_path);
     std::uint32_t record_count() const { return length_ / roster_record_size; }
     std::uint32_t length() const { return length_; }
-    // Reads the next record: 0, 30 when fewer than 70 bytes were left, or
-    // the error number of the failed read.
+    // Reads the next record: 0, 30 when fewer than 70 bytes were left, 244
+    // when the record does not end in CR LF (the file is no roster), or the
+    // error number of the failed read.
     autolog_result read(roster_record record);
     // Reads the whole file from where the reader stands, in one request:
-    // 0, 30 when the file ended before its length, or the read's error.
+    // 0, 30 when the file ended before its length, 244 when a whole record
+    // does not end in CR LF (bytes after the last whole record are not
+    // looked at), or the read's error.
     autolog_result read_all(std::vector<char>& bytes);
 
   private:
@@ -140,7 +147,7 @@ constexpr std::size_t request_slot_offset(int station) {
 // 10, day and month at 48 and 49, the end time (minutes since midnight of
 // the request's time plus the duration) as minute at 50 and hour at 51, and
 // CR LF at 52. Returns 0, or 242 / 241 (slot untouched) for an identifier or
-// class name that does not fit.
+// class name that does not fit or holds a control character.
 autolog_result fill_request_template(request_slot slot, std::string_view teacher_id,
                                      std::string_view class_name, int day, int month,
                                      int end_minutes);

@@ -201,6 +201,22 @@ TEST_F(assign_run, NoStudentsIsTold) {
     }
 }
 
+// A file whose records do not end in CR LF is no roster: it was listed as
+// a class and F10 rewrote it; now it is told as no students and kept.
+TEST_F(assign_run, JunkInsteadOfARosterIsNotListedNorWritten) {
+    const std::string records_shifted =
+        " " + roster_record_line("A", "S1", "   ") + roster_record_line("B", "S2", "   ");
+    for (const std::string& contents : {std::string(700, 'j'), records_shifted}) {
+        write_roster(contents);
+        boxes.clear();
+        open_list("001", "010");
+        keys({f10, esc, esc});
+        EXPECT_EQ(run(), 0);
+        EXPECT_TRUE(saw_box("There are no students in Art Class.", 'N'));
+        EXPECT_EQ(roster(), contents);
+    }
+}
+
 TEST_F(assign_run, ASaveThatFailsIsToldAndLeavesTheRoster) {
     write_roster(five_students());
     ASSERT_EQ(host::set_file_attributes("F:\\CLASSES\\G3\\ART\\ART.USE", host::attr_read_only), 0);

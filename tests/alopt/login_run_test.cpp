@@ -149,6 +149,9 @@ TEST_F(login_run, RefusalsWriteNothing) {
         {"ID over 10 characters",
          {"D=G3", "C=ART", "ID=ELEVENCHARS"},
          "The teacher identifier (ID) is longer than 10 characters."},
+        {"ID holding CR LF",
+         {"D=G3", "C=ART", "ID=T\r\nX"},
+         "The teacher identifier (ID) is longer than 10 characters."},
     };
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +186,17 @@ TEST_F(login_run, NoTitleFileIsToldForFiveSeconds) {
 }
 
 TEST_F(login_run, NoStudentsIsToldAtLogin) {
+    login();
+    keys({esc});
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(saw_box("There are no students in Art Class.", 'N'));
+    EXPECT_FALSE(host_file_exists(net.at("sys/LOGIN/AUTOLOG/autolog")));
+}
+
+// 700 bytes that are no roster (no CR LF at the end of any record) made
+// requests for ten "students"; now they count as no students.
+TEST_F(login_run, JunkInsteadOfARosterRequestsNobody) {
+    write_roster(std::string(700, 'j'));
     login();
     keys({esc});
     EXPECT_EQ(run(), 0);

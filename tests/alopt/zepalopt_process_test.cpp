@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,18 @@ TEST(roster_save_killed, LeavesTheOldOrTheNewRosterWhole) {
             << "trial " << trial << ": " << now.size() << " bytes, neither roster";
     }
     EXPECT_EQ(killed_mid_way, 200);
+    // The temporary files of the killed writers were left beside the roster
+    // for ever; once they are a minute old the next save removes them.
+    const std::string folder = net.at("sys/CLASSES/G3/ART");
+    const std::vector<std::string> left = files_in(folder);
+    const struct timespec hour_ago[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    for (const std::string& name : left) {
+        ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + name).c_str(), hour_ago, 0), 0);
+    }
+    ASSERT_EQ(alopt::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", old_roster),
+              alopt::autolog_ok);
+    EXPECT_EQ(files_in(folder), std::vector<std::string>{"ART.USE"})
+        << left.size() - 1 << " temporary files were left";
 }
 
 // Two teachers log in two classes at the same moment, one naming the request

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "apup/screens/texts.h"
@@ -64,6 +65,38 @@ TEST_F(access_run, RefusedUserIsToldAndLoggedTwice) {
     ASSERT_EQ(host::get_file_attributes(sys::security_log_path, attributes), 0);
     EXPECT_EQ(attributes & (host::attr_read_only | host::attr_hidden),
               host::attr_read_only | host::attr_hidden);
+}
+
+// The log's folder is written by every user: a link planted as ZEPSEC.LOG
+// made a refused user append the entry to another class's roster and set
+// read only and hidden on it. Now nothing goes through a link there.
+TEST_F(access_run, LinkPlantedAsTheSecurityLogIsNotWrittenThrough) {
+    make_network("[bindery]\nsupervisor = \"SOMEONE-ELSE\"\n");
+    const std::string roster = host("sys/CLASSES/G3/ART/ART.USE");
+    const std::string log = host("sys/LOGIN/AUTOLOG/ZEPSEC.LOG");
+    struct planted_case {
+        const char* name;
+        std::string target;  // what ZEPSEC.LOG leads to
+    };
+    const planted_case cases[] = {
+        {"link to a roster", "../../CLASSES/G3/ART/ART.USE"},
+        {"link to a roster not there yet", "../../CLASSES/G3/ART/NEW.USE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_host_file(roster, "the roster");
+        ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", 0), 0);
+        std::filesystem::remove(log);
+        std::filesystem::create_symlink(c.target, log);
+        EXPECT_EQ(run({}), 0);
+        EXPECT_NE(host::dump_text_row(1).find("You are not authorized to run this program."),
+                  std::string::npos);
+        EXPECT_EQ(read_host_file(roster), "the roster");
+        EXPECT_FALSE(host_file_exists(host("sys/CLASSES/G3/ART/NEW.USE")));
+        std::uint8_t attributes = 0;
+        ASSERT_EQ(host::get_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", attributes), 0);
+        EXPECT_EQ(attributes, 0);
+    }
 }
 
 TEST(access_check, RefusalEntryIsTwoLines) {

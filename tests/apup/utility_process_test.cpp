@@ -108,6 +108,8 @@ TEST_F(utility_processes, SelfWrittenConfigurationCountsForNothing) {
                                                    login + "\"]\n"));
     ASSERT_EQ(chown(net.at("own").c_str(), user, user), 0);
     ASSERT_EQ(chown(config.c_str(), user, user), 0);
+    // The semaphore folder's group is the group the network's users share.
+    ASSERT_EQ(chown(net.at("sys/SYSTEM/SEMAPHOR").c_str(), static_cast<uid_t>(-1), user), 0);
     child c = start(config, user);
     std::string error_text;
     EXPECT_EQ(finish(c, error_text), 0);

@@ -52,6 +52,11 @@ TEST_F(beneath_fixture, OpensInsideAndRefusesEveryWayOut) {
         {"LOOP", O_RDONLY, ELOOP},
         {"PLANT", O_WRONLY | O_CREAT, EXDEV},
         {"DATA/MISSING", O_RDONLY, ENOENT},
+        // O_NOFOLLOW keeps a link in the last name from being followed, even
+        // one inside; links on the way are followed as ever.
+        {"IN_REL/FILE", O_RDONLY | O_NOFOLLOW, 0},
+        {"DATA/FILE_LINK", O_RDONLY | O_NOFOLLOW, ELOOP},
+        {"PLANT", O_WRONLY | O_CREAT | O_NOFOLLOW, ELOOP},
     };
     for (const auto how : {host::beneath_walk::kernel, host::beneath_walk::by_hand}) {
         for (const auto& c : cases) {

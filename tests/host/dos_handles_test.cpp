@@ -177,4 +177,86 @@ TEST_F(handle_fixture, FifoWhereAFileBelongsIsRefusedAtOnce) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Files in folders that many users write are opened without following a
+// link in their last name: a link planted there (to a file of the drive, or
+// to a name not there yet) or a second name of another file is refused by
+// every open and attribute call, and the file it leads to stays untouched.
+TEST_F(handle_fixture, NoLinkRefusesPlantedEntries) {
+    const std::string victim = net.at("sys/VICTIM.DAT");
+    const std::string entry = net.at("sys/SHARED.DAT");
+    constexpr auto no_link = host::last_name::no_link;
+    using call = int (*)();
+    const std::pair<const char*, call> calls[] = {
+        {"open_file",
+         [] {
+             int h = -1;
+             return int{host::open_file("SYS:\\SHARED.DAT", host::open_access::read_write, h,
+                                        host::open_mode::binary, no_link)};
+         }},
+        {"create_file",
+         [] {
+             int h = -1;
+             return int{
+                 host::create_file("SYS:\\SHARED.DAT", 0, h, host::open_mode::binary, no_link)};
+         }},
+        {"open_append",
+         [] {
+             int h = -1;
+             return int{host::open_append("SYS:\\SHARED.DAT", h, host::open_mode::binary, no_link)};
+         }},
+        {"get_file_attributes",
+         [] {
+             std::uint8_t a = 0;
+             return int{host::get_file_attributes("SYS:\\SHARED.DAT", a, no_link)};
+         }},
+        {"set_file_attributes",
+         [] {
+             return int{host::set_file_attributes("SYS:\\SHARED.DAT", host::attr_hidden, no_link)};
+         }},
+    };
+    struct plant_case {
+        const char* name;
+        void (*plant)(const std::string& victim, const std::string& entry);
+        int result;
+    };
+    const plant_case plants[] = {
+        {"link to a file",
+         [](const std::string&, const std::string& at) {
+             std::filesystem::create_symlink("VICTIM.DAT", at);
+         },
+         host::dos_access_denied},
+        {"link to no file",
+         [](const std::string&, const std::string& at) {
+             std::filesystem::create_symlink("NEW.DAT", at);
+         },
+         host::dos_access_denied},
+        {"second name",
+         [](const std::string& file, const std::string& at) {
+             std::filesystem::create_hard_link(file, at);
+         },
+         host::dos_access_denied},
+        {"FIFO",
+         [](const std::string&, const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         host::dos_access_denied},
+        {"a file of its own",
+         [](const std::string&, const std::string& at) { write_host_file(at, "own"); },
+         host::dos_ok},
+    };
+    for (const auto& [call_name, fn] : calls) {
+        for (const auto& p : plants) {
+            SCOPED_TRACE(std::string(call_name) + ", " + p.name);
+            write_host_file(victim, "victim");
+            std::filesystem::remove(entry);
+            p.plant(victim, entry);
+            EXPECT_EQ(fn(), p.result);
+            for (int h = 5; h < 64; ++h) static_cast<void>(host::close_file(h));
+            EXPECT_EQ(read_host_file(victim), "victim");
+            EXPECT_FALSE(host_file_exists(net.at("sys/NEW.DAT")));
+            std::uint8_t attributes = 0;
+            ASSERT_EQ(host::get_file_attributes("SYS:\\VICTIM.DAT", attributes), 0);
+            EXPECT_EQ(attributes, 0);
+        }
+    }
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -353,6 +355,115 @@ TEST_F(semaphore_test, folder_is_made_only_inside_the_volume) {
                 << c.what;
         }
     }
+}
+
+// The file of a semaphore name in the folder: the name's bytes in hex.
+std::string semaphore_file(const std::string& folder, std::string_view name) {
+    std::string path = folder + "/";
+    for (const char c : name) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+        path += hex;
+    }
+    return path;
+}
+
+// Semaphore files were made 0666: a user outside the network who opened
+// ZEPAPPL's file, held a unit byte and wrote a new value let two
+// administrators in at once. Now a semaphore file takes the folder's group
+// (the group the network's users share) and nobody else may write it; a
+// file planted by an outsider in a folder open to all is refused, and an old
+// file of one's own is put right.
+TEST_F(semaphore_test, only_the_folders_group_may_use_a_semaphore) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    constexpr gid_t network = 4242;  // no group of the system
+    constexpr uid_t other = 65534;
+    constexpr gid_t outsider_group = 65534;
+    for (const char* reachable : {"", "sys", "sys/SYSTEM"}) {
+        fs::create_directories(net.at(reachable));
+        fs::permissions(net.at(reachable), fs::perms(0755));
+    }
+    fs::create_directories(folder());
+    ASSERT_EQ(chown(folder().c_str(), 0, network), 0);
+    fs::permissions(folder(), fs::perms(01777));
+
+    std::uint32_t held = 0;
+    ASSERT_EQ(host::semaphore_open("ZEPAPPL", 1, held), host::shell_ok);
+    ASSERT_EQ(host::semaphore_wait(held, 0), host::shell_ok);
+    const std::string file = semaphore_file(folder(), "ZEPAPPL");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, network);
+
+    struct user_case {
+        const char* who;
+        gid_t group;
+        bool network_user;
+    };
+    const user_case users[] = {
+        {"one of the network's users", network, true},
+        {"a user outside the network", outsider_group, false},
+    };
+    for (const auto& u : users) {
+        SCOPED_TRACE(u.who);
+        const pid_t child = spawn([&] {
+            if (setgroups(1, &u.group) != 0 || setgid(u.group) != 0 || setuid(other) != 0)
+                return 10;
+            // The campaign's tampering: open the file, hold a unit byte and
+            // write a value of 2.
+            const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+            if ((fd >= 0) != u.network_user) return 11;
+            std::uint32_t h = 0;
+            const host::shell_code opened = host::semaphore_open("ZEPAPPL", 1, h);
+            if ((opened == host::shell_ok) != u.network_user) return 12;
+            // A network user waits its turn like everyone else.
+            if (u.network_user && host::semaphore_wait(h, 0) != host::shell_timeout) return 13;
+            // A file for a new name, open to all, as a planted one would be.
+            const int planted =
+                open(semaphore_file(folder(), "PLANTED").c_str(), O_RDWR | O_CREAT, 0666);
+            if (planted >= 0 && (fchmod(planted, 0666) != 0 || write(planted, "2\n", 2) != 2))
+                return 14;
+            return 0;
+        });
+        EXPECT_EQ(exit_code(child), 0);
+        // Writable by others, it is refused whoever made it.
+        std::uint32_t planted = 0;
+        EXPECT_EQ(host::semaphore_open("PLANTED", 1, planted), host::shell_invalid)
+            << "a planted file was taken";
+        fs::remove(semaphore_file(folder(), "PLANTED"));
+    }
+    int value = -1, open_count = -1;
+    ASSERT_EQ(host::semaphore_examine(held, value, open_count), host::shell_ok);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(host::semaphore_close(held), host::shell_ok);
+
+    // A file made before these rules (0666, the creator's group) is put
+    // right by its owner.
+    const std::string old = semaphore_file(folder(), "OLD");
+    write_host_file(old, "1\n");
+    ASSERT_EQ(chmod(old.c_str(), 0666), 0);
+    ASSERT_EQ(chown(old.c_str(), 0, 0), 0);
+    ASSERT_EQ(host::semaphore_open("OLD", 1, held), host::shell_ok);
+    EXPECT_EQ(host::semaphore_close(held), host::shell_ok);
+    ASSERT_EQ(stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, network);
+}
+
+// A link or a second name planted as a semaphore's file is never used.
+TEST_F(semaphore_test, planted_links_are_not_semaphores) {
+    std::uint32_t h = 0;
+    ASSERT_EQ(host::semaphore_open("MADE", 1, h), host::shell_ok);
+    ASSERT_EQ(host::semaphore_close(h), host::shell_ok);
+    const std::string victim = net.at("sys/VICTIM.DAT");
+    write_host_file(victim, "victim");
+    fs::create_symlink(victim, semaphore_file(folder(), "LINKED"));
+    fs::create_hard_link(victim, semaphore_file(folder(), "SECOND"));
+    for (const char* name : {"LINKED", "SECOND"}) {
+        EXPECT_EQ(host::semaphore_open(name, 1, h), host::shell_invalid) << name;
+    }
+    EXPECT_EQ(read_host_file(victim), "victim");
 }
 
 }  // namespace

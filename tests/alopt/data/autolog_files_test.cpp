@@ -70,6 +70,8 @@ TEST(autolog_paths, ClassFilePathsAndRefusals) {
         {"D", "CLASSNAM", 0, "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.ITM",
          "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.USE"},
         {"D", "CLASSNAME", autolog_class_name_too_long, "", ""},
+        {"D", "AR\r\nT", autolog_class_name_too_long, "", ""},
+        {"D", "A\tB", autolog_class_name_too_long, "", ""},
         {d28, "A", 0, "\\CLASSES\\" + d28 + "\\A\\A.ITM", "\\CLASSES\\" + d28 + "\\A\\A.USE"},
         {d28 + "D", "A", autolog_roster_path_too_long, "", ""},
     };
@@ -164,6 +166,39 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     EXPECT_EQ(entries, 1);
 }
 
+// A file is a roster only when each whole record ends in CR LF at offset
+// 68; the bytes after the last whole record are kept as they are.
+TEST_F(autolog_fixture, RecordsWithoutTheirLineEndAreNoRoster) {
+    const std::string good = roster_record_line("A", "S1", "001");
+    std::string torn = roster_record_line("B", "S2", "002");
+    torn[68] = ' ';
+    struct junk_case {
+        const char* name;
+        std::string contents;
+        autolog_result first_read;
+        autolog_result whole;
+    };
+    const junk_case cases[] = {
+        {"700 bytes of junk", std::string(700, 'j'), autolog_not_a_roster, autolog_not_a_roster},
+        {"records one byte off", " " + good + good, autolog_not_a_roster, autolog_not_a_roster},
+        {"second record torn", good + torn, autolog_ok, autolog_not_a_roster},
+        {"roster and a tail", good + good + "tail!", autolog_ok, autolog_ok},
+        {"LF CR", good.substr(0, 68) + "\n\r", autolog_not_a_roster, autolog_not_a_roster},
+    };
+    const std::string host_path = net.at("sys/CLASSES/G3/ART/ART.USE");
+    for (const auto& c : cases) {
+        write_host_file(host_path, c.contents);
+        roster_reader first;
+        ASSERT_EQ(first.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), autolog_ok) << c.name;
+        std::array<char, roster_record_size> record{};
+        EXPECT_EQ(first.read(record), c.first_read) << c.name;
+        roster_reader whole;
+        ASSERT_EQ(whole.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), autolog_ok) << c.name;
+        std::vector<char> bytes;
+        EXPECT_EQ(whole.read_all(bytes), c.whole) << c.name;
+    }
+}
+
 // A roster reached through a link inside the volume: the file it leads to
 // takes the new contents and the link stays a link.
 TEST_F(autolog_fixture, RosterBehindALinkIsReplacedWhereItLies) {
@@ -248,6 +283,11 @@ TEST(autolog_request, TemplateLayout) {
         {"TENCHARSID", "EIGHTCHR", 0},
         {"ELEVENCHARS", "ART", autolog_teacher_id_too_long},
         {"T", "NINECHARS", autolog_class_name_too_long},
+        // CR LF inside a field would end the request record early.
+        {"TE\r\nCH", "ART", autolog_teacher_id_too_long},
+        {"TEACH\x7f", "ART", autolog_teacher_id_too_long},
+        {"T", "A\r\nRT", autolog_class_name_too_long},
+        {"T", "A\x1bRT", autolog_class_name_too_long},
     };
     for (const auto& c : cases) {
         std::array<char, request_slot_size> before{};
@@ -297,6 +337,46 @@ TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
     ASSERT_EQ(file.read_slots(again), autolog_ok);
     EXPECT_EQ(std::string(again.begin(), again.end()), written);
     EXPECT_EQ(file.close(), autolog_ok);
+}
+
+// The request folder is written by every teacher: "autolog" made a link to
+// a roster made "Login Class Automatically" overwrite that roster. A link
+// (to a file there or not yet there) or a second name is refused now and
+// nothing is written through it.
+TEST_F(autolog_fixture, PlantedRequestFileIsRefused) {
+    const std::string roster = net.at("sys/CLASSES/G3/ART/ART.USE");
+    const std::string request = net.at("sys/LOGIN/AUTOLOG/autolog");
+    const std::string path = request_file_path("SYS:\\LOGIN\\AUTOLOG");
+    struct planted_case {
+        const char* name;
+        void (*plant)(const std::string& victim, const std::string& request);
+    };
+    const planted_case cases[] = {
+        {"link to a roster",
+         [](const std::string&, const std::string& at) {
+             std::filesystem::create_symlink("../../CLASSES/G3/ART/ART.USE", at);
+         }},
+        {"link to a file not there yet",
+         [](const std::string&, const std::string& at) {
+             std::filesystem::create_symlink("../../CLASSES/G3/ART/NEW.USE", at);
+         }},
+        {"second name of a roster",
+         [](const std::string& victim, const std::string& at) {
+             std::filesystem::create_hard_link(victim, at);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_host_file(roster, "the roster");
+        std::filesystem::create_directories(net.at("sys/LOGIN/AUTOLOG"));
+        std::filesystem::remove(request);
+        c.plant(roster, request);
+        request_file file;
+        EXPECT_EQ(file.open(path), host::dos_access_denied);
+        EXPECT_FALSE(file.is_open());
+        EXPECT_EQ(read_host_file(roster), "the roster");
+        EXPECT_FALSE(host_file_exists(net.at("sys/CLASSES/G3/ART/NEW.USE")));
+    }
 }
 
 // Every spelling of the request file takes one semaphore: drive letter or
