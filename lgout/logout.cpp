@@ -18,7 +18,11 @@ constexpr std::size_t record_size = 16;
 
 void clear_logged_record() {
     int handle = 0;
-    if (host::open_file(logged_file, host::open_access::read_write, handle) != 0) return;
+    // Every workstation writes this folder: a link planted as the state file
+    // would lead the zeros into another user's file.
+    if (host::open_file(logged_file, host::open_access::read_write, handle, host::open_mode::binary,
+                        host::last_name::no_link) != 0)
+        return;
     // Connection 0 is no valid record: the 16-bit arithmetic would address
     // byte 65520, which belongs to no workstation.
     const int connection = sys::connection_number();

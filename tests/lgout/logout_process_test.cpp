@@ -63,6 +63,16 @@ TEST(Logout, MissingStateFileIsNotCreated) {
     EXPECT_FALSE(host_file_exists(net.at(logged)));
 }
 
+TEST(Logout, PlantedLinkAsStateFileIsNotWritten) {
+    temp_network net;
+    const std::string victim = net.at("sys/LOGIN/AUTOLOG/ROSTER.DAT");
+    write_host_file(victim, records(5, '\xAA'));
+    ASSERT_EQ(symlink(victim.c_str(), net.at(logged).c_str()), 0);
+    run_result r = run_program_capture(ZEP_BIN_ZEPLGOUT, {"LOGOUT"}, net);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_host_file(victim), records(5, '\xAA'));
+}
+
 TEST(Logout, MalformedConfigurationIsAFatalMessage) {
     temp_network net;
     write_host_file(net.config_path, "[workstation]\nconnection = \n");
