@@ -178,7 +178,7 @@ struct assignment_list {
         pane.items = list_items.data();
         pane.title = "\xC4\xC4\xC4\xC4Student\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Station number";
         ui::set_standard_legends(pane);
-        pane.exit_keys = "\x1B";
+        pane.exit_keys = {ui::key::esc};
         window.title_1 = "Art Class";
         window.title_2 = "Assign Workstations";
         window.legend =
@@ -195,8 +195,9 @@ void bm_page_down_cpu(benchmark::State& state) {
         ui::start_timer();
         assignment_list list;
         for (int i = 0; i < moves; ++i)
-            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, ui::key::page_down);
-        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, ui::key::esc);
+            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10,
+                                bios_word(ui::key::page_down));
+        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(ui::key::esc));
         state.ResumeTiming();
         benchmark::DoNotOptimize(ui::pick_list(list.window, nullptr));
     }
@@ -212,8 +213,8 @@ void bm_page_down_terminal_bytes(benchmark::State& state) {
         setenv("COLUMNS", "80", 1);
         std::FILE* out = std::tmpfile();
         std::FILE* in = std::fopen("/dev/null", "r");
-        std::deque<std::uint16_t> keys(count, ui::key::page_down);
-        keys.push_back(ui::key::esc);
+        std::deque<std::uint16_t> keys(count, ui::bios_word(ui::key::page_down));
+        keys.push_back(ui::bios_word(ui::key::esc));
         auto backend = std::make_unique<bench::scripted_terminal>(out, in, keys);
         bench::scripted_terminal* terminal = backend.get();
         host::install_pc_backend(std::move(backend));

@@ -132,9 +132,10 @@ void edit_line(std::size_t index) {
 
     ui::form_field* first = &line;
     int current = 1;
-    const std::uint16_t key = ui::run_form(first, current, "\x1B", "\x44", "[]\x11\x10", '$',
-                                           "No Help Available", work_area);
-    if (key != ui::key::f10) return;
+    const ui::key pressed =
+        ui::run_form(first, current, {ui::key::esc, ui::key::f10}, {'[', ']', '\x11', '\x10'},
+                     {'$', "No Help Available", work_area});
+    if (pressed != ui::key::f10) return;
     std::string changed = text.data();
     const ui::form_field* choice = first->next;
     if (choice == &fields[2]) {
@@ -170,7 +171,7 @@ int pick(int argc, char** argv, char**) {
     pane.marks = marks.data();
     pane.title = "\xC4\xC4\xC4\xC4Line";
     ui::set_standard_legends(pane);
-    pane.exit_keys = "\x1B\r";
+    pane.exit_keys = {ui::key::esc, ui::key::enter};
     ui::list_window window;
     window.title_1 = title.c_str();
     window.legend = "[F1]=Help  [Enter]=Edit  [Ins]/[Del]=Mark  [Esc]=Exit";

@@ -25,9 +25,9 @@ int usage() {
     return 2;
 }
 
-void show_key_code(std::uint16_t code) {
+void show_key_code(ui::key pressed) {
     char text[32];
-    std::snprintf(text, sizeof text, "Key code: %04Xh ", code);
+    std::snprintf(text, sizeof text, "Key code: %04Xh ", ui::code_of(pressed));
     ui::set_cursor(25, 1);
     ui::put_string(text);
 }
@@ -64,9 +64,9 @@ int view(int argc, char** argv, char**) {
     } else {
         ui::show_message(text.data(), static_cast<int>(length), escape, kind, work_area);
     }
-    for (std::uint16_t key; (key = ui::get_key()) != ui::key::esc;) {
+    for (ui::key pressed; (pressed = ui::get_key()) != ui::key::esc;) {
         if (key_codes) {
-            show_key_code(key);
+            show_key_code(pressed);
         } else {
             ui::error_beep();
         }

@@ -205,37 +205,38 @@ struct editor {
         ++c();
     }
 
-    void act_entry(form_key key) {
-        if (!key.extended) {
-            if (key.code == '\b') {
+    void act_entry(key pressed) {
+        if (is_character(pressed)) {
+            const std::uint8_t ch = character_of(pressed);
+            if (pressed == key::backspace) {
                 delete_before();
-            } else if (is_refused(key.code)) {
+            } else if (is_refused(ch)) {
                 error_beep();
             } else {
-                type(key.code);
+                type(ch);
             }
             return;
         }
-        switch (key.code) {
-            case scan::left:
+        switch (pressed) {
+            case key::left:
                 cursor_left();
                 break;
-            case scan::right:
+            case key::right:
                 cursor_right();
                 break;
-            case scan::home:
+            case key::home:
                 to_start();
                 break;
-            case scan::end:
+            case key::end:
                 to_end();
                 break;
-            case scan::ins:
+            case key::ins:
                 toggle_insert();
                 break;
-            case scan::del:
+            case key::del:
                 delete_here();
                 break;
-            case scan::f1:
+            case key::f1:
                 help();
                 break;
             default:
@@ -244,11 +245,11 @@ struct editor {
         }
     }
 
-    void act_choice(form_key key) {
-        if (key.extended && (key.code == scan::left || key.code == scan::right)) {
-            turn_choice(field, key.code == scan::right);
+    void act_choice(key pressed) {
+        if (pressed == key::left || pressed == key::right) {
+            turn_choice(field, pressed == key::right);
             hide_cursor();
-        } else if (key.extended && key.code == scan::f1) {
+        } else if (pressed == key::f1) {
             help();
             hide_cursor();
         } else {
@@ -257,15 +258,11 @@ struct editor {
     }
 
     void help() {
-        show_field_help(field->help_file, form_run.help_escape, form_run.no_help_text,
-                        form_run.work_area);
+        show_field_help(field->help_file, form_run.options.help_escape,
+                        form_run.options.no_help_text, form_run.options.work_area);
         place();
     }
 };
-
-bool in_set(const char* set, std::uint8_t code) {
-    return set && code != 0 && std::strchr(set, code) != nullptr;
-}
 
 std::string_view before_mark(const char* allowed) {
     if (!allowed) return {};
@@ -281,7 +278,7 @@ std::string_view after_mark(const char* allowed) {
 
 }  // namespace
 
-form_key edit_field_keys(form_field*& field, field_state& state) {
+key edit_field_keys(form_field*& field, field_state& state) {
     // A box wider than the text's capacity would let the cursor run past the buffer.
     const int width = field->width < field->capacity ? field->width : field->capacity;
     const int capacity = field->capacity;
@@ -293,32 +290,33 @@ form_key edit_field_keys(form_field*& field, field_state& state) {
     if (choice) hide_cursor();
     ed.place();
 
-    form_key key;
+    key pressed = key::none;
     for (;;) {
-        key = split_key(get_key());
+        pressed = get_key();
+        const bool moves_on = form_run.exit_keys.contains(pressed) || pressed == key::tab ||
+                              pressed == key::enter || pressed == key::shift_tab ||
+                              pressed == key::up || pressed == key::down;
+        // A refused character never ends the field, not even when it is an exit key.
         const bool ends =
-            key.extended ? in_set(form_run.exit_scans, key.code) || key.code == scan::shift_tab ||
-                               key.code == scan::up || key.code == scan::down
-                         : !ed.is_refused(key.code) && (in_set(form_run.exit_chars, key.code) ||
-                                                        key.code == '\t' || key.code == '\r');
+            moves_on && !(is_character(pressed) && ed.is_refused(character_of(pressed)));
         if (ends) break;
         if (choice) {
-            ed.act_choice(key);
+            ed.act_choice(pressed);
         } else {
-            ed.act_entry(key);
+            ed.act_entry(pressed);
         }
     }
     field = ed.field;
     if (choice) set_cursor_shape(shape >> 8, shape & 0xFF);
-    return key;
+    return pressed;
 }
 
-form_key edit_field(form_field*& field, field_state& state, std::uint8_t restore_attribute) {
-    const form_key key = edit_field_keys(field, state);
+key edit_field(form_field*& field, field_state& state, std::uint8_t restore_attribute) {
+    const key pressed = edit_field_keys(field, state);
     set_cursor(field->row, field->column);
     current_attribute = restore_attribute;
     show_field(*field);
-    return key;
+    return pressed;
 }
 
 }  // namespace ui

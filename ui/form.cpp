@@ -16,19 +16,6 @@ void set_shape(int shape) {
     set_cursor_shape(shape >> 8, shape & 0xFF);
 }
 
-bool in_set(const char* set, std::uint8_t code) {
-    return set && code != 0 && std::strchr(set, code) != nullptr;
-}
-
-bool is_exit(form_key key) {
-    return key.extended ? in_set(form_run.exit_scans, key.code)
-                        : in_set(form_run.exit_chars, key.code);
-}
-
-std::uint16_t key_value(form_key key) {
-    return key.extended ? static_cast<std::uint16_t>(key.code << 8) : key.code;
-}
-
 // Every byte after the text up to and including byte M becomes NUL.
 void pad_text(form_field& field) {
     const std::size_t m = field.capacity;
@@ -40,27 +27,18 @@ void pad_text(form_field& field) {
 struct borrowed_for_the_run {
     ~borrowed_for_the_run() {
         form_run.first = nullptr;
-        form_run.exit_chars = nullptr;
-        form_run.exit_scans = nullptr;
-        form_run.no_help_text = nullptr;
-        form_run.work_area = {};
+        form_run.options = {};
     }
 };
 
 }  // namespace
 
-std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
-                       const char* exit_scans, const char* markers, char help_escape,
-                       const char* no_help_text, message_work_area work_area) {
+key run_form(form_field*& first, int& current, const key_set& exit_keys,
+             const field_markers& markers, const form_options& options) {
     form_run = form_run_state{};
-    form_run.help_escape = help_escape;
-    for (std::size_t i = 0; markers && i < form_run.markers.size() && markers[i]; ++i) {
-        form_run.markers[i] = markers[i];
-    }
-    form_run.no_help_text = no_help_text;
-    form_run.work_area = work_area;
-    form_run.exit_chars = exit_chars;
-    form_run.exit_scans = exit_scans;
+    form_run.markers = markers;
+    form_run.options = options;
+    form_run.exit_keys = exit_keys;
     form_run.first = &first;
     const borrowed_for_the_run borrowed;
     form_run.start_shape = get_cursor_shape();
@@ -86,24 +64,23 @@ std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
 
     if (current == 0 || count == 0) {
         hide_cursor();
-        const std::uint16_t key = get_key();
+        const key pressed = get_key();
         set_shape(form_run.start_shape);
         current_attribute = saved_attribute;
-        return key;
+        return pressed;
     }
     for (int i = 1; i < current; ++i) field = field->next;
 
-    form_key key;
+    key pressed = key::none;
     for (;;) {
         set_cursor(field->row, field->column);
         const auto own_colour = static_cast<std::uint8_t>(read_attribute());
         current_attribute = form_run.highlight;
         show_field(*field);
-        key = edit_field(field, form_run.fields[current - 1], own_colour);
-        if (is_exit(key)) break;
-        const bool back = key.extended && (key.code == scan::shift_tab || key.code == scan::up);
-        const bool ahead =
-            key.extended ? key.code == scan::down : key.code == '\t' || key.code == '\r';
+        pressed = edit_field(field, form_run.fields[current - 1], own_colour);
+        if (form_run.exit_keys.contains(pressed)) break;
+        const bool back = pressed == key::shift_tab || pressed == key::up;
+        const bool ahead = pressed == key::down || pressed == key::tab || pressed == key::enter;
         if (back) {
             if (field == first || !field->previous) {
                 field = form_run.last;
@@ -124,7 +101,7 @@ std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
     }
     set_shape(form_run.start_shape);
     current_attribute = saved_attribute;
-    return key_value(key);
+    return pressed;
 }
 
 }  // namespace ui

@@ -34,11 +34,6 @@ void show_one(const form_field& field) {
 
 }  // namespace
 
-form_key split_key(std::uint16_t code) {
-    if (code <= 256) return {static_cast<std::uint8_t>(code & 0xFF), false};
-    return {static_cast<std::uint8_t>(code >> 8), true};
-}
-
 void show_field(const form_field& field) {
     const int shape = get_cursor_shape();
     hide_cursor();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ui/key.h"
 #include "ui/message.h"
 
 namespace ui {
@@ -35,10 +36,15 @@ enum marker_index : int {
     more_right_marker = 3,  // right, the field can scroll further right
 };
 
-// A key as the form sees it: a character code, or a scan code when extended.
-struct form_key {
-    std::uint8_t code = 0;
-    bool extended = false;
+// The four marker characters, indexed by marker_index.
+using field_markers = std::array<char, 4>;
+constexpr field_markers blank_markers{' ', ' ', ' ', ' '};
+
+// What every form of a program shares; a program sets it up once.
+struct form_options {
+    char help_escape = '$';              // markup escape of the help files
+    const char* no_help_text = nullptr;  // shown when a field's help cannot be read
+    message_work_area work_area;         // the screen-save buffer of the help box
 };
 
 // Per field number: the editor's cursor index (from 1) and the text length.
@@ -49,12 +55,9 @@ struct field_state {
 
 // The module state of the one form run on the screen.
 struct form_run_state {
-    std::array<char, 4> markers{' ', ' ', ' ', ' '};
-    char help_escape = '$';
-    const char* no_help_text = nullptr;
-    message_work_area work_area;
-    const char* exit_chars = nullptr;
-    const char* exit_scans = nullptr;
+    field_markers markers = blank_markers;
+    form_options options;
+    key_set exit_keys;
     int field_count = 0;
     int start_shape = 0;
     std::uint8_t highlight = 0x0F;
@@ -74,7 +77,5 @@ void show_field(const form_field& field);
 // Puts the alternative on the left (`right` false) or right of `field` in its
 // place in the chain, makes it the current field and shows it.
 void turn_choice(form_field*& field, bool right);
-// Splits a key code as the form does: up to 256 a character, else a scan code.
-form_key split_key(std::uint16_t code);
 
 }  // namespace ui

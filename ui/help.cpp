@@ -28,7 +28,7 @@ void wait_for_esc() {
 }  // namespace
 
 void discard_keys() {
-    while (poll_key() != 0) {
+    while (poll_key() != key::none) {
     }
 }
 

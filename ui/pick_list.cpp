@@ -2,8 +2,6 @@
 // page and jump moves, marks and pane switching.
 #include "ui/pick_list.h"
 
-#include <cstring>
-
 #include "ui/help.h"
 #include "ui/pick_list_rows.h"
 #include "ui/pick_list_search.h"
@@ -14,15 +12,16 @@ namespace ui {
 namespace {
 
 // Navigation keys that empty the search prefix in highlight mode.
-constexpr char prefix_clearing_scans[] = {
-    scan::up,  scan::down,     scan::page_up, scan::page_down, scan::home, scan::ctrl_home,
-    scan::end, scan::ctrl_end, scan::ins,     scan::del,       0};
+constexpr key_set prefix_clearing_keys{key::up,   key::down,      key::page_up, key::page_down,
+                                       key::home, key::ctrl_home, key::end,     key::ctrl_end,
+                                       key::ins,  key::del};
 
 bool two_panes = false;
 
-bool in_set(const char* set, int code) {
-    if (!set || code <= 0 || code > 0xFF) return false;
-    return std::strchr(set, code) != nullptr;
+// A key word with a character byte is a character key here, whatever its
+// high byte holds.
+bool is_typed(key k) {
+    return character_of(k) != 0;
 }
 
 // ---- Moves ------------------------------------------------------------------
@@ -135,67 +134,62 @@ void toggle_mark(list_pane& pane, std::uint8_t value) {
 
 // ---- The key loop ---------------------------------------------------------------
 
-bool is_pane_switch(int key) {
-    return two_panes && (key == -scan::left || key == -scan::right);
+bool is_pane_switch(key pressed) {
+    return two_panes && (pressed == key::left || pressed == key::right);
 }
 
-// Internal key value: the character code, or the negated scan code.
-int read_list_key() {
-    const std::uint16_t code = get_key_keypad();
-    const int character = code & 0xFF;
-    return character != 0 ? character : -(code >> 8);
+// The key as the list reads it: a character key as its character alone.
+key read_list_key() {
+    const key pressed = get_key_keypad();
+    return is_typed(pressed) ? character_key(character_of(pressed)) : pressed;
 }
 
-bool is_exit_key(const list_pane& pane, int key) {
-    return key > 0 ? in_set(pane.exit_keys, key) : in_set(pane.exit_scans, -key);
-}
-
-void act_on_key(list_window& window, list_pane& pane, int key) {
-    if (key > 0) {
-        if (in_set(pane.refused_keys, key) || in_view_mode(pane) || key < 0x20 || key > 0xFE) {
+void act_on_key(list_window& window, list_pane& pane, key pressed) {
+    if (is_typed(pressed)) {
+        const std::uint8_t c = character_of(pressed);
+        if (pane.refused_keys.contains(pressed) || in_view_mode(pane) || c < 0x20 || c > 0xFE) {
             error_beep();
         } else {
-            type_ahead(pane, key);
+            type_ahead(pane, c);
         }
         return;
     }
-    const int scan = -key;
-    if (in_set(pane.refused_scans, scan)) {
+    if (pane.refused_keys.contains(pressed)) {
         error_beep();
         return;
     }
-    switch (scan) {
-        case scan::up:
+    switch (pressed) {
+        case key::up:
             line_move(pane, true);
             break;
-        case scan::down:
+        case key::down:
             line_move(pane, false);
             break;
-        case scan::page_up:
+        case key::page_up:
             page_move(pane, true);
             break;
-        case scan::page_down:
+        case key::page_down:
             page_move(pane, false);
             break;
-        case scan::home:
-        case scan::ctrl_home:
+        case key::home:
+        case key::ctrl_home:
             first_item(pane);
             break;
-        case scan::end:
-        case scan::ctrl_end:
+        case key::end:
+        case key::ctrl_end:
             last_item(pane);
             break;
-        case scan::f1:
+        case key::f1:
             show_list_help(window.help);
             break;
-        case scan::ins:
+        case key::ins:
             toggle_mark(pane, 1);
             break;
-        case scan::del:
+        case key::del:
             toggle_mark(pane, 2);
             break;
-        case scan::left:
-        case scan::right:
+        case key::left:
+        case key::right:
             if (!two_panes) error_beep();
             break;
         default:
@@ -212,24 +206,23 @@ void show_search_cursor(const list_pane& pane) {
     show_cursor();
 }
 
-// Runs the keys of one pane until an ending key; returns it (internal value).
-int run_pane_keys(list_window& window, list_pane& pane) {
+// Runs the keys of one pane until an ending key; returns it.
+key run_pane_keys(list_window& window, list_pane& pane) {
     for (;;) {
         use_pane_viewport(pane.number);
         draw_highlight_bar(pane);
         draw_border_legends(pane, false);
         show_search_cursor(pane);
-        const int key = read_list_key();
+        const key pressed = read_list_key();
         hide_cursor();
-        const bool exits = is_exit_key(pane, key);
-        if (!exits) act_on_key(window, pane, key);
-        if (!in_view_mode(pane) && key < 0 && in_set(prefix_clearing_scans, -key))
-            clear_search_prefix();
-        if (exits || (is_pane_switch(key) && !in_set(pane.refused_scans, -key))) {
+        const bool exits = pane.exit_keys.contains(pressed);
+        if (!exits) act_on_key(window, pane, pressed);
+        if (!in_view_mode(pane) && prefix_clearing_keys.contains(pressed)) clear_search_prefix();
+        if (exits || (is_pane_switch(pressed) && !pane.refused_keys.contains(pressed))) {
             use_pane_viewport(pane.number);
             remove_highlight_bar(pane);
-            pane.exit_key = static_cast<std::uint16_t>(key > 0 ? key : -key * 256);
-            return key;
+            pane.exit_key = pressed;
+            return pressed;
         }
     }
 }
@@ -293,9 +286,9 @@ int pick_list(list_window& window, item_loader item_source) {
         int number = 0;
         list_pane& pane = *pane_number(
             window, window.active_pane < laid_out ? window.active_pane : laid_out, number);
-        const int key = run_pane_keys(window, pane);
-        if (is_pane_switch(key) && !in_set(pane.exit_scans, -key)) {
-            const bool left = key == -scan::left;
+        const key pressed = run_pane_keys(window, pane);
+        if (is_pane_switch(pressed) && !pane.exit_keys.contains(pressed)) {
+            const bool left = pressed == key::left;
             if ((left && number == 1) || (!left && number == laid_out)) {
                 error_beep();
                 window.active_pane = static_cast<std::int16_t>(number);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "ui/key.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -24,12 +25,9 @@ struct list_pane {
     const char* position_text = nullptr;
     std::int16_t highlighted = 0;    // negative: view mode, no bar (in and out)
     std::int16_t first_visible = 0;  // item on the first row (in and out)
-    // Key sets: NUL-terminated byte strings; null counts as empty.
-    const char* exit_keys = nullptr;      // character codes ending the list
-    const char* exit_scans = nullptr;     // scan codes ending the list
-    const char* refused_keys = nullptr;   // character codes refused with a beep
-    const char* refused_scans = nullptr;  // scan codes refused with a beep
-    std::uint16_t exit_key = 0;           // out: character code, or scan code x 256
+    key_set exit_keys;               // keys ending the list
+    key_set refused_keys;            // keys refused with a beep
+    key exit_key = key::none;        // out: the key that ended the list
     list_pane* next = nullptr;
 };
 

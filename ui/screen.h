@@ -1,77 +1,14 @@
 #pragma once
 // Screen and keyboard primitives: BIOS screen services, the direct-video
-// writer with its viewport, keys as 16-bit key codes, BIOS clock ticks and
+// writer with its viewport, keys (ui/key.h), BIOS clock ticks and
 // speaker tones. Rows and columns are counted from 1 unless said otherwise.
 
 #include <cstdint>
 
 #include "host/pc_constants.h"
+#include "ui/key.h"
 
 namespace ui {
-
-// Scan codes of the keys the programs name, each written once. Key sets (the
-// exit and refused keys of lists and forms) are byte strings of these.
-namespace scan {
-constexpr char shift_tab = 0x0F;
-constexpr char f1 = 0x3B;
-constexpr char f2 = 0x3C;
-constexpr char f3 = 0x3D;
-constexpr char f4 = 0x3E;
-constexpr char f5 = 0x3F;
-constexpr char f6 = 0x40;
-constexpr char f7 = 0x41;
-constexpr char f8 = 0x42;
-constexpr char f9 = 0x43;
-constexpr char f10 = 0x44;
-constexpr char home = 0x47;
-constexpr char up = 0x48;
-constexpr char page_up = 0x49;
-constexpr char left = 0x4B;
-constexpr char right = 0x4D;
-constexpr char end = 0x4F;
-constexpr char down = 0x50;
-constexpr char page_down = 0x51;
-constexpr char ins = 0x52;
-constexpr char del = 0x53;
-constexpr char ctrl_end = 0x75;
-constexpr char ctrl_home = 0x77;
-}  // namespace scan
-
-// Key codes: a character key gives its character (1-255); a key without a
-// character gives its scan code x 256.
-namespace key {
-constexpr std::uint16_t of_scan(char scan_code) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(scan_code) << 8);
-}
-constexpr std::uint16_t backspace = 8;
-constexpr std::uint16_t tab = 9;
-constexpr std::uint16_t enter = 13;
-constexpr std::uint16_t esc = 27;
-constexpr std::uint16_t shift_tab = of_scan(scan::shift_tab);
-constexpr std::uint16_t f1 = of_scan(scan::f1);
-constexpr std::uint16_t f2 = of_scan(scan::f2);
-constexpr std::uint16_t f3 = of_scan(scan::f3);
-constexpr std::uint16_t f4 = of_scan(scan::f4);
-constexpr std::uint16_t f5 = of_scan(scan::f5);
-constexpr std::uint16_t f6 = of_scan(scan::f6);
-constexpr std::uint16_t f7 = of_scan(scan::f7);
-constexpr std::uint16_t f8 = of_scan(scan::f8);
-constexpr std::uint16_t f9 = of_scan(scan::f9);
-constexpr std::uint16_t f10 = of_scan(scan::f10);
-constexpr std::uint16_t home = of_scan(scan::home);
-constexpr std::uint16_t up = of_scan(scan::up);
-constexpr std::uint16_t page_up = of_scan(scan::page_up);
-constexpr std::uint16_t left = of_scan(scan::left);
-constexpr std::uint16_t right = of_scan(scan::right);
-constexpr std::uint16_t end = of_scan(scan::end);
-constexpr std::uint16_t down = of_scan(scan::down);
-constexpr std::uint16_t page_down = of_scan(scan::page_down);
-constexpr std::uint16_t ins = of_scan(scan::ins);
-constexpr std::uint16_t del = of_scan(scan::del);
-constexpr std::uint16_t ctrl_end = of_scan(scan::ctrl_end);
-constexpr std::uint16_t ctrl_home = of_scan(scan::ctrl_home);
-static_assert(f1 == 0x3B00 && f10 == 0x4400 && ctrl_home == 0x7700);
-}  // namespace key
 
 // BIOS clock ticks per day; the counter returns to 0 at midnight.
 constexpr std::uint32_t ticks_per_day = host::bios_ticks_per_day;
@@ -119,18 +56,18 @@ std::uint8_t peek_byte(const void* where);
 std::uint16_t peek_word(const void* where);
 
 // Keyboard.
-std::uint16_t get_key();
-std::uint16_t get_key_keypad();  // keypad digit and point keys give scan codes
-std::uint16_t poll_key();        // 0 when no key is waiting
-void detect_keyboard();          // start-up step
+key get_key();
+key get_key_keypad();    // keypad digit and point keys give scan codes
+key poll_key();          // key::none when no key is waiting
+void detect_keyboard();  // start-up step
 
 // Timing and sound.
 std::uint32_t read_ticks();
-void start_timer();                               // start-up step
-int delay_ticks(std::int16_t n);                  // 0
-std::uint16_t wait_key_or_ticks(std::int16_t n);  // key code, or 0 when the time ran out
-int sound_tone(int frequency, int duration);      // 0 sounded, 1 frequency out of range
-void speaker_off();                               // exit step
+void start_timer();                           // start-up step
+int delay_ticks(std::int16_t n);              // 0
+key wait_key_or_ticks(std::int16_t n);        // key::none when the time ran out
+int sound_tone(int frequency, int duration);  // 0 sounded, 1 frequency out of range
+void speaker_off();                           // exit step
 
 // Direct-video writer.
 void set_viewport(int left, int top, int right, int bottom);

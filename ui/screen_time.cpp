@@ -58,16 +58,16 @@ int delay_ticks(std::int16_t n) {
     return 0;
 }
 
-std::uint16_t wait_key_or_ticks(std::int16_t n) {
-    std::uint16_t key = 0;
+key wait_key_or_ticks(std::int16_t n) {
+    key pressed = key::none;
     for (;;) {
-        key = poll_key();
+        pressed = poll_key();
         const std::uint32_t left = ticks_left(n, read_ticks());
-        if (key || left == 0) break;
+        if (pressed != key::none || left == 0) break;
         host::bios_idle(left);
     }
     tick_reference = read_ticks();
-    return key;
+    return pressed;
 }
 
 int sound_tone(int frequency, int duration) {

@@ -25,9 +25,9 @@ constexpr int prompt_column = 18;
 constexpr int first_row = 11, how_many_row = 13, range_column = 55, range_width = 3;
 constexpr int item_first_row = 5, station_column = 28, station_width = 4;
 constexpr int save_pause_ticks = 18;
-constexpr char list_exit_keys[] = "\x1B";
-constexpr char list_exit_scans[] = "\x3C\x3D\x3E\x44";  // F2, F3, F4, F10
-constexpr char list_refused_scans[] = "\x52\x53";       // Ins, Del
+constexpr ui::key_set list_exit_keys{ui::key::esc, ui::key::f2, ui::key::f3, ui::key::f4,
+                                     ui::key::f10};
+constexpr ui::key_set list_refused_keys{ui::key::ins, ui::key::del};
 
 // The list's records keep the teacher's positions between rounds.
 ui::list_pane roster_pane;
@@ -66,8 +66,8 @@ range_answer run_range_form(station_range& range) {
     fields[1].help_file = help_file("ZEPALO3.HLP");
     ui::form_field* first = &fields[0];
     int current = 1;
-    const std::uint16_t key = ui::run_form(first, current, esc_only, f10_scan, entry_markers, '$',
-                                           text::no_help, program.work_area());
+    const ui::key pressed =
+        ui::run_form(first, current, entry_exit_keys, entry_markers, form_options());
     const int n = program.station_count;
     range.first = leading_number(program.first_station_text.data());
     range.last = range.first + leading_number(program.station_count_field.data()) - 1;
@@ -77,7 +77,7 @@ range_answer run_range_form(station_range& range) {
     } else if (range.last > n) {
         range.last = n;
     }
-    if (key == ui::key::esc) return range_answer::leave;
+    if (pressed == ui::key::esc) return range_answer::leave;
     return refused ? range_answer::again : range_answer::fit;
 }
 
@@ -90,8 +90,7 @@ void prepare_list(loaded_roster& roster) {
     roster_pane.title = text::roster_pane_title;
     ui::set_standard_legends(roster_pane);
     roster_pane.exit_keys = list_exit_keys;
-    roster_pane.exit_scans = list_exit_scans;
-    roster_pane.refused_scans = list_refused_scans;
+    roster_pane.refused_keys = list_refused_keys;
     roster_pane.next = nullptr;
     assign_window.help = &list_help;
     assign_window.pane_count = 1;
@@ -122,8 +121,8 @@ void edit_station(loaded_roster& roster) {
 
     ui::form_field* first = &field;
     int current = 1;
-    if (ui::run_form(first, current, esc_only, f10_scan, entry_markers, '$', text::no_help,
-                     program.work_area()) == ui::key::esc) {
+    if (ui::run_form(first, current, entry_exit_keys, entry_markers, form_options()) ==
+        ui::key::esc) {
         return;
     }
     const std::string_view typed(station_text.data(), roster_station_width);
@@ -160,7 +159,7 @@ void save_assignments(loaded_roster& roster) {
 void run_list(loaded_roster& roster) {
     prepare_list(roster);
     for (;;) {
-        roster_pane.exit_key = 0;
+        roster_pane.exit_key = ui::key::none;
         assign_window.title_1 = program.class_title.data();
         assign_window.title_2 = text::assign_title;
         assign_window.legend = text::assign_legend;

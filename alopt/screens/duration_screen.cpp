@@ -32,9 +32,9 @@ void set_time_duration() {
     int current = 1;
     for (;;) {
         const auto kept = program.duration_text;
-        const std::uint16_t key = ui::run_form(first, current, esc_only, f10_scan, entry_markers,
-                                               '$', text::no_help, program.work_area());
-        if (key == ui::key::esc) {
+        const ui::key pressed =
+            ui::run_form(first, current, entry_exit_keys, entry_markers, form_options());
+        if (pressed == ui::key::esc) {
             program.duration_text = kept;
             return;
         }

@@ -126,6 +126,10 @@ void show_status(std::string_view text) {
     ui::set_cursor(cursor >> 8, cursor & 0xFF);
 }
 
+ui::form_options form_options() {
+    return {'$', text::no_help, program.work_area()};
+}
+
 void show_box(std::string_view text, box_kind kind, bool markup) {
     ui::show_message(text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
                      static_cast<char>(kind), program.work_area());

@@ -5,14 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "ui/form_field.h"
+#include "ui/key.h"
+
 namespace alopt {
 
 // What a numeric field accepts: the ten digits and the blank.
 inline constexpr char digits[] = "0123456789 ";
 // The markers of entry fields: "[", "]", and the arrows of hidden text.
-inline constexpr char entry_markers[] = "[]\x11\x10";
-inline constexpr char esc_only[] = "\x1B";
-inline constexpr char f10_scan[] = "\x44";
+inline constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
+// The keys ending every entry form.
+inline constexpr ui::key_set entry_exit_keys{ui::key::esc, ui::key::f10};
+
+// The help escape, missing-help text and work area of every form.
+[[nodiscard]] ui::form_options form_options();
 
 // Clears the screen and draws the frame with `screen_title` under the class
 // title, in white on blue; leaves light grey on blue.

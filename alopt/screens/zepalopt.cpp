@@ -22,8 +22,8 @@ constexpr int monochrome_mode = 7;
 constexpr int colour_text_mode = 3;
 constexpr int title_failure_ticks = 91;
 constexpr int menu_column = 28, menu_width = 26;
-constexpr char menu_exit_chars[] = "\x1B\r";
-constexpr char menu_markers[] = "  \x11\x10";
+constexpr ui::key_set menu_exit_keys{ui::key::esc, ui::key::enter, ui::key::f10};
+constexpr ui::field_markers menu_markers{' ', ' ', '\x11', '\x10'};
 
 struct menu_option {
     const char* label;
@@ -65,11 +65,10 @@ bool run_options_menu() {
     for (;;) {
         draw_menu_frame();
         ui::form_field* first = &fields[0];
-        const std::uint16_t key =
-            ui::run_form(first, current_option, menu_exit_chars, f10_scan, menu_markers, '$',
-                         text::no_help, program.work_area());
-        if (key == ui::key::esc) return true;
-        if (key != ui::key::enter && key != ui::key::f10) continue;
+        const ui::key pressed =
+            ui::run_form(first, current_option, menu_exit_keys, menu_markers, form_options());
+        if (pressed == ui::key::esc) return true;
+        if (pressed != ui::key::enter && pressed != ui::key::f10) continue;
         if (current_option >= 1 && current_option <= static_cast<int>(menu_options.size())) {
             menu_options[static_cast<std::size_t>(current_option - 1)].action();
         } else {

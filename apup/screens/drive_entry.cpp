@@ -18,7 +18,7 @@ constexpr std::uint16_t field_column = 35;
 constexpr std::uint16_t field_width = 20;
 constexpr const char* path_characters =
     "!#$%&'()-.0123456789:@ABCDEFGHIJKLMNOPQRSTUVWXYZ\\_`abcdefghijklmnopqrstuvwxyz{}";
-constexpr const char* entry_markers = "[]\x11\x10";
+constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
 
 }  // namespace
 
@@ -43,10 +43,10 @@ bool enter_drive_path(std::string& path, const std::string& help_file) {
     field.help_file = help_file.c_str();
     ui::form_field* first = &field;
     int current = 1;
-    const std::uint16_t key = ui::run_form(first, current, "\x1B", "\x44", entry_markers, '$',
-                                           text::no_help, prompts.work_area);
+    const ui::key pressed =
+        ui::run_form(first, current, {ui::key::esc, ui::key::f10}, entry_markers, form_options());
     show_status_line({});
-    if (key == esc_code) return false;
+    if (pressed == ui::key::esc) return false;
 
     switch (check_drive_path(entry.data(), path)) {
         case drive_path_check::ok:

@@ -128,7 +128,7 @@ void clean_up(utility_run& run) {
 int stop_for_special(utility_run& run, const std::string& directory,
                      std::string_view directory_file) {
     static_cast<void>(  // Esc is the only answer
-        ask(std::string(text::special_reinstallation) + text::error_legend, "\x1B"));
+        ask(std::string(text::special_reinstallation) + text::error_legend, {ui::key::esc}));
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
     std::string host_directory;

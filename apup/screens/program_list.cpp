@@ -57,9 +57,8 @@ void run_program_list(const list_context& context, const catalogue& entries, con
         pane.items = items.data();
         pane.marks = marks.data();
         pane.title = text::list_title;
-        pane.exit_keys = "\x1B";
-        pane.exit_scans = any ? "\x44" : "";
-        pane.refused_scans = "RS";
+        pane.exit_keys = any ? ui::key_set{ui::key::esc, ui::key::f10} : ui::key_set{ui::key::esc};
+        pane.refused_keys = {ui::key::ins, ui::key::del};
         static_cast<void>(ui::pick_list(window, nullptr));  // Ins and Del are refused: no marks
         if (pane.exit_key != ui::key::f10) return;
         const std::size_t chosen = static_cast<std::size_t>(pane.highlighted);

@@ -22,7 +22,6 @@ constexpr std::uint16_t menu_column = 29;
 constexpr std::uint16_t first_row = 11;
 constexpr std::uint16_t second_row = 13;
 constexpr char menu_bullet = '\xFA';
-constexpr const char* blank_markers = "    ";
 
 struct program_type {
     const char* catalogue;
@@ -89,10 +88,10 @@ void run_program_menu(const list_context& context, update_outcome& outcome) {
     for (;;) {
         draw_background(text::program_title, text::menu_title, "", text::menu_legend);
         type_menu menu(context.files.menu_help);
-        const std::uint16_t key =
-            ui::run_form(menu.first, chosen_item, "\x1B\r", "\x44", blank_markers, '$',
-                         text::no_help, prompts.work_area);
-        if (key == ui::key::esc) return;
+        const ui::key pressed =
+            ui::run_form(menu.first, chosen_item, {ui::key::esc, ui::key::enter, ui::key::f10},
+                         ui::blank_markers, form_options());
+        if (pressed == ui::key::esc) return;
         const std::size_t item = chosen_item == 2 ? 1 : 0;
         show_programs(context, program_types[item], outcome);
         if (outcome.special_reinstallation) return;

@@ -16,7 +16,6 @@ constexpr int refusal_tone_ticks = 2;
 constexpr int status_row = 24;
 constexpr int status_column = 2;
 constexpr std::size_t status_width = 78;
-constexpr std::uint16_t scan_code_limit = 256;
 
 void show_box(std::string_view text, char kind) {
     const std::string whole(text);
@@ -26,15 +25,21 @@ void show_box(std::string_view text, char kind) {
 
 }  // namespace
 
-std::uint8_t read_key_code() {
-    const std::uint16_t key = ui::get_key();
-    return static_cast<std::uint8_t>(key > scan_code_limit ? key >> 8 : key & 0xFF);
+ui::form_options form_options() {
+    return {'$', text::no_help, prompts.work_area};
 }
 
-std::uint8_t wait_key_in_set(std::string_view keys) {
+// The one byte a key is compared by in wait_key_in_set.
+std::uint8_t folded_byte(ui::key k) {
+    return ui::is_character(k) ? ui::character_of(k) : ui::scan_of(k);
+}
+
+ui::key wait_key_in_set(const ui::key_set& keys) {
     for (;;) {
-        const std::uint8_t code = read_key_code();
-        if (code != 0 && keys.find(static_cast<char>(code)) != keys.npos) return code;
+        const std::uint8_t pressed = folded_byte(ui::get_key());
+        for (const ui::key k : keys) {
+            if (pressed != 0 && folded_byte(k) == pressed) return k;
+        }
         static_cast<void>(  // a tone out of range is simply not heard
             ui::sound_tone(refusal_tone_hz, refusal_tone_ticks));
     }
@@ -56,21 +61,21 @@ void please_wait() {
 void show_error(std::string_view text) {
     close_message();
     show_box(std::string(text) + text::error_legend, 'E');
-    static_cast<void>(wait_key_in_set("\x1B"));  // Esc is the only answer
+    static_cast<void>(wait_key_in_set({ui::key::esc}));  // Esc is the only answer
     close_message();
 }
 
-std::uint8_t ask(std::string_view text, std::string_view keys) {
+ui::key ask(std::string_view text, const ui::key_set& keys) {
     close_message();
     show_box(text, 'W');
-    const std::uint8_t key = wait_key_in_set(keys);
+    const ui::key key = wait_key_in_set(keys);
     close_message();
     return key;
 }
 
-std::uint8_t continue_prompt(std::string_view text) {
+ui::key continue_prompt(std::string_view text) {
     show_box(std::string(text) + text::continue_legend, 'N');
-    const std::uint8_t key = wait_key_in_set("\x1B\x44");
+    const ui::key key = wait_key_in_set({ui::key::esc, ui::key::f10});
     close_message();
     return key;
 }

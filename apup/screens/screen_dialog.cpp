@@ -58,7 +58,7 @@ void screen_dialog::show_pass(update_pass pass, std::string_view program_title) 
 }
 
 prompt_answer screen_dialog::ask_to_continue(update_prompt prompt, char drive, int diskette) {
-    return continue_prompt(prompt_text(prompt, drive, diskette)) == esc_code
+    return continue_prompt(prompt_text(prompt, drive, diskette)) == ui::key::esc
                ? prompt_answer::exit
                : prompt_answer::proceed;
 }
@@ -69,9 +69,10 @@ bool screen_dialog::enter_drive_path(std::string& path) {
 
 bool screen_dialog::more_diskettes() {
     show_notice(std::string(text::more_diskettes) + text::yes_no_legend);
-    const std::uint8_t key = wait_key_in_set("YyNn");
+    const ui::key answer = wait_key_in_set({ui::character_key('Y'), ui::character_key('y'),
+                                            ui::character_key('N'), ui::character_key('n')});
     close_message();
-    return key == 'Y' || key == 'y';
+    return answer == ui::character_key('Y') || answer == ui::character_key('y');
 }
 
 void screen_dialog::show_error(update_error error, std::string_view name) {

@@ -96,15 +96,15 @@ void zepalopt_run::TearDown() {
     std::filesystem::current_path(old_cwd);
 }
 
-void zepalopt_run::keys(const std::vector<std::uint16_t>& codes) {
-    for (const std::uint16_t code : codes) {
+void zepalopt_run::keys(const std::vector<scripted_key>& codes) {
+    for (const scripted_key code : codes) {
         next_key_at += key_spacing;
-        host::script_key_at(next_key_at, code);
+        host::script_key_at(next_key_at, code.word);
     }
 }
 
 void zepalopt_run::type(const std::string& text) {
-    for (const char c : text) keys({static_cast<std::uint16_t>(static_cast<unsigned char>(c))});
+    for (const char c : text) keys({c});
 }
 
 int zepalopt_run::run(std::vector<std::string> environment) {

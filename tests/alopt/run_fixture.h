@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/roster_record.h"
+#include "kit/scripted_key.h"
 #include "kit/temp_network.h"
 
 namespace alopt_test {
@@ -29,7 +30,7 @@ class zepalopt_run : public ::testing::Test {
     void TearDown() override;
 
     // Keys: characters as typed, and the ui::key codes of the other keys.
-    void keys(const std::vector<std::uint16_t>& codes);
+    void keys(const std::vector<scripted_key>& codes);
     void type(const std::string& text);
     // Runs the program with `environment` ("NAME=value"); returns its result.
     int run(std::vector<std::string> environment = {"D=G3", "C=ART", "ID=TEACH01"});

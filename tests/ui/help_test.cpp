@@ -143,7 +143,7 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     list_pane pane;
     pane.count = 2;
     pane.items = items;
-    pane.exit_keys = "\x1B";
+    pane.exit_keys = {key::esc};
     list_window window;
     window.help = &help;
     window.first_pane = &pane;
@@ -177,7 +177,8 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     int current = 1;
     screen_watch watch;
     script_keys({key::f1, key::esc, key::esc});
-    EXPECT_EQ(run_form(first, current, "\x1B", "", "[]\x11\x10", '$', "No Help Available", work),
+    EXPECT_EQ(run_form(first, current, {key::esc}, field_markers{'[', ']', '\x11', '\x10'},
+                       {'$', "No Help Available", work}),
               key::esc);
     EXPECT_GE(frame_showing(watch, "Available"), 0);
     EXPECT_EQ(std::string(text), "12");

@@ -103,7 +103,7 @@ TEST_F(message_markup, diagnostics) {
         show(c.text, c.escape, 'E');
         EXPECT_EQ(machine->console, c.console) << c.name;
         int keys_left = 0;
-        while (poll_key() != 0) ++keys_left;
+        while (poll_key() != key::none) ++keys_left;
         EXPECT_EQ(keys_left, 1) << c.name << ": one key per diagnostic";
         std::vector<std::string> expected = c.shown;
         for (auto& line : expected) {

@@ -58,8 +58,7 @@ struct list_under_test {
         set_standard_legends(pane);
         pane.highlighted = static_cast<std::int16_t>(h);
         pane.first_visible = static_cast<std::int16_t>(t);
-        pane.exit_keys = "\x1B\r";
-        pane.exit_scans = "\x44";
+        pane.exit_keys = {key::esc, key::enter, key::f10};
         window.legend = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
         window.first_pane = &pane;
     }
@@ -69,20 +68,20 @@ struct key_case {
     const char* name;
     std::vector<std::string> labels;
     int h, t;  // start
-    std::vector<std::uint16_t> keys;
+    std::vector<scripted_key> keys;
     int want_h, want_t;
-    std::uint16_t want_exit;
+    key want_exit;
     int want_beeps;
     int want_result = 0;
     std::string want_marks = "";  // marks of the first items, as digits
-    const char* refused_scans = nullptr;
+    key_set refused_keys = {};
     bool with_marks = true;
 };
 
 class pick_list_test : public widget_test::machine_test {};
 
 TEST_F(pick_list_test, keys_move_search_and_mark) {
-    using namespace key;
+    using enum key;
     const auto n30 = numbered(30), n120 = numbered(120);
     // clang-format off
     const key_case cases[] = {
@@ -116,10 +115,10 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
         {"Ins twice unmarks", fruit, 0, 0, {ins, ins, esc}, 0, 0, esc, 0, 0, "000"},
         {"Del marks with 2, Ins turns it to 1", fruit, 0, 0, {del, down, del, ins, esc}, 1, 0, esc,
          0, 1, "21"},
-        {"Ins and Del refused", fruit, 0, 0, {ins, del, esc}, 0, 0, esc, 2, 0, "00", "RS"},
+        {"Ins and Del refused", fruit, 0, 0, {ins, del, esc}, 0, 0, esc, 2, 0, "00", {ins, del}},
         {"refused Ins still empties the prefix", fruit, 0, 0, {'c', ins, 'o', esc}, 3, 0, esc, 2, 0,
-         "0000", "RS"},
-        {"Ins without marks beeps", fruit, 0, 0, {ins, esc}, 0, 0, esc, 1, 0, "", nullptr, false},
+         "0000", {ins, del}},
+        {"Ins without marks beeps", fruit, 0, 0, {ins, esc}, 0, 0, esc, 1, 0, "", {}, false},
         {"one pane: Left and Right beep", fruit, 0, 0, {left, right, esc}, 0, 0, esc, 2},
         {"F1 without help beeps", fruit, 0, 0, {f1, esc}, 0, 0, esc, 1},
         {"other keys beep", fruit, 0, 0, {f2, 1, esc}, 0, 0, esc, 2},
@@ -143,7 +142,7 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
         SCOPED_TRACE(c.name);
         start(false);
         list_under_test list(c.labels, c.h, c.t, c.with_marks);
-        list.pane.refused_scans = c.refused_scans;
+        list.pane.refused_keys = c.refused_keys;
         script_keys(c.keys);
         const int result = pick_list(list.window, nullptr);
         EXPECT_EQ(list.pane.highlighted, c.want_h);
@@ -162,10 +161,10 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
 TEST_F(pick_list_test, a_beep_throws_away_the_keys_typed_ahead) {
     list_under_test list(numbered(30), 0, 0, true);
     const std::uint64_t at = host::test_machine_state().now + 50;
-    host::script_key_at(at, key::up);  // beeps: the list is at its first item
-    host::script_key_at(at, key::down);
-    host::script_key_at(at, key::down);
-    host::script_key_at(at + 100, key::esc);
+    host::script_key_at(at, bios_word(key::up));  // beeps: the list is at its first item
+    host::script_key_at(at, bios_word(key::down));
+    host::script_key_at(at, bios_word(key::down));
+    host::script_key_at(at + 100, bios_word(key::esc));
     pick_list(list.window, nullptr);
     EXPECT_EQ(error_beeps(), 1);
     EXPECT_EQ(list.pane.highlighted, 0);
@@ -268,7 +267,7 @@ TEST_F(pick_list_test, draw_only_reads_no_key) {
     list.window.active_pane = 0;
     set_viewport(1, 1, 80, 25);
     current_attribute = 0x1E;
-    host::script_key_at(host::test_machine_state().now + 1000, key::esc);
+    host::script_key_at(host::test_machine_state().now + 1000, bios_word(key::esc));
     EXPECT_EQ(pick_list(list.window, nullptr), 0);
     EXPECT_EQ(list.window.active_pane, 0);
     EXPECT_EQ(host::test_machine_state().script.size(), 1u);
@@ -283,11 +282,11 @@ TEST_F(pick_list_test, draw_only_reads_no_key) {
 }
 
 TEST_F(pick_list_test, two_panes_switch_with_left_and_right) {
-    using namespace key;
+    using enum key;
     struct pane_case {
         const char* name;
         int start_pane;
-        std::vector<std::uint16_t> keys;
+        std::vector<scripted_key> keys;
         int want_pane, want_beeps, want_first_h, want_second_h;
     };
     // clang-format off
@@ -324,7 +323,7 @@ TEST_F(pick_list_test, a_switch_key_listed_as_exit_ends_the_list) {
     list_under_test other(fruit, 0, 0, true);
     other.pane.number = 2;
     list.pane.next = &other.pane;
-    list.pane.exit_scans = "\x4D";
+    list.pane.exit_keys = {key::esc, key::enter, key::right};
     list.window.pane_count = 2;
     script_keys({key::right});
     pick_list(list.window, nullptr);

@@ -63,7 +63,7 @@ TEST_F(screen_time, target_passed_across_midnight_returns_at_once) {
             host::set_virtual_ticks(c.called_at, 1);
             const std::uint64_t called = machine->now;
             if (with_key_wait) {
-                EXPECT_EQ(wait_key_or_ticks(c.n), 0) << c.name;
+                EXPECT_EQ(wait_key_or_ticks(c.n), key::none) << c.name;
             } else {
                 delay_ticks(c.n);
             }
@@ -86,14 +86,14 @@ TEST_F(screen_time, wait_key_or_ticks) {
     struct wait_case {
         const char* name;
         std::int64_t key_after;  // -1: no key
-        std::uint16_t expected;
+        key expected;
         std::uint64_t ends_after;
     };
     const wait_case cases[] = {
         {"key within the time", 20, key::esc, 20},
         {"key at the last tick", 50, key::esc, 50},
-        {"no key", -1, 0, 50},
-        {"key too late", 60, 0, 50},
+        {"no key", -1, key::none, 50},
+        {"key too late", 60, key::none, 50},
     };
     for (const wait_case& c : cases) {
         machine = &fresh_screen();
