@@ -85,7 +85,7 @@ void draw_background(const char* title, const char* legend) {
     window.legend = legend;
     window.active_pane = 0;
     window.first_pane = &pane;
-    ui::pick_list(window, nullptr);
+    static_cast<void>(ui::draw_list(window));
 }
 
 void write_label(int row, const char* text) {

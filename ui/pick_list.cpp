@@ -3,8 +3,7 @@
 #include "ui/pick_list.h"
 
 #include "ui/help.h"
-#include "ui/pick_list_rows.h"
-#include "ui/pick_list_search.h"
+#include "ui/list_run.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -15,8 +14,6 @@ namespace {
 constexpr key_set prefix_clearing_keys{key::up,   key::down,      key::page_up, key::page_down,
                                        key::home, key::ctrl_home, key::end,     key::ctrl_end,
                                        key::ins,  key::del};
-
-bool two_panes = false;
 
 // A key word with a character byte is a character key here, whatever its
 // high byte holds.
@@ -31,7 +28,9 @@ void set_positions(list_pane& pane, int h, int t) {
     pane.first_visible = static_cast<std::int16_t>(t);
 }
 
-void line_move(list_pane& pane, bool up) {
+}  // namespace
+
+void list_run::line_move(list_pane& pane, bool up) {
     const int h = pane.highlighted, t = pane.first_visible, rows = visible_rows(pane);
     if (in_view_mode(pane)) {
         if (up ? t <= 0 : t + rows >= pane.count) {
@@ -66,7 +65,7 @@ void line_move(list_pane& pane, bool up) {
     }
 }
 
-void page_move(list_pane& pane, bool up) {
+void list_run::page_move(list_pane& pane, bool up) {
     const int rows = visible_rows(pane);
     int t = pane.first_visible;
     const bool view = in_view_mode(pane);
@@ -92,7 +91,7 @@ void page_move(list_pane& pane, bool up) {
     draw_pane_rows(pane);
 }
 
-void first_item(list_pane& pane) {
+void list_run::first_item(list_pane& pane) {
     const int h = pane.highlighted, t = pane.first_visible;
     if (h <= 0 && t == 0) {
         error_beep();
@@ -107,7 +106,7 @@ void first_item(list_pane& pane) {
     if (!in_view_mode(pane)) pane.highlighted = 0;
 }
 
-void last_item(list_pane& pane) {
+void list_run::last_item(list_pane& pane) {
     const int rows = visible_rows(pane), t = pane.first_visible;
     const bool view = in_view_mode(pane);
     if (pane.highlighted == pane.count - 1 || (view && t + rows >= pane.count)) {
@@ -123,6 +122,8 @@ void last_item(list_pane& pane) {
     if (!view) pane.highlighted = static_cast<std::int16_t>(pane.count - 1);
 }
 
+namespace {
+
 void toggle_mark(list_pane& pane, std::uint8_t value) {
     if (in_view_mode(pane) || !pane.marks) {
         error_beep();
@@ -134,17 +135,19 @@ void toggle_mark(list_pane& pane, std::uint8_t value) {
 
 // ---- The key loop ---------------------------------------------------------------
 
-bool is_pane_switch(key pressed) {
-    return two_panes && (pressed == key::left || pressed == key::right);
-}
-
 // The key as the list reads it: a character key as its character alone.
 key read_list_key() {
     const key pressed = get_key_keypad();
     return is_typed(pressed) ? character_key(character_of(pressed)) : pressed;
 }
 
-void act_on_key(list_window& window, list_pane& pane, key pressed) {
+}  // namespace
+
+bool list_run::is_pane_switch(key pressed) const {
+    return two_panes_ && (pressed == key::left || pressed == key::right);
+}
+
+void list_run::act_on_key(list_pane& pane, key pressed) {
     if (is_typed(pressed)) {
         const std::uint8_t c = character_of(pressed);
         if (pane.refused_keys.contains(pressed) || in_view_mode(pane) || c < 0x20 || c > 0xFE) {
@@ -180,7 +183,7 @@ void act_on_key(list_window& window, list_pane& pane, key pressed) {
             last_item(pane);
             break;
         case key::f1:
-            show_list_help(window.help);
+            show_list_help(window_.help);
             break;
         case key::ins:
             toggle_mark(pane, 1);
@@ -190,7 +193,7 @@ void act_on_key(list_window& window, list_pane& pane, key pressed) {
             break;
         case key::left:
         case key::right:
-            if (!two_panes) error_beep();
+            if (!two_panes_) error_beep();
             break;
         default:
             error_beep();
@@ -198,34 +201,36 @@ void act_on_key(list_window& window, list_pane& pane, key pressed) {
     }
 }
 
-void show_search_cursor(const list_pane& pane) {
+void list_run::show_search_cursor(const list_pane& pane) const {
     if (search_prefix_length() == 0) return;
-    const screen_rect& r = pane_rect[pane.number - 1];
+    const screen_rect& r = layout_.pane_rect[pane.number - 1];
     set_cursor(r.top + pane.highlighted - pane.first_visible,
                r.left + static_cast<int>(search_prefix_length()));
     show_cursor();
 }
 
 // Runs the keys of one pane until an ending key; returns it.
-key run_pane_keys(list_window& window, list_pane& pane) {
+key list_run::run_pane_keys(list_pane& pane) {
     for (;;) {
-        use_pane_viewport(pane.number);
+        use_pane_viewport(pane);
         draw_highlight_bar(pane);
         draw_border_legends(pane, false);
         show_search_cursor(pane);
         const key pressed = read_list_key();
         hide_cursor();
         const bool exits = pane.exit_keys.contains(pressed);
-        if (!exits) act_on_key(window, pane, pressed);
+        if (!exits) act_on_key(pane, pressed);
         if (!in_view_mode(pane) && prefix_clearing_keys.contains(pressed)) clear_search_prefix();
         if (exits || (is_pane_switch(pressed) && !pane.refused_keys.contains(pressed))) {
-            use_pane_viewport(pane.number);
+            use_pane_viewport(pane);
             remove_highlight_bar(pane);
             pane.exit_key = pressed;
             return pressed;
         }
     }
 }
+
+namespace {
 
 list_pane* pane_number(list_window& window, int number, int& found) {
     list_pane* pane = window.first_pane;
@@ -237,18 +242,20 @@ list_pane* pane_number(list_window& window, int number, int& found) {
     return pane;
 }
 
-void blank_legend_row(const list_window& window) {
+}  // namespace
+
+void list_run::blank_legend_row() const {
     const std::uint8_t saved = current_attribute;
-    current_attribute = list_colours[item_colour];
-    set_viewport(window.left, window.top, window.right, window.bottom);
-    viewport_goto(window.bottom - window.top, 2);
-    for (int i = 0; i < window.right - window.left - 1; ++i) viewport_put_char(' ');
+    current_attribute = layout_.colours[item_colour];
+    set_viewport(window_.left, window_.top, window_.right, window_.bottom);
+    viewport_goto(window_.bottom - window_.top, 2);
+    for (int i = 0; i < window_.right - window_.left - 1; ++i) viewport_put_char(' ');
     current_attribute = saved;
 }
 
-bool any_marked(const list_window& window) {
+bool list_run::any_marked() const {
     int number = 0;
-    for (const list_pane* pane = window.first_pane; pane && number < window.pane_count;
+    for (const list_pane* pane = window_.first_pane; pane && number < window_.pane_count;
          pane = pane->next, ++number) {
         if (!pane->marks) continue;
         for (int i = 0; i < pane->count; ++i) {
@@ -258,58 +265,95 @@ bool any_marked(const list_window& window) {
     return false;
 }
 
-}  // namespace
+list_run::list_run(list_window& window, item_loader loader)
+    : window_(window), loader_(loader), two_panes_(window.pane_count >= 2) {}
 
-int pick_list(list_window& window, item_loader item_source) {
-    discard_keys();
-    set_item_loader(item_source);
-    two_panes = window.pane_count >= 2;
-
-    const std::uint8_t saved_attribute = current_attribute;
-    const viewport_state saved_viewport = viewport;
-    const int saved_cursor = get_cursor();
-    const int saved_shape = get_cursor_shape();
-    hide_cursor();
-
-    draw_list_window(window);
-    int laid_out = 0;
-    for (list_pane* pane = window.first_pane; pane && laid_out < window.pane_count;
+void list_run::draw() {
+    layout_ = draw_list_window(window_);
+    laid_out_ = 0;
+    for (list_pane* pane = window_.first_pane; pane && laid_out_ < window_.pane_count;
          pane = pane->next) {
-        layout_pane(*pane, window.pane_count);
-        ++laid_out;
+        layout_pane(*pane, window_.pane_count);
+        ++laid_out_;
     }
     clear_search_prefix();
+}
 
-    const std::int16_t draw_only_value = window.active_pane;
-    std::int16_t ended_in = window.active_pane;
-    while (window.first_pane && laid_out > 0 && window.active_pane > 0) {
+void list_run::run_keys() {
+    std::int16_t ended_in = window_.active_pane;
+    while (window_.first_pane && laid_out_ > 0 && window_.active_pane > 0) {
         int number = 0;
         list_pane& pane = *pane_number(
-            window, window.active_pane < laid_out ? window.active_pane : laid_out, number);
-        const key pressed = run_pane_keys(window, pane);
+            window_, window_.active_pane < laid_out_ ? window_.active_pane : laid_out_, number);
+        const key pressed = run_pane_keys(pane);
         if (is_pane_switch(pressed) && !pane.exit_keys.contains(pressed)) {
             const bool left = pressed == key::left;
-            if ((left && number == 1) || (!left && number == laid_out)) {
+            if ((left && number == 1) || (!left && number == laid_out_)) {
                 error_beep();
-                window.active_pane = static_cast<std::int16_t>(number);
+                window_.active_pane = static_cast<std::int16_t>(number);
             } else {
-                window.active_pane = static_cast<std::int16_t>(left ? number - 1 : number + 1);
+                window_.active_pane = static_cast<std::int16_t>(left ? number - 1 : number + 1);
                 clear_search_prefix();
             }
             continue;
         }
         ended_in = static_cast<std::int16_t>(number);
-        window.active_pane = 0;
-        if (window.legend && window.legend[0] != '\0') blank_legend_row(window);
+        window_.active_pane = 0;
+        if (window_.legend && window_.legend[0] != '\0') blank_legend_row();
     }
-    window.active_pane = draw_only_value > 0 ? ended_in : draw_only_value;
+    window_.active_pane = ended_in;
+}
 
-    const int result = any_marked(window) ? 1 : 0;
-    set_cursor(saved_cursor >> 8, saved_cursor & 0xFF);
-    set_cursor_shape(saved_shape >> 8, saved_shape & 0xFF);
-    current_attribute = saved_attribute;
-    viewport = saved_viewport;
-    return result;
+namespace {
+
+// What a list leaves as it found it: the attribute, the viewport and the
+// cursor with its shape.
+class kept_screen_state {
+  public:
+    kept_screen_state()
+        : attribute_(current_attribute),
+          viewport_(viewport),
+          cursor_(get_cursor()),
+          shape_(get_cursor_shape()) {}
+    ~kept_screen_state() {
+        set_cursor(cursor_ >> 8, cursor_ & 0xFF);
+        set_cursor_shape(shape_ >> 8, shape_ & 0xFF);
+        current_attribute = attribute_;
+        viewport = viewport_;
+    }
+    kept_screen_state(const kept_screen_state&) = delete;
+    kept_screen_state& operator=(const kept_screen_state&) = delete;
+
+  private:
+    std::uint8_t attribute_;
+    viewport_state viewport_;
+    int cursor_;
+    int shape_;
+};
+
+}  // namespace
+
+int pick_list(list_window& window, item_loader loader) {
+    discard_keys();
+    list_run run(window, loader);
+    bool marked = false;
+    {
+        const kept_screen_state kept;
+        hide_cursor();
+        run.draw();
+        if (window.active_pane > 0) run.run_keys();
+        marked = run.any_marked();
+    }
+    return marked ? 1 : 0;
+}
+
+window_layout draw_list(list_window& window) {
+    discard_keys();
+    list_run run(window, nullptr);
+    const kept_screen_state kept;
+    hide_cursor();
+    run.draw();
+    return run.layout();
 }
 
 void set_standard_legends(list_pane& pane) {

@@ -41,21 +41,13 @@ using item_loader = void (*)(list_pane& pane, int first, int last);
 
 // Runs the list. Returns 1 when an item of any pane carries a mark, else 0.
 // On return each pane's positions describe the screen as left, active_pane
-// names the pane in which the list ended (unchanged when drawing only) and
-// that pane's exit_key holds the ending key. The list stays on the screen.
+// names the pane in which the list ended (unchanged when drawing only: 0 or
+// less) and that pane's exit_key holds the ending key. The list stays on the
+// screen.
 int pick_list(list_window& window, item_loader loader);
 
-// Places pane `pane.number` of `pane_count` inside the window, then brings
-// its positions into range and draws its frame and rows.
-void layout_pane(list_pane& pane, int pane_count);
-// The pane's frame with its title and the border legends of its state.
-void draw_pane_frame(const list_pane& pane);
-// Brings the pane's highlighted and first visible item into range of its
-// rows, and draws all its rows.
-void clamp_pane_positions(list_pane& pane);
-void draw_pane_rows(list_pane& pane);
-// The border legends of the pane's state; `fresh` when the border was just
-// drawn and shows none.
-void draw_border_legends(const list_pane& pane, bool fresh);
+// Draws the window and its panes as pick_list does, without reading a key,
+// whatever `active_pane` holds; returns where the parts went.
+[[nodiscard]] window_layout draw_list(list_window& window);
 
 }  // namespace ui

@@ -114,8 +114,7 @@ void edit_station(loaded_roster& roster) {
 
     assign_window.active_pane = -1;
     assign_window.legend = text::short_legend;
-    // Drawing only: no keys are read, so nothing is marked.
-    static_cast<void>(ui::pick_list(assign_window, nullptr));
+    static_cast<void>(ui::draw_list(assign_window));  // the field goes on the item's row
     assign_window.active_pane = 1;
     assign_window.legend = text::assign_legend;
 

@@ -35,23 +35,16 @@ constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP",  "ZEPALO2.H
 
 std::map<std::string, std::string> help_paths;
 
-ui::help_reference frame_help;
-ui::list_pane frame_pane;
-ui::list_window options_window;
-
+// The frame is an empty list window drawn without reading a key.
 void draw_frame(const char* screen_title) {
-    frame_help = {help_file("zepalop1.hlp"), '$', program.work_area()};
-    frame_pane = ui::list_pane{};
-    options_window = ui::list_window{};
+    ui::list_pane frame_pane;
+    ui::list_window options_window;
     options_window.title_1 = program.class_title.data();
     options_window.title_2 = screen_title;
     options_window.legend = text::short_legend;
-    options_window.help = &frame_help;
     options_window.active_pane = -1;
     options_window.first_pane = &frame_pane;
-    // Drawing only: no keys are read, so nothing is marked and the result
-    // says nothing.
-    static_cast<void>(ui::pick_list(options_window, nullptr));
+    static_cast<void>(ui::draw_list(options_window));  // nothing is placed on the frame
 }
 
 bool file_there(const std::string& dos_path) {

@@ -18,7 +18,7 @@ void draw_background(const char* title_1, const char* title_2, std::string pane_
     pane = ui::list_pane{};
     ui::set_standard_legends(pane);
     pane.title = main_list.pane_title.c_str();
-    static_cast<void>(ui::pick_list(window, nullptr));  // drawing only: no marks to report
+    static_cast<void>(ui::draw_list(window));  // nothing is placed on the frame
 }
 
 }  // namespace apup
