@@ -57,7 +57,7 @@ struct lazy_list {
         items.assign(item_count, nullptr);
         loaded = 0;
         pane.count = item_count;
-        pane.items = items.data();
+        pane.items = items;
         set_standard_legends(pane);
         pane.exit_keys = {key::esc};
         window.legend = "[F1]=Help  [F10]=Continue  [Esc]=Exit";

@@ -167,8 +167,8 @@ int pick(int argc, char** argv, char**) {
     const std::string title = std::string("Lines of ") + argv[1];
     ui::list_pane pane;
     pane.count = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), 32767));
-    pane.items = items.data();
-    pane.marks = marks.data();
+    pane.items = items;
+    pane.marks = marks;
     pane.title = "\xC4\xC4\xC4\xC4Line";
     ui::set_standard_legends(pane);
     pane.exit_keys = {ui::key::esc, ui::key::enter};

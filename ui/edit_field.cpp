@@ -17,6 +17,7 @@ constexpr unsigned char refusal_mark = 0xFF;
 // One editor call on one field: W, M, the text t[1..M], cursor index c,
 // extent n and cursor cell s (W + 1 is the cell of the right marker).
 struct editor {
+    form_run& run;
     form_field* field;
     field_state& state;
     int w, m;
@@ -49,7 +50,7 @@ struct editor {
     void marker(int column, marker_index which) const {
         if (column >= 1 && column <= 80) {
             set_cursor(field->row, column);
-            write_char_at_cursor(static_cast<unsigned char>(form_run.markers[which]));
+            write_char_at_cursor(static_cast<unsigned char>(run.markers[which]));
         }
         place();
     }
@@ -139,8 +140,8 @@ struct editor {
     }
 
     void toggle_insert() {
-        form_run.insert = !form_run.insert;
-        const int shape = form_run.insert ? form_run.insert_shape : form_run.overtype_shape;
+        run.insert = !run.insert;
+        const int shape = run.insert ? run.insert_shape : run.overtype_shape;
         set_cursor_shape(shape >> 8, shape & 0xFF);
     }
 
@@ -180,7 +181,7 @@ struct editor {
             return;
         }
         if (s > w) return;
-        if (form_run.insert) {
+        if (run.insert) {
             for (int p = m; p > c(); --p) at(p) = at(p - 1);
         }
         at(c()) = static_cast<char>(ch);
@@ -189,7 +190,7 @@ struct editor {
         put_char(ch);
         set_cursor_shape(shape >> 8, shape & 0xFF);
         if (s < w) {
-            if (form_run.insert) {
+            if (run.insert) {
                 if (n() < m) ++n();
                 redraw(s + 1, w, c() + 1);
             } else if (c() > n()) {
@@ -200,7 +201,7 @@ struct editor {
         } else {
             place();
             step_right();
-            if (form_run.insert ? n() < m : n() < c()) ++n();
+            if (run.insert ? n() < m : n() < c()) ++n();
         }
         ++c();
     }
@@ -247,7 +248,7 @@ struct editor {
 
     void act_choice(key pressed) {
         if (pressed == key::left || pressed == key::right) {
-            turn_choice(field, pressed == key::right);
+            turn_choice(run, field, pressed == key::right);
             hide_cursor();
         } else if (pressed == key::f1) {
             help();
@@ -258,8 +259,8 @@ struct editor {
     }
 
     void help() {
-        show_field_help(field->help_file, form_run.options.help_escape,
-                        form_run.options.no_help_text, form_run.options.work_area);
+        show_field_help(field->help_file, run.options.help_escape, run.options.no_help_text,
+                        run.options.work_area);
         place();
     }
 };
@@ -278,12 +279,18 @@ std::string_view after_mark(const char* allowed) {
 
 }  // namespace
 
-key edit_field_keys(form_field*& field, field_state& state) {
+key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
     // A box wider than the text's capacity would let the cursor run past the buffer.
     const int width = field->width < field->capacity ? field->width : field->capacity;
     const int capacity = field->capacity;
-    editor ed{
-        field, state, width, capacity, 1, before_mark(field->allowed), after_mark(field->allowed)};
+    editor ed{run,
+              field,
+              state,
+              width,
+              capacity,
+              1,
+              before_mark(field->allowed),
+              after_mark(field->allowed)};
     state.cursor_index = 1;
     const bool choice = field->alt_next != nullptr;
     const int shape = get_cursor_shape();
@@ -293,7 +300,7 @@ key edit_field_keys(form_field*& field, field_state& state) {
     key pressed = key::none;
     for (;;) {
         pressed = get_key();
-        const bool moves_on = form_run.exit_keys.contains(pressed) || pressed == key::tab ||
+        const bool moves_on = run.exit_keys.contains(pressed) || pressed == key::tab ||
                               pressed == key::enter || pressed == key::shift_tab ||
                               pressed == key::up || pressed == key::down;
         // A refused character never ends the field, not even when it is an exit key.
@@ -311,11 +318,12 @@ key edit_field_keys(form_field*& field, field_state& state) {
     return pressed;
 }
 
-key edit_field(form_field*& field, field_state& state, std::uint8_t restore_attribute) {
-    const key pressed = edit_field_keys(field, state);
+key edit_field(form_run& run, form_field*& field, field_state& state,
+               std::uint8_t restore_attribute) {
+    const key pressed = edit_field_keys(run, field, state);
     set_cursor(field->row, field->column);
     current_attribute = restore_attribute;
-    show_field(*field);
+    show_field(run, *field);
     return pressed;
 }
 

@@ -24,48 +24,48 @@ void pad_text(form_field& field) {
 }
 
 // Lets go of what run_form borrowed from its caller, on every way out.
-struct borrowed_for_the_run {
-    ~borrowed_for_the_run() {
-        form_run.first = nullptr;
-        form_run.options = {};
-    }
+class borrowed_for_the_run {
+  public:
+    explicit borrowed_for_the_run(form_run& run) : run_(run) {}
+    ~borrowed_for_the_run() { run_.first = nullptr; }
+    borrowed_for_the_run(const borrowed_for_the_run&) = delete;
+    borrowed_for_the_run& operator=(const borrowed_for_the_run&) = delete;
+
+  private:
+    form_run& run_;
 };
 
 }  // namespace
 
-key run_form(form_field*& first, int& current, const key_set& exit_keys,
-             const field_markers& markers, const form_options& options) {
-    form_run = form_run_state{};
-    form_run.markers = markers;
-    form_run.options = options;
-    form_run.exit_keys = exit_keys;
-    form_run.first = &first;
-    const borrowed_for_the_run borrowed;
-    form_run.start_shape = get_cursor_shape();
+key run_form(form_run& run, form_field*& first, int& current) {
+    run = form_run(run.exit_keys, run.markers, run.options);
+    run.first = &first;
+    const borrowed_for_the_run borrowed(run);
+    run.start_shape = get_cursor_shape();
     const std::uint8_t saved_attribute = current_attribute;
     if (get_video_mode() == monochrome_mode) {
-        form_run.highlight = 0x70;
-        form_run.overtype_shape = 0x0B0C;
-        form_run.insert_shape = 0x060C;
+        run.highlight = 0x70;
+        run.overtype_shape = 0x0B0C;
+        run.insert_shape = 0x060C;
     }
-    set_shape(form_run.overtype_shape);
+    set_shape(run.overtype_shape);
 
     form_field* field = first;
     int count = 0;
     for (form_field* f = first; f && count < max_form_fields; f = f->next) {
         pad_text(*f);
-        show_field(*f);
-        form_run.fields[count] = {0, static_cast<int>(std::strlen(f->text))};
-        form_run.last = f;
+        show_field(run, *f);
+        run.fields[count] = {0, static_cast<int>(std::strlen(f->text))};
+        run.last = f;
         ++count;
     }
-    form_run.field_count = count;
+    run.field_count = count;
     if (current < 0 || count < current) current = 1;
 
     if (current == 0 || count == 0) {
         hide_cursor();
         const key pressed = get_key();
-        set_shape(form_run.start_shape);
+        set_shape(run.start_shape);
         current_attribute = saved_attribute;
         return pressed;
     }
@@ -75,22 +75,22 @@ key run_form(form_field*& first, int& current, const key_set& exit_keys,
     for (;;) {
         set_cursor(field->row, field->column);
         const auto own_colour = static_cast<std::uint8_t>(read_attribute());
-        current_attribute = form_run.highlight;
-        show_field(*field);
-        pressed = edit_field(field, form_run.fields[current - 1], own_colour);
-        if (form_run.exit_keys.contains(pressed)) break;
+        current_attribute = run.highlight;
+        show_field(run, *field);
+        pressed = edit_field(run, field, run.fields[current - 1], own_colour);
+        if (run.exit_keys.contains(pressed)) break;
         const bool back = pressed == key::shift_tab || pressed == key::up;
         const bool ahead = pressed == key::down || pressed == key::tab || pressed == key::enter;
         if (back) {
             if (field == first || !field->previous) {
-                field = form_run.last;
+                field = run.last;
                 current = count;
             } else {
                 field = field->previous;
                 --current;
             }
         } else if (ahead) {
-            if (field == form_run.last || !field->next) {
+            if (field == run.last || !field->next) {
                 field = first;
                 current = 1;
             } else {
@@ -99,9 +99,15 @@ key run_form(form_field*& first, int& current, const key_set& exit_keys,
             }
         }
     }
-    set_shape(form_run.start_shape);
+    set_shape(run.start_shape);
     current_attribute = saved_attribute;
     return pressed;
+}
+
+key run_form(form_field*& first, int& current, const key_set& exit_keys,
+             const field_markers& markers, const form_options& options) {
+    form_run run(exit_keys, markers, options);
+    return run_form(run, first, current);
 }
 
 }  // namespace ui

@@ -11,7 +11,11 @@
 namespace ui {
 
 // Runs the form from `first`; `current` is the current field number (from 1;
-// 0 shows the fields and waits for one key). Returns the ending key.
+// 0 shows the fields and waits for one key). Returns the ending key. `run`
+// keeps its exit keys, markers and options; the rest starts afresh and is
+// left as the run ended.
+key run_form(form_run& run, form_field*& first, int& current);
+// The same with a run of its own.
 key run_form(form_field*& first, int& current, const key_set& exit_keys,
              const field_markers& markers, const form_options& options);
 

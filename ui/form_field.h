@@ -53,8 +53,14 @@ struct field_state {
     int extent = 0;
 };
 
-// The module state of the one form run on the screen.
-struct form_run_state {
+// One run of a form: what the caller chose for it, and the state of the
+// fields while it runs.
+struct form_run {
+    form_run() = default;
+    form_run(const key_set& exit, const field_markers& marker_characters,
+             const form_options& form_settings)
+        : markers(marker_characters), options(form_settings), exit_keys(exit) {}
+
     field_markers markers = blank_markers;
     form_options options;
     key_set exit_keys;
@@ -65,17 +71,16 @@ struct form_run_state {
     int insert_shape = 0x0407;
     bool insert = false;
     std::array<field_state, max_form_fields> fields{};
-    // Borrowed from the caller of run_form for that run only; cleared when
-    // it returns, so nothing writes through them afterwards.
-    form_field** first = nullptr;  // the caller's first-field variable
-    form_field* last = nullptr;
+    // The caller's first-field variable, borrowed for the run only: cleared
+    // when it returns, so nothing writes through it afterwards.
+    form_field** first = nullptr;
+    form_field* last = nullptr;  // the last field taking part
 };
-extern form_run_state form_run;
 
 // Writes the field and its markers in current_attribute, then its linked chain.
-void show_field(const form_field& field);
+void show_field(const form_run& run, const form_field& field);
 // Puts the alternative on the left (`right` false) or right of `field` in its
 // place in the chain, makes it the current field and shows it.
-void turn_choice(form_field*& field, bool right);
+void turn_choice(form_run& run, form_field*& field, bool right);
 
 }  // namespace ui

@@ -125,7 +125,7 @@ void list_run::last_item(list_pane& pane) {
 namespace {
 
 void toggle_mark(list_pane& pane, std::uint8_t value) {
-    if (in_view_mode(pane) || !pane.marks) {
+    if (in_view_mode(pane) || pane.marks.empty()) {
         error_beep();
         return;
     }
@@ -257,7 +257,7 @@ bool list_run::any_marked() const {
     int number = 0;
     for (const list_pane* pane = window_.first_pane; pane && number < window_.pane_count;
          pane = pane->next, ++number) {
-        if (!pane->marks) continue;
+        if (pane->marks.empty()) continue;
         for (int i = 0; i < pane->count; ++i) {
             if (pane->marks[i] != 0) return true;
         }

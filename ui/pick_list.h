@@ -5,6 +5,7 @@
 // keys chosen by the caller. Items may be supplied lazily by an item loader.
 
 #include <cstdint>
+#include <span>
 
 #include "ui/key.h"
 #include "ui/window.h"
@@ -14,8 +15,8 @@ namespace ui {
 struct list_pane {
     std::uint16_t number = 1;       // 1 or 2: the pane's place in the window
     std::int16_t count = 0;         // number of items
-    const char** items = nullptr;   // `count` texts; a null entry is loaded on demand
-    std::uint8_t* marks = nullptr;  // per item 0, 1 or 2; none refuses marking
+    std::span<const char*> items;   // `count` texts; a null entry is loaded on demand
+    std::span<std::uint8_t> marks;  // per item 0, 1 or 2; none refuses marking
     const char* title = nullptr;    // on the top border
     const char* home_legend = nullptr;
     const char* page_up_legend = nullptr;

@@ -17,7 +17,7 @@ constexpr int border_line = host::glyph::single_horizontal;
 constexpr int position_placeholder = 0xFF;
 
 std::uint8_t mark_of(const list_pane& pane, int index) {
-    return pane.marks ? pane.marks[index] : 0;
+    return pane.marks.empty() ? 0 : pane.marks[index];
 }
 
 // Border text from column `column` of the frame viewport, cut at the cell

@@ -85,8 +85,8 @@ void prepare_list(loaded_roster& roster) {
     list_help = {help_file("zepalo4.hlp"), '$', program.work_area()};
     roster_pane.number = 1;
     roster_pane.count = static_cast<std::int16_t>(roster.items.size());
-    roster_pane.items = roster.items.data();
-    roster_pane.marks = nullptr;
+    roster_pane.items = roster.items;
+    roster_pane.marks = {};
     roster_pane.title = text::roster_pane_title;
     ui::set_standard_legends(roster_pane);
     roster_pane.exit_keys = list_exit_keys;

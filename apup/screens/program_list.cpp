@@ -54,8 +54,8 @@ void run_program_list(const list_context& context, const catalogue& entries, con
         pane = ui::list_pane{};
         ui::set_standard_legends(pane);
         pane.count = static_cast<std::int16_t>(items.size());
-        pane.items = items.data();
-        pane.marks = marks.data();
+        pane.items = items;
+        pane.marks = marks;
         pane.title = text::list_title;
         pane.exit_keys = any ? ui::key_set{ui::key::esc, ui::key::f10} : ui::key_set{ui::key::esc};
         pane.refused_keys = {ui::key::ins, ui::key::del};

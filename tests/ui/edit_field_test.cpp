@@ -54,11 +54,10 @@ class edit_field_test : public widget_test::machine_test {
     std::vector<char> buffer;
     form_field field;
     field_state state;
+    form_run form;
 
     void prepare(int w, int m, const std::string& text, const char* allowed) {
-        form_run = form_run_state{};
-        form_run.markers = {'[', ']', more_left, more_right};
-        form_run.exit_keys = {key::esc, key::f10};
+        form = form_run({key::esc, key::f10}, {'[', ']', more_left, more_right}, {});
         buffer.assign(static_cast<std::size_t>(m) + 1, '\0');
         std::memcpy(buffer.data(), text.data(), text.size());
         field = form_field{};
@@ -69,13 +68,13 @@ class edit_field_test : public widget_test::machine_test {
         field.text = buffer.data();
         field.allowed = allowed;
         state = {0, static_cast<int>(text.size())};
-        show_field(field);
+        show_field(form, field);
     }
 
     key run(const std::vector<scripted_key>& keys) {
         script_keys(keys);
         form_field* current = &field;
-        return edit_field_keys(current, state);
+        return edit_field_keys(form, current, state);
     }
 
     int cursor_cell() const { return (get_cursor() & 0xFF) - field_column + 1; }
@@ -197,13 +196,13 @@ TEST_F(edit_field_test, keys_that_end_the_field) {
 
 TEST_F(edit_field_test, ins_switches_the_cursor_shape) {
     prepare(5, 5, "", letters);
-    form_run.overtype_shape = 0x0607;
-    form_run.insert_shape = 0x0407;
+    form.overtype_shape = 0x0607;
+    form.insert_shape = 0x0407;
     run({key::ins, key::esc});
-    EXPECT_TRUE(form_run.insert);
+    EXPECT_TRUE(form.insert);
     EXPECT_EQ(get_cursor_shape(), 0x0407);
     run({key::ins, key::esc});
-    EXPECT_FALSE(form_run.insert);
+    EXPECT_FALSE(form.insert);
     EXPECT_EQ(get_cursor_shape(), 0x0607);
 }
 
@@ -215,12 +214,12 @@ TEST_F(edit_field_test, choice_fields_only_turn_and_keep_the_cursor_hidden) {
     field.alt_next = field.alt_previous = &other;
     other.alt_next = other.alt_previous = &field;
     form_field* first = &field;
-    form_run.first = &first;
-    form_run.last = &field;
+    form.first = &first;
+    form.last = &field;
 
     script_keys({'a', key::home, key::del, key::backspace, key::right, key::esc});
     form_field* current = &field;
-    edit_field_keys(current, state);
+    edit_field_keys(form, current, state);
     EXPECT_EQ(error_beeps(), 4);
     EXPECT_EQ(current, &other);
     EXPECT_EQ(first, &other);
@@ -233,7 +232,7 @@ TEST_F(edit_field_test, the_field_is_shown_again_on_the_way_out) {
     current_attribute = 0x0F;
     script_keys({key::end, key::esc});
     form_field* current = &field;
-    edit_field(current, state, 0x17);
+    edit_field(form, current, state, 0x17);
     EXPECT_EQ(box_text(5), "ABCDE");
     EXPECT_EQ(host::cell_char(field_row, field_column - 1), '[');
     EXPECT_EQ(host::cell_char(field_row, field_column + 5), more_right);

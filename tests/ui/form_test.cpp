@@ -212,9 +212,10 @@ TEST_F(form_test, turning_the_tenth_field_keeps_it_the_last) {
         SCOPED_TRACE(c.name);
         int current = c.start;
         script_keys(c.keys);
-        run_form(form.first, current, {key::esc}, blank_markers, {'$', "", {}});
+        form_run run({key::esc}, blank_markers, {'$', "", {}});
+        run_form(run, form.first, current);
         EXPECT_EQ(current, c.want_current);
-        EXPECT_EQ(form_run.last, form.fields[8].next);  // the field now tenth in the chain
+        EXPECT_EQ(run.last, form.fields[8].next);  // the field now tenth in the chain
     }
 }
 
@@ -230,10 +231,11 @@ TEST_F(form_test, cursor_shapes_per_adapter_and_restored_at_the_end) {
         form_under_test form(1, false);
         int current = 1;
         script_keys({key::esc});
-        run_form(form.first, current, {key::esc}, entry_markers, {'$', "", {}});
-        EXPECT_EQ(form_run.overtype_shape, c.overtype);
-        EXPECT_EQ(form_run.insert_shape, c.insert);
-        EXPECT_EQ(form_run.highlight, c.mono ? 0x70 : 0x0F);
+        form_run run({key::esc}, entry_markers, {'$', "", {}});
+        run_form(run, form.first, current);
+        EXPECT_EQ(run.overtype_shape, c.overtype);
+        EXPECT_EQ(run.insert_shape, c.insert);
+        EXPECT_EQ(run.highlight, c.mono ? 0x70 : 0x0F);
         EXPECT_EQ(get_cursor_shape(), 0x0102);
     }
 }

@@ -53,8 +53,8 @@ struct list_under_test {
         for (const auto& l : labels) items.push_back(l.c_str());
         marks.assign(labels.size() + 1, 0);
         pane.count = static_cast<std::int16_t>(labels.size());
-        pane.items = items.data();
-        pane.marks = with_marks ? marks.data() : nullptr;
+        pane.items = items;
+        pane.marks = with_marks ? std::span<std::uint8_t>(marks) : std::span<std::uint8_t>{};
         set_standard_legends(pane);
         pane.highlighted = static_cast<std::int16_t>(h);
         pane.first_visible = static_cast<std::int16_t>(t);
@@ -350,7 +350,7 @@ TEST_F(pick_list_test, the_loader_loads_only_what_is_drawn_or_probed) {
     std::vector<const char*> items(5000, nullptr);
     list_under_test list({}, 19, 0, false);
     list.pane.count = 5000;
-    list.pane.items = items.data();
+    list.pane.items = items;
     script_keys({key::down, key::page_down, key::end, key::esc});
     pick_list(list.window, lazy_list::load);
     // The first page, one row scrolled in, the next page and the last page.
