@@ -10,7 +10,7 @@
 #include "alopt/screens/actions.h"
 #include "alopt/screens/class_roster.h"
 #include "alopt/screens/frame.h"
-#include "alopt/screens/program_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "ui/form.h"
 #include "ui/help.h"
@@ -29,24 +29,19 @@ constexpr ui::key_set list_exit_keys{ui::key::esc, ui::key::f2, ui::key::f3, ui:
                                      ui::key::f10};
 constexpr ui::key_set list_refused_keys{ui::key::ins, ui::key::del};
 
-// The list's records keep the teacher's positions between rounds.
-ui::list_pane roster_pane;
-ui::list_window assign_window;
-ui::help_reference list_help;
-
 enum class range_answer { leave, again, fit };
 
-void tell_range_refused() {
+void tell_range_refused(session& run) {
     std::string message = text::range_numbered;
-    message += program.station_count_text;
+    message += run.station_count_text;
     message += text::range_up_to;
-    message += program.station_count_text;
+    message += run.station_count_text;
     message += text::range_allowed;
-    tell(message, box_kind::error);
+    tell(run, message, box_kind::error);
 }
 
-range_answer run_range_form(station_range& range) {
-    open_screen(text::assign_title);
+range_answer run_range_form(session& run, station_range& range) {
+    open_screen(run, text::assign_title);
     ui::set_cursor(first_row, prompt_column);
     static_cast<void>(ui::put_string(text::first_prompt));
     ui::set_cursor(how_many_row, prompt_column);
@@ -60,20 +55,20 @@ range_answer run_range_form(station_range& range) {
         f.allowed = digits;
         f.next = f.previous = &fields[1 - i];
     }
-    fields[0].text = program.first_station_text.data();
-    fields[0].help_file = help_file("ZEPALO2.HLP");
-    fields[1].text = program.station_count_field.data();
-    fields[1].help_file = help_file("ZEPALO3.HLP");
+    fields[0].text = run.first_station_text.data();
+    fields[0].help_file = help_file(run, "ZEPALO2.HLP");
+    fields[1].text = run.station_count_field.data();
+    fields[1].help_file = help_file(run, "ZEPALO3.HLP");
     ui::form_field* first = &fields[0];
     int current = 1;
     const ui::key pressed =
-        ui::run_form(first, current, entry_exit_keys, entry_markers, form_options());
-    const int n = program.station_count;
-    range.first = leading_number(program.first_station_text.data());
-    range.last = range.first + leading_number(program.station_count_field.data()) - 1;
+        ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run));
+    const int n = run.station_count;
+    range.first = leading_number(run.first_station_text.data());
+    range.last = range.first + leading_number(run.station_count_field.data()) - 1;
     const bool refused = range.first > n || range.first < 1;
     if (refused) {
-        tell_range_refused();
+        tell_range_refused(run);
     } else if (range.last > n) {
         range.last = n;
     }
@@ -81,8 +76,10 @@ range_answer run_range_form(station_range& range) {
     return refused ? range_answer::again : range_answer::fit;
 }
 
-void prepare_list(loaded_roster& roster) {
-    list_help = {help_file("zepalo4.hlp"), '$', program.work_area()};
+void prepare_list(session& run, loaded_roster& roster) {
+    ui::list_pane& roster_pane = run.roster_pane;
+    ui::list_window& assign_window = run.assign_window;
+    run.list_help = {help_file(run, "zepalo4.hlp"), '$', run.work_area()};
     roster_pane.number = 1;
     roster_pane.count = static_cast<std::int16_t>(roster.items.size());
     roster_pane.items = roster.items;
@@ -92,12 +89,14 @@ void prepare_list(loaded_roster& roster) {
     roster_pane.exit_keys = list_exit_keys;
     roster_pane.refused_keys = list_refused_keys;
     roster_pane.next = nullptr;
-    assign_window.help = &list_help;
+    assign_window.help = &run.list_help;
     assign_window.pane_count = 1;
     assign_window.first_pane = &roster_pane;
 }
 
-void edit_station(loaded_roster& roster) {
+void edit_station(session& run, loaded_roster& roster) {
+    ui::list_pane& roster_pane = run.roster_pane;
+    ui::list_window& assign_window = run.assign_window;
     const int index = roster_pane.highlighted;
     if (index < 0 || index >= roster_pane.count) return;
     roster_entry& entry = roster.entries[static_cast<std::size_t>(index)];
@@ -110,7 +109,7 @@ void edit_station(loaded_roster& roster) {
     field.width = field.capacity = station_width;
     field.text = station_text.data();
     field.allowed = digits;
-    field.help_file = help_file("ZEPALO4.HLP");
+    field.help_file = help_file(run, "ZEPALO4.HLP");
 
     assign_window.active_pane = -1;
     assign_window.legend = text::short_legend;
@@ -120,7 +119,7 @@ void edit_station(loaded_roster& roster) {
 
     ui::form_field* first = &field;
     int current = 1;
-    if (ui::run_form(first, current, entry_exit_keys, entry_markers, form_options()) ==
+    if (ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run)) ==
         ui::key::esc) {
         return;
     }
@@ -131,35 +130,36 @@ void edit_station(loaded_roster& roster) {
         return;
     }
     const int number = leading_number(typed);
-    if (number < 1 || number > program.station_count) {
+    if (number < 1 || number > run.station_count) {
         std::string message = text::invalid_station;
-        message += program.station_count_text;
+        message += run.station_count_text;
         message += text::invalid_station_end;
-        tell(message, box_kind::error);
+        tell(run, message, box_kind::error);
         return;
     }
     if (assign_station(roster.entries, static_cast<std::size_t>(index), number) ==
         assign_outcome::refused) {
-        tell(text::both_sessions, box_kind::error);
+        tell(run, text::both_sessions, box_kind::error);
     }
 }
 
-void save_assignments(loaded_roster& roster) {
-    show_box(text::assigning, box_kind::notice, false);
-    stations_for_disk(roster.entries, program.station_count);
-    if (!save_roster(roster)) {
-        tell(program.message_text + text::esc_exit, box_kind::error);
-        program.message_text.clear();
+void save_assignments(session& run, loaded_roster& roster) {
+    show_box(run, text::assigning, box_kind::notice, false);
+    stations_for_disk(roster.entries, run.station_count);
+    if (const failure failed = save_roster(run, roster)) {
+        tell(run, *failed + text::esc_exit, box_kind::error);
     }
     static_cast<void>(ui::delay_ticks(0));
     static_cast<void>(ui::delay_ticks(save_pause_ticks));
 }
 
-void run_list(loaded_roster& roster) {
-    prepare_list(roster);
+void run_list(session& run, loaded_roster& roster) {
+    prepare_list(run, roster);
+    ui::list_pane& roster_pane = run.roster_pane;
+    ui::list_window& assign_window = run.assign_window;
     for (;;) {
         roster_pane.exit_key = ui::key::none;
-        assign_window.title_1 = program.class_title.data();
+        assign_window.title_1 = run.class_title.data();
         assign_window.title_2 = text::assign_title;
         assign_window.legend = text::assign_legend;
         assign_window.active_pane = 1;
@@ -173,10 +173,10 @@ void run_list(loaded_roster& roster) {
                 sort_by_name(roster.entries);
                 break;
             case ui::key::f4:
-                edit_station(roster);
+                edit_station(run, roster);
                 break;
             case ui::key::f10:
-                save_assignments(roster);
+                save_assignments(run, roster);
                 return;
             default:
                 return;
@@ -186,30 +186,24 @@ void run_list(loaded_roster& roster) {
 
 }  // namespace
 
-void reset_assignment_list() {
-    roster_pane = ui::list_pane{};
-    assign_window = ui::list_window{};
-}
-
-void assign_workstations() {
-    program.message_text.clear();
+void assign_workstations(session& run) {
     loaded_roster roster;
-    const roster_load loaded = load_roster(roster);
+    const roster_load loaded = load_roster(run, roster);
     if (loaded == roster_load::too_many) {
-        tell(text::roster_too_long + program.roster_path + text::esc_exit, box_kind::error);
+        tell(run, text::roster_too_long + run.roster_path + text::esc_exit, box_kind::error);
         return;
     }
     if (loaded == roster_load::no_students) {
-        show_no_students();
+        show_no_students(run);
         return;
     }
     for (;;) {
         station_range range;
-        const range_answer answer = run_range_form(range);
+        const range_answer answer = run_range_form(run, range);
         if (answer == range_answer::leave) break;
         if (answer == range_answer::again) continue;
-        fit_to_range(roster.entries, program.station_count, range);
-        run_list(roster);
+        fit_to_range(roster.entries, run.station_count, range);
+        run_list(run, roster);
         break;
     }
     static_cast<void>(ui::delay_ticks(0));

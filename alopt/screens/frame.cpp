@@ -1,10 +1,9 @@
 #include "alopt/screens/frame.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
-#include "alopt/screens/program_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "host/dos_canonical.h"
 #include "host/dos_file.h"
@@ -33,13 +32,11 @@ constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP",  "ZEPALO2.H
                                       "ZEPALO3.HLP",  "ZEPALO4.HLP",  "zepalo4.hlp",
                                       "ZEPALOP4.HLP", "ZEPALOP5.HLP", "zepalop1.hlp"};
 
-std::map<std::string, std::string> help_paths;
-
 // The frame is an empty list window drawn without reading a key.
-void draw_frame(const char* screen_title) {
+void draw_frame(const session& run, const char* screen_title) {
     ui::list_pane frame_pane;
     ui::list_window options_window;
-    options_window.title_1 = program.class_title.data();
+    options_window.title_1 = run.class_title.data();
     options_window.title_2 = screen_title;
     options_window.legend = text::short_legend;
     options_window.active_pane = -1;
@@ -81,29 +78,29 @@ std::string installed_help_folder(const std::string& name) {
 
 }  // namespace
 
-void find_help_files() {
-    help_paths.clear();
+void find_help_files(session& run) {
+    run.help_paths.clear();
     for (const char* name : help_names) {
-        help_paths[name] = locate_help_file(name, installed_help_folder(name));
+        run.help_paths[name] = locate_help_file(name, installed_help_folder(name));
     }
 }
 
-const char* help_file(const char* name) {
-    const auto it = help_paths.find(name);
-    return it == help_paths.end() ? name : it->second.c_str();
+const char* help_file(const session& run, const char* name) {
+    const auto it = run.help_paths.find(name);
+    return it == run.help_paths.end() ? name : it->second.c_str();
 }
 
-void open_screen(const char* screen_title) {
+void open_screen(const session& run, const char* screen_title) {
     ui::clear_screen();
     ui::set_text_colour(white, blue);
-    draw_frame(screen_title);
+    draw_frame(run, screen_title);
     ui::set_text_colour(light_grey, blue);
 }
 
-void draw_menu_frame() {
+void draw_menu_frame(const session& run) {
     ui::clear_screen();
     ui::set_text_colour(yellow, blue);
-    draw_frame(text::options_title);
+    draw_frame(run, text::options_title);
     ui::set_text_colour(light_grey, blue);
 }
 
@@ -119,13 +116,13 @@ void show_status(std::string_view text) {
     ui::set_cursor(cursor >> 8, cursor & 0xFF);
 }
 
-ui::form_options form_options() {
-    return {'$', text::no_help, program.work_area()};
+ui::form_options form_options(session& run) {
+    return {'$', text::no_help, run.work_area()};
 }
 
-void show_box(std::string_view text, box_kind kind, bool markup) {
+void show_box(session& run, std::string_view text, box_kind kind, bool markup) {
     ui::show_message(text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
-                     static_cast<char>(kind), program.work_area());
+                     static_cast<char>(kind), run.work_area());
 }
 
 void wait_for_esc() {
@@ -133,8 +130,8 @@ void wait_for_esc() {
     }
 }
 
-void tell(std::string_view text, box_kind kind) {
-    show_box(text, kind);
+void tell(session& run, std::string_view text, box_kind kind) {
+    show_box(run, text, kind);
     wait_for_esc();
     ui::remove_message();
 }

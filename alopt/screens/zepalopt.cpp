@@ -6,8 +6,8 @@
 #include "alopt/screens/actions.h"
 #include "alopt/screens/class_roster.h"
 #include "alopt/screens/frame.h"
-#include "alopt/screens/program_state.h"
 #include "alopt/screens/screen_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "sys/startup.h"
 #include "ui/form.h"
@@ -29,7 +29,7 @@ struct menu_option {
     const char* label;
     int row;
     const char* help;
-    void (*action)();
+    void (*action)(session& run);
 };
 constexpr std::array<menu_option, 4> menu_options = {{
     {text::menu_set_duration, 9, "ZEPALOP0.HLP", set_time_duration},
@@ -38,12 +38,9 @@ constexpr std::array<menu_option, 4> menu_options = {{
     {text::menu_stop, 15, "ZEPALOP5.HLP", stop_automatic_login},
 }};
 
-// The bar stays on the option last used, from one round to the next.
-int current_option = 1;
-
-// False when the class title cannot be read (program.message_text says why).
-bool run_options_menu() {
-    if (!read_class_title()) return false;
+// The menu until Esc; the failure when the class title cannot be read.
+failure run_options_menu(session& run) {
+    if (failure title = read_class_title(run)) return title;
     std::array<std::array<char, menu_width + 1>, menu_options.size()> labels{};
     std::array<ui::form_field, menu_options.size()> fields{};
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -54,23 +51,24 @@ bool run_options_menu() {
         f.width = f.capacity = menu_width;
         f.text = labels[i].data();
         f.allowed = digits;
-        f.help_file = help_file(menu_options[i].help);
+        f.help_file = help_file(run, menu_options[i].help);
         f.alt_next = f.alt_previous = &f;
         if (i > 0) {
             f.previous = &fields[i - 1];
             fields[i - 1].next = &f;
         }
     }
-    current_option = 1;
+    run.current_option = 1;
     for (;;) {
-        draw_menu_frame();
+        draw_menu_frame(run);
         ui::form_field* first = &fields[0];
-        const ui::key pressed =
-            ui::run_form(first, current_option, menu_exit_keys, menu_markers, form_options());
-        if (pressed == ui::key::esc) return true;
+        const ui::key pressed = ui::run_form(first, run.current_option, menu_exit_keys,
+                                             menu_markers, form_options(run));
+        if (pressed == ui::key::esc) return std::nullopt;
         if (pressed != ui::key::enter && pressed != ui::key::f10) continue;
-        if (current_option >= 1 && current_option <= static_cast<int>(menu_options.size())) {
-            menu_options[static_cast<std::size_t>(current_option - 1)].action();
+        if (run.current_option >= 1 &&
+            run.current_option <= static_cast<int>(menu_options.size())) {
+            menu_options[static_cast<std::size_t>(run.current_option - 1)].action(run);
         } else {
             static_cast<void>(ui::put_string(text::internal_error));
         }
@@ -80,19 +78,19 @@ bool run_options_menu() {
 }  // namespace
 
 int zepalopt_main(int argc, char** argv, char** envp) {
-    start_program_state(argc, argv, envp);
-    find_help_files();
-    reset_assignment_list();
+    session run;
+    start_session(run, argc, argv, envp);
+    find_help_files(run);
     if (ui::get_video_mode() != monochrome_mode) {
         static_cast<void>(ui::set_video_mode(colour_text_mode));
     }
     ui::hide_cursor();
-    if (!run_options_menu()) {
-        show_box(program.message_text, box_kind::error, false);
+    if (const failure failed = run_options_menu(run)) {
+        show_box(run, *failed, box_kind::error, false);
         static_cast<void>(ui::delay_ticks(0));
         static_cast<void>(ui::delay_ticks(title_failure_ticks));
     } else {
-        show_box(text::please_wait, box_kind::notice, false);
+        show_box(run, text::please_wait, box_kind::notice, false);
     }
     ui::show_cursor();
     static_cast<void>(ui::set_cursor(1, 1));
