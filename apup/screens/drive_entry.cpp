@@ -22,7 +22,7 @@ constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
 
 }  // namespace
 
-bool enter_drive_path(std::string& path, const std::string& help_file) {
+bool enter_drive_path(session& run, std::string& path, const std::string& help_file) {
     std::array<char, drive_path_maximum + 1> entry{};
     std::strcpy(entry.data(), "A:");
     path = "A:";
@@ -43,8 +43,8 @@ bool enter_drive_path(std::string& path, const std::string& help_file) {
     field.help_file = help_file.c_str();
     ui::form_field* first = &field;
     int current = 1;
-    const ui::key pressed =
-        ui::run_form(first, current, {ui::key::esc, ui::key::f10}, entry_markers, form_options());
+    const ui::key pressed = ui::run_form(first, current, {ui::key::esc, ui::key::f10},
+                                         entry_markers, form_options(run));
     show_status_line({});
     if (pressed == ui::key::esc) return false;
 
@@ -52,10 +52,10 @@ bool enter_drive_path(std::string& path, const std::string& help_file) {
         case drive_path_check::ok:
             return true;
         case drive_path_check::invalid_drive:
-            show_error(text::invalid_drive);
+            show_error(run, text::invalid_drive);
             return false;
         case drive_path_check::improper_path:
-            show_error(text::improper_path);
+            show_error(run, text::improper_path);
             return false;
     }
     return false;

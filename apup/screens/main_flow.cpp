@@ -61,7 +61,7 @@ bool access_granted() {
 struct utility_run {
     command_line line;
     int saved_cursor_shape = 0;
-    std::vector<std::uint8_t> work_area;
+    session screens;
     volume_table volumes;
     sys::open_semaphore_guard single_copy;
     bool holding_single_copy = false;
@@ -78,23 +78,21 @@ void set_up_screen(utility_run& run) {
     ui::clear_screen();
 }
 
-void end_progress_box() {
+void end_progress_box(session& screens) {
     static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
-    close_message();
+    close_message(screens);
 }
 
 // Start-up after the screen: the volumes, the one copy on the network and
 // the filter list. False when the utility cannot go on (shown, if at all).
 bool start_up(utility_run& run) {
-    run.work_area.assign(ui::message_work_area_size, 0);
-    prompts.work_area = run.work_area;
     static_cast<void>(ui::delay_ticks(0));  // the progress box counts from here
-    please_wait();
+    please_wait(run.screens);
     run.volumes = read_volume_table();
     if (run.single_copy.open("ZEPAPPL", 1) != host::shell_ok) return false;
     if (run.single_copy.wait(0) != host::shell_ok) {
         static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
-        show_error(text::second_copy);
+        show_error(run.screens, text::second_copy);
         static_cast<void>(run.single_copy.close());  // another copy holds it; nothing to give back
         return false;
     }
@@ -102,10 +100,10 @@ bool start_up(utility_run& run) {
     if (read_filter(sys::directory_file(run.line.item_directory, "ZEPITEMS.ITM"), run.filter) !=
         sys::data_ok) {
         static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
-        show_error(text::item_file_unusable);
+        show_error(run.screens, text::item_file_unusable);
         return false;
     }
-    end_progress_box();
+    end_progress_box(run.screens);
     return true;
 }
 
@@ -118,7 +116,7 @@ void release_single_copy(utility_run& run) {
 
 void clean_up(utility_run& run) {
     ui::set_cursor(1, 1);
-    please_wait();
+    please_wait(run.screens);
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
 }
@@ -128,7 +126,8 @@ void clean_up(utility_run& run) {
 int stop_for_special(utility_run& run, const std::string& directory,
                      std::string_view directory_file) {
     static_cast<void>(  // Esc is the only answer
-        ask(std::string(text::special_reinstallation) + text::error_legend, {ui::key::esc}));
+        ask(run.screens, std::string(text::special_reinstallation) + text::error_legend,
+            {ui::key::esc}));
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
     std::string host_directory;
@@ -159,7 +158,7 @@ int run_update_utility(std::span<const std::string_view> arguments,
         };
         list_context context{run.volumes, run.filter, run.line.special_file, files};
         update_outcome outcome;
-        run_program_menu(context, outcome);
+        run_program_menu(run.screens, context, outcome);
         if (outcome.special_reinstallation)
             return stop_for_special(run, outcome.directory, directory_file);
     }

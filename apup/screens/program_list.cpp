@@ -30,8 +30,8 @@ std::vector<std::string> display_lines(const catalogue& entries) {
     return lines;
 }
 
-void run_program_list(const list_context& context, const catalogue& entries, const char* subtitle,
-                      update_outcome& outcome) {
+void run_program_list(session& run, const list_context& context, const catalogue& entries,
+                      const char* subtitle, update_outcome& outcome) {
     const std::vector<std::string> lines = display_lines(entries);
     std::vector<const char*> items;
     for (const std::string& line : lines) items.push_back(line.c_str());
@@ -39,11 +39,11 @@ void run_program_list(const list_context& context, const catalogue& entries, con
     const bool any = !entries.empty();
     const std::string legend =
         std::string(text::legend_help) + (any ? text::legend_update : "") + text::legend_exit;
-    ui::help_reference help{context.files.list_help.c_str(), '$', prompts.work_area};
+    ui::help_reference help{context.files.list_help.c_str(), '$', run.work_area()};
 
     for (;;) {
-        ui::list_window& window = main_list.window;
-        ui::list_pane& pane = main_list.pane;
+        ui::list_window& window = run.main_list.window;
+        ui::list_pane& pane = run.main_list.pane;
         window = ui::list_window{};
         window.title_1 = text::program_title;
         window.title_2 = subtitle;
@@ -63,7 +63,7 @@ void run_program_list(const list_context& context, const catalogue& entries, con
         if (pane.exit_key != ui::key::f10) return;
         const std::size_t chosen = static_cast<std::size_t>(pane.highlighted);
         if (chosen >= entries.size()) continue;
-        screen_dialog dialog(context.files.update_help);
+        screen_dialog dialog(run, context.files.update_help);
         const update_request request{entries[chosen].id, entries[chosen].description,
                                      context.volumes, context.filter, context.special_file};
         update_program(request, dialog, outcome);

@@ -7,8 +7,6 @@
 
 namespace apup {
 
-prompt_state prompts;
-
 namespace {
 
 constexpr int refusal_tone_hz = 100;
@@ -17,16 +15,16 @@ constexpr int status_row = 24;
 constexpr int status_column = 2;
 constexpr std::size_t status_width = 78;
 
-void show_box(std::string_view text, char kind) {
+void show_box(session& run, std::string_view text, char kind) {
     const std::string whole(text);
-    ui::show_message(whole.c_str(), static_cast<int>(whole.size()), '$', kind, prompts.work_area);
-    prompts.box_shown = true;
+    ui::show_message(whole.c_str(), static_cast<int>(whole.size()), '$', kind, run.work_area());
+    run.box_shown = true;
 }
 
 }  // namespace
 
-ui::form_options form_options() {
-    return {'$', text::no_help, prompts.work_area};
+ui::form_options form_options(session& run) {
+    return {'$', text::no_help, run.work_area()};
 }
 
 // The one byte a key is compared by in wait_key_in_set.
@@ -45,38 +43,38 @@ ui::key wait_key_in_set(const ui::key_set& keys) {
     }
 }
 
-void close_message() {
-    if (prompts.box_shown) ui::remove_message();
-    prompts.box_shown = false;
+void close_message(session& run) {
+    if (run.box_shown) ui::remove_message();
+    run.box_shown = false;
 }
 
-void show_notice(std::string_view text) {
-    show_box(text, 'N');
+void show_notice(session& run, std::string_view text) {
+    show_box(run, text, 'N');
 }
 
-void please_wait() {
-    show_notice(text::please_wait);
+void please_wait(session& run) {
+    show_notice(run, text::please_wait);
 }
 
-void show_error(std::string_view text) {
-    close_message();
-    show_box(std::string(text) + text::error_legend, 'E');
+void show_error(session& run, std::string_view text) {
+    close_message(run);
+    show_box(run, std::string(text) + text::error_legend, 'E');
     static_cast<void>(wait_key_in_set({ui::key::esc}));  // Esc is the only answer
-    close_message();
+    close_message(run);
 }
 
-ui::key ask(std::string_view text, const ui::key_set& keys) {
-    close_message();
-    show_box(text, 'W');
+ui::key ask(session& run, std::string_view text, const ui::key_set& keys) {
+    close_message(run);
+    show_box(run, text, 'W');
     const ui::key key = wait_key_in_set(keys);
-    close_message();
+    close_message(run);
     return key;
 }
 
-ui::key continue_prompt(std::string_view text) {
-    show_box(std::string(text) + text::continue_legend, 'N');
+ui::key continue_prompt(session& run, std::string_view text) {
+    show_box(run, std::string(text) + text::continue_legend, 'N');
     const ui::key key = wait_key_in_set({ui::key::esc, ui::key::f10});
-    close_message();
+    close_message(run);
     return key;
 }
 
