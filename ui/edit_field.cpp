@@ -14,33 +14,35 @@ namespace {
 
 constexpr unsigned char refusal_mark = 0xFF;
 
-// One editor call on one field: W, M, the text t[1..M], cursor index c,
-// extent n and cursor cell s (W + 1 is the cell of the right marker).
+// One editor call on one field: the visible width, the capacity, the text
+// (positions 1 to capacity), the cursor index and the text's extent in the
+// field's state, and the cursor's cell in the box (width + 1 is the cell of
+// the right marker).
 struct editor {
     form_run& run;
     form_field* field;
     field_state& state;
-    int w, m;
-    int s = 1;
+    int width, capacity;
+    int cell = 1;
     std::string_view typable;  // `allowed` before its 0xFF byte
     std::string_view refused;  // `allowed` after its 0xFF byte
 
-    int& c() { return state.cursor_index; }
-    int& n() { return state.extent; }
+    int& cursor() { return state.cursor_index; }
+    int& extent() { return state.extent; }
     char& at(int position) { return field->text[position - 1]; }
     char shown_at(int position) const {
-        const char ch = position >= 1 && position <= m ? field->text[position - 1] : '\0';
+        const char ch = position >= 1 && position <= capacity ? field->text[position - 1] : '\0';
         return ch == '\0' ? ' ' : ch;
     }
 
-    void place() const { set_cursor(field->row, field->column + s - 1); }
+    void place() const { set_cursor(field->row, field->column + cell - 1); }
 
     // Cells first..last show the text from `position`; the cursor returns.
     void redraw(int first, int last, int position) const {
         const int shape = get_cursor_shape();
         hide_cursor();
         set_cursor(field->row, field->column + first - 1);
-        for (int cell = first; cell <= last; ++cell, ++position) {
+        for (int box_cell = first; box_cell <= last; ++box_cell, ++position) {
             put_char(static_cast<unsigned char>(shown_at(position)));
         }
         place();
@@ -67,75 +69,76 @@ struct editor {
     bool space_allowed() const { return typable.find(' ') != std::string_view::npos; }
 
     void cursor_left() {
-        if (c() <= 1) return;
-        if (s > 1) {
-            --s;
+        if (cursor() <= 1) return;
+        if (cell > 1) {
+            --cell;
             place();
         } else {
-            redraw(1, w, c() - 1);
-            if (c() == 2) left_marker(start_marker);
-            if (c() == m - w + 1) right_marker(more_right_marker);
+            redraw(1, width, cursor() - 1);
+            if (cursor() == 2) left_marker(start_marker);
+            if (cursor() == capacity - width + 1) right_marker(more_right_marker);
         }
-        --c();
+        --cursor();
     }
 
-    // One cell to the right, scrolling at the box's edge; c is left as it is.
+    // One cell to the right, scrolling at the box's edge; the cursor index
+    // is left as it is.
     void step_right() {
-        if (s == w) {
-            if (c() == m) {
-                s = w + 1;
+        if (cell == width) {
+            if (cursor() == capacity) {
+                cell = width + 1;
                 place();
             } else {
-                redraw(1, w, c() - w + 2);
+                redraw(1, width, cursor() - width + 2);
             }
-            if (w < m) {
-                if (c() == w) left_marker(more_left_marker);
-                if (c() == m - 1) right_marker(end_marker);
+            if (width < capacity) {
+                if (cursor() == width) left_marker(more_left_marker);
+                if (cursor() == capacity - 1) right_marker(end_marker);
             }
         } else {
-            ++s;
+            ++cell;
             place();
         }
     }
 
     void cursor_right() {
-        const bool after_text = c() > n();
+        const bool after_text = cursor() > extent();
         if (after_text && !space_allowed()) {
             error_beep();
             return;
         }
-        if (s > w) return;
+        if (cell > width) return;
         step_right();
-        if (after_text && n() < m) {
-            at(c()) = ' ';
-            ++n();
+        if (after_text && extent() < capacity) {
+            at(cursor()) = ' ';
+            ++extent();
         }
-        ++c();
+        ++cursor();
     }
 
     void to_start() {
-        if (c() <= 1) return;
-        s = 1;
+        if (cursor() <= 1) return;
+        cell = 1;
         left_marker(start_marker);
-        redraw(1, w, 1);
-        if (w < m) right_marker(more_right_marker);
-        c() = 1;
+        redraw(1, width, 1);
+        if (width < capacity) right_marker(more_right_marker);
+        cursor() = 1;
     }
 
     void to_end() {
-        if (s > w) return;
-        if (n() - c() >= w - s) {
-            const int k = n() < m ? 1 : 0;
-            const int first = n() + k - w + 1;
-            s = 1;
-            c() = first;
-            redraw(1, w, first);
-            if (first > m - w) right_marker(end_marker);
+        if (cell > width) return;
+        if (extent() - cursor() >= width - cell) {
+            const int room_after = extent() < capacity ? 1 : 0;
+            const int first = extent() + room_after - width + 1;
+            cell = 1;
+            cursor() = first;
+            redraw(1, width, first);
+            if (first > capacity - width) right_marker(end_marker);
             // Text is hidden to the left whenever the box no longer starts at 1.
             if (first > 1) left_marker(more_left_marker);
         }
-        s += n() + 1 - c();
-        c() = n() + 1;
+        cell += extent() + 1 - cursor();
+        cursor() = extent() + 1;
         place();
     }
 
@@ -145,34 +148,34 @@ struct editor {
         set_cursor_shape(shape >> 8, shape & 0xFF);
     }
 
-    // Characters after `position` move one place left; t[M] becomes NUL.
+    // Characters after `position` move one place left; the last becomes NUL.
     void close_gap(int position) {
-        for (int p = position; p < m; ++p) at(p) = at(p + 1);
-        at(m) = '\0';
+        for (int p = position; p < capacity; ++p) at(p) = at(p + 1);
+        at(capacity) = '\0';
     }
 
     void delete_here() {
-        if (c() > n()) return;
-        --n();
-        close_gap(c());
-        redraw(s, w, c());
+        if (cursor() > extent()) return;
+        --extent();
+        close_gap(cursor());
+        redraw(cell, width, cursor());
     }
 
     void delete_before() {
-        if (c() <= 1) {
+        if (cursor() <= 1) {
             error_beep();
             return;
         }
-        --n();
-        close_gap(c() - 1);
-        if (s > 1) {
-            --s;
-            redraw(s, w, c() - 1);
-        } else if (c() == m - w + 1) {
+        --extent();
+        close_gap(cursor() - 1);
+        if (cell > 1) {
+            --cell;
+            redraw(cell, width, cursor() - 1);
+        } else if (cursor() == capacity - width + 1) {
             right_marker(more_right_marker);
         }
-        --c();
-        if (c() == 1 && s == 1) left_marker(start_marker);
+        --cursor();
+        if (cursor() == 1 && cell == 1) left_marker(start_marker);
     }
 
     void type(unsigned char ch) {
@@ -180,30 +183,30 @@ struct editor {
             error_beep();
             return;
         }
-        if (s > w) return;
+        if (cell > width) return;
         if (run.insert) {
-            for (int p = m; p > c(); --p) at(p) = at(p - 1);
+            for (int p = capacity; p > cursor(); --p) at(p) = at(p - 1);
         }
-        at(c()) = static_cast<char>(ch);
+        at(cursor()) = static_cast<char>(ch);
         const int shape = get_cursor_shape();
         hide_cursor();
         put_char(ch);
         set_cursor_shape(shape >> 8, shape & 0xFF);
-        if (s < w) {
+        if (cell < width) {
             if (run.insert) {
-                if (n() < m) ++n();
-                redraw(s + 1, w, c() + 1);
-            } else if (c() > n()) {
-                ++n();
+                if (extent() < capacity) ++extent();
+                redraw(cell + 1, width, cursor() + 1);
+            } else if (cursor() > extent()) {
+                ++extent();
             }
-            ++s;
+            ++cell;
             place();
         } else {
             place();
             step_right();
-            if (run.insert ? n() < m : n() < c()) ++n();
+            if (run.insert ? extent() < capacity : extent() < cursor()) ++extent();
         }
-        ++c();
+        ++cursor();
     }
 
     void act_entry(key pressed) {

@@ -16,11 +16,12 @@ void set_shape(int shape) {
     set_cursor_shape(shape >> 8, shape & 0xFF);
 }
 
-// Every byte after the text up to and including byte M becomes NUL.
+// Every byte after the text, up to and including the one after the last
+// character the field holds, becomes NUL.
 void pad_text(form_field& field) {
-    const std::size_t m = field.capacity;
-    const std::size_t n = strnlen(field.text, m);
-    std::memset(field.text + n, 0, m + 1 - n);
+    const std::size_t capacity = field.capacity;
+    const std::size_t length = strnlen(field.text, capacity);
+    std::memset(field.text + length, 0, capacity + 1 - length);
 }
 
 // Lets go of what run_form borrowed from its caller, on every way out.

@@ -18,14 +18,15 @@ void write_marker(int row, int column, char marker) {
 }
 
 void show_one(const form_run& run, const form_field& field) {
-    const int row = field.row, column = field.column, w = field.width;
+    const int row = field.row, column = field.column, width = field.width;
     set_cursor(row, column);
-    for (int i = 0; i < w; ++i) {
+    for (int i = 0; i < width; ++i) {
         const char c = i < field.capacity ? field.text[i] : '\0';
         put_char(c == '\0' ? ' ' : static_cast<unsigned char>(c));
     }
     write_marker(row, column - 1, run.markers[start_marker]);
-    write_marker(row, column + w, run.markers[w < field.capacity ? more_right_marker : end_marker]);
+    write_marker(row, column + width,
+                 run.markers[width < field.capacity ? more_right_marker : end_marker]);
     set_cursor(row, column);
 }
 

@@ -15,9 +15,9 @@ struct form_field {
     form_field* previous = nullptr;
     form_field* alt_previous = nullptr;  // choice fields: the alternative shown by Left
     std::uint16_t row = 1, column = 1;   // the first text cell
-    std::uint16_t width = 1;             // visible cells W
-    std::uint16_t capacity = 1;          // characters the text holds, M >= W
-    char* text = nullptr;                // M + 1 bytes, NUL-terminated
+    std::uint16_t width = 1;             // visible cells
+    std::uint16_t capacity = 1;          // characters the text holds, at least `width`
+    char* text = nullptr;                // capacity + 1 bytes, NUL-terminated
     // Characters that may be typed; those after a 0xFF byte are refused.
     const char* allowed = nullptr;
     const char* help_file = nullptr;
