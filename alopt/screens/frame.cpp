@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
-#include "host/dos_canonical.h"
-#include "host/dos_file.h"
-#include "host/program_folder.h"
 #include "ui/help.h"
+#include "ui/help_files.h"
 #include "ui/message.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
@@ -44,45 +43,13 @@ void draw_frame(const session& run, const char* screen_title) {
     static_cast<void>(ui::draw_list(options_window));  // nothing is placed on the frame
 }
 
-bool file_there(const std::string& dos_path) {
-    std::uint8_t attributes = 0;
-    return host::get_file_attributes(dos_path, attributes) == 0 &&
-           (attributes & host::attr_directory) == 0;
-}
-
-}  // namespace
-
-std::string locate_help_file(const std::string& name, const std::string& installed_folder) {
-    if (file_there(name)) return name;
-    std::string installed;
-    if (!installed_folder.empty() &&
-        host::dos_path_of_host(installed_folder + "/" + name, installed) == 0 &&
-        file_there(installed)) {
-        return installed;
-    }
-    return name;
-}
-
-namespace {
-
-// The installed help folder: share/zep beside the program's bin folder,
-// else the folder the build was configured to install to.
-std::string installed_help_folder(const std::string& name) {
-    const std::string beside = host::program_folder();
-    if (!beside.empty()) {
-        const std::string folder = beside + "/../share/zep";
-        if (locate_help_file(name, folder) != name) return folder;
-    }
-    return ZEP_ALOPT_HELP_DIR;
-}
-
 }  // namespace
 
 void find_help_files(session& run) {
     run.help_paths.clear();
-    for (const char* name : help_names) {
-        run.help_paths[name] = locate_help_file(name, installed_help_folder(name));
-    }
+    const std::vector<std::string> folders = ui::installed_help_folders(ZEP_ALOPT_HELP_DIR);
+    for (const char* name : help_names)
+        run.help_paths[name] = ui::find_help_file(name, name, folders);
 }
 
 const char* help_file(const session& run, const char* name) {

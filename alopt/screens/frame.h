@@ -47,9 +47,6 @@ void tell(session& run, std::string_view text, box_kind kind);
 // "No Help Available").
 // Names are looked up once per run by find_help_files.
 void find_help_files(session& run);
-// Where one help file is: the name when the current directory has it, else
-// its DOS path in `installed_folder` (a host folder) when there, else the name.
-std::string locate_help_file(const std::string& name, const std::string& installed_folder);
 const char* help_file(const session& run, const char* name);
 
 }  // namespace alopt

@@ -7,6 +7,7 @@
 #include "host/pc_backend.h"
 #include "host/test_backend.h"
 #include "run_fixture.h"
+#include "ui/help_files.h"
 #include "ui/screen.h"
 
 namespace {
@@ -37,13 +38,16 @@ TEST_F(screen_pieces, MonochromeScreenKeepsItsMode) {
 }
 
 TEST_F(screen_pieces, HelpFilesFromTheCurrentDirectoryThenTheInstalledFolder) {
-    const std::string installed = net.at("vol1/share/zep");
-    write_host_file(installed + "/ZEPALO4.HLP", "installed");
-    EXPECT_EQ(alopt::locate_help_file("zepalo4.hlp", installed), "VOL1:\\share\\zep\\zepalo4.hlp");
-    EXPECT_EQ(alopt::locate_help_file("ZEPALO2.HLP", installed), "ZEPALO2.HLP")
+    const std::string installed[] = {net.at("vol1/share/zep")};
+    const auto locate_help_file = [&](const std::string& name) {
+        return ui::find_help_file(name, name, installed);
+    };
+    write_host_file(installed[0] + "/ZEPALO4.HLP", "installed");
+    EXPECT_EQ(locate_help_file("zepalo4.hlp"), "VOL1:\\share\\zep\\zepalo4.hlp");
+    EXPECT_EQ(locate_help_file("ZEPALO2.HLP"), "ZEPALO2.HLP")
         << "missing everywhere: the name, for No Help Available";
     write_host_file(net.at("sys/ZEPALO4.HLP"), "local");
-    EXPECT_EQ(alopt::locate_help_file("zepalo4.hlp", installed), "zepalo4.hlp");
+    EXPECT_EQ(locate_help_file("zepalo4.hlp"), "zepalo4.hlp");
 }
 
 }  // namespace
