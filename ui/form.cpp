@@ -38,20 +38,20 @@ class borrowed_for_the_run {
 
 }  // namespace
 
-key run_form(form_run& run, form_field*& first, int& current) {
-    run = form_run(run.exit_keys, run.markers, run.options);
-    run.first = &first;
-    const borrowed_for_the_run borrowed(run);
-    run.start_shape = get_cursor_shape();
-    const std::uint8_t saved_attribute = current_attribute;
+namespace {
+
+// The adapter's highlight and cursor shapes.
+void choose_shapes(form_run& run) {
     if (get_video_mode() == monochrome_mode) {
         run.highlight = 0x70;
         run.overtype_shape = 0x0B0C;
         run.insert_shape = 0x060C;
     }
-    set_shape(run.overtype_shape);
+}
 
-    form_field* field = first;
+// Pads and shows the fields taking part (at most max_form_fields of the
+// chain), records their states and the last of them; returns their count.
+int show_fields(form_run& run, form_field* first) {
     int count = 0;
     for (form_field* f = first; f && count < max_form_fields; f = f->next) {
         pad_text(*f);
@@ -60,44 +60,64 @@ key run_form(form_run& run, form_field*& first, int& current) {
         run.last = f;
         ++count;
     }
+    return count;
+}
+
+// The move a key makes between the fields, wrapping at both ends of the
+// chain; other keys leave the current field.
+void move_between_fields(const form_run& run, key pressed, form_field* first, form_field*& field,
+                         int& current) {
+    const bool back = pressed == key::shift_tab || pressed == key::up;
+    const bool ahead = pressed == key::down || pressed == key::tab || pressed == key::enter;
+    if (back) {
+        if (field == first || !field->previous) {
+            field = run.last;
+            current = run.field_count;
+        } else {
+            field = field->previous;
+            --current;
+        }
+    } else if (ahead) {
+        if (field == run.last || !field->next) {
+            field = first;
+            current = 1;
+        } else {
+            field = field->next;
+            ++current;
+        }
+    }
+}
+
+}  // namespace
+
+key run_form(form_run& run, form_field*& first, int& current) {
+    run = form_run(run.exit_keys, run.markers, run.options);
+    run.first = &first;
+    const borrowed_for_the_run borrowed(run);
+    run.start_shape = get_cursor_shape();
+    const std::uint8_t saved_attribute = current_attribute;
+    choose_shapes(run);
+    set_shape(run.overtype_shape);
+
+    const int count = show_fields(run, first);
     run.field_count = count;
     if (current < 0 || count < current) current = 1;
 
+    key pressed = key::none;
     if (current == 0 || count == 0) {
         hide_cursor();
-        const key pressed = get_key();
-        set_shape(run.start_shape);
-        current_attribute = saved_attribute;
-        return pressed;
-    }
-    for (int i = 1; i < current; ++i) field = field->next;
-
-    key pressed = key::none;
-    for (;;) {
-        set_cursor(field->row, field->column);
-        const auto own_colour = static_cast<std::uint8_t>(read_attribute());
-        current_attribute = run.highlight;
-        show_field(run, *field);
-        pressed = edit_field(run, field, run.fields[current - 1], own_colour);
-        if (run.exit_keys.contains(pressed)) break;
-        const bool back = pressed == key::shift_tab || pressed == key::up;
-        const bool ahead = pressed == key::down || pressed == key::tab || pressed == key::enter;
-        if (back) {
-            if (field == first || !field->previous) {
-                field = run.last;
-                current = count;
-            } else {
-                field = field->previous;
-                --current;
-            }
-        } else if (ahead) {
-            if (field == run.last || !field->next) {
-                field = first;
-                current = 1;
-            } else {
-                field = field->next;
-                ++current;
-            }
+        pressed = get_key();
+    } else {
+        form_field* field = first;
+        for (int i = 1; i < current; ++i) field = field->next;
+        for (;;) {
+            set_cursor(field->row, field->column);
+            const auto own_colour = static_cast<std::uint8_t>(read_attribute());
+            current_attribute = run.highlight;
+            show_field(run, *field);
+            pressed = edit_field(run, field, run.fields[current - 1], own_colour);
+            if (run.exit_keys.contains(pressed)) break;
+            move_between_fields(run, pressed, first, field, current);
         }
     }
     set_shape(run.start_shape);

@@ -3,7 +3,9 @@
 // the roster back.
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "alopt/assign/requests.h"
 #include "alopt/assign/stations.h"
@@ -40,41 +42,61 @@ void tell_range_refused(session& run) {
     tell(run, message, box_kind::error);
 }
 
-range_answer run_range_form(session& run, station_range& range) {
+// ---- The range form --------------------------------------------------------
+
+void draw_range_prompts(const session& run) {
     open_screen(run, text::assign_title);
     ui::set_cursor(first_row, prompt_column);
     static_cast<void>(ui::put_string(text::first_prompt));
     ui::set_cursor(how_many_row, prompt_column);
     static_cast<void>(ui::put_string(text::how_many_prompt));
+}
+
+// The first station and the count, each moving on to the other.
+struct range_fields {
     std::array<ui::form_field, 2> fields{};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        ui::form_field& f = fields[i];
-        f.row = i == 0 ? first_row : how_many_row;
-        f.column = range_column;
-        f.width = f.capacity = range_width;
-        f.allowed = digits;
-        f.next = f.previous = &fields[1 - i];
+
+    explicit range_fields(session& run) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            ui::form_field& f = fields[i];
+            f.row = i == 0 ? first_row : how_many_row;
+            f.column = range_column;
+            f.width = f.capacity = range_width;
+            f.allowed = digits;
+            f.next = f.previous = &fields[1 - i];
+        }
+        fields[0].text = run.first_station_text.data();
+        fields[0].help_file = help_file(run, "ZEPALO2.HLP");
+        fields[1].text = run.station_count_field.data();
+        fields[1].help_file = help_file(run, "ZEPALO3.HLP");
     }
-    fields[0].text = run.first_station_text.data();
-    fields[0].help_file = help_file(run, "ZEPALO2.HLP");
-    fields[1].text = run.station_count_field.data();
-    fields[1].help_file = help_file(run, "ZEPALO3.HLP");
-    ui::form_field* first = &fields[0];
-    int current = 1;
-    const ui::key pressed =
-        ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run));
+};
+
+// The range the two texts give, cut to N; false when its first station is
+// not one of 1 to N.
+bool read_range(const session& run, station_range& range) {
     const int n = run.station_count;
     range.first = leading_number(run.first_station_text.data());
     range.last = range.first + leading_number(run.station_count_field.data()) - 1;
-    const bool refused = range.first > n || range.first < 1;
-    if (refused) {
-        tell_range_refused(run);
-    } else if (range.last > n) {
-        range.last = n;
-    }
-    if (pressed == ui::key::esc) return range_answer::leave;
-    return refused ? range_answer::again : range_answer::fit;
+    if (range.first > n || range.first < 1) return false;
+    if (range.last > n) range.last = n;
+    return true;
 }
+
+range_answer run_range_form(session& run, station_range& range) {
+    draw_range_prompts(run);
+    range_fields form(run);
+    ui::form_field* first = &form.fields[0];
+    int current = 1;
+    const ui::key pressed =
+        ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run));
+    const bool accepted = read_range(run, range);
+    if (!accepted) tell_range_refused(run);
+    if (pressed == ui::key::esc) return range_answer::leave;
+    return accepted ? range_answer::fit : range_answer::again;
+}
+
+// ---- The list and its station field -------------------------------------------
 
 void prepare_list(session& run, loaded_roster& roster) {
     ui::list_pane& roster_pane = run.roster_pane;
@@ -94,38 +116,36 @@ void prepare_list(session& run, loaded_roster& roster) {
     assign_window.first_pane = &roster_pane;
 }
 
-void edit_station(session& run, loaded_roster& roster) {
-    ui::list_pane& roster_pane = run.roster_pane;
-    ui::list_window& assign_window = run.assign_window;
-    const int index = roster_pane.highlighted;
-    if (index < 0 || index >= roster_pane.count) return;
-    roster_entry& entry = roster.entries[static_cast<std::size_t>(index)];
-    std::array<char, station_width + 1> station_text{};
-    std::memcpy(station_text.data(), entry.line.data() + line_station_offset, station_width);
+// The station field on the highlighted item's row, editing `text`.
+ui::form_field station_field(const session& run, std::span<char> text) {
     ui::form_field field;
-    field.row = static_cast<std::uint16_t>(roster_pane.highlighted - roster_pane.first_visible +
-                                           item_first_row);
+    field.row = static_cast<std::uint16_t>(run.roster_pane.highlighted -
+                                           run.roster_pane.first_visible + item_first_row);
     field.column = station_column;
     field.width = field.capacity = station_width;
-    field.text = station_text.data();
+    field.text = text.data();
     field.allowed = digits;
     field.help_file = help_file(run, "ZEPALO4.HLP");
+    return field;
+}
 
+// The list under the field, with the short legend of an entry form.
+void draw_list_under_field(session& run) {
+    ui::list_window& assign_window = run.assign_window;
     assign_window.active_pane = -1;
     assign_window.legend = text::short_legend;
     static_cast<void>(ui::draw_list(assign_window));  // the field goes on the item's row
     assign_window.active_pane = 1;
     assign_window.legend = text::assign_legend;
+}
 
-    ui::form_field* first = &field;
-    int current = 1;
-    if (ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run)) ==
-        ui::key::esc) {
-        return;
-    }
-    const std::string_view typed(station_text.data(), roster_station_width);
+// What the typed station text does to the entry: blanks release its
+// station, a number of 1 to N assigns it; anything else is refused.
+void apply_station_text(session& run, loaded_roster& roster, std::size_t index,
+                        std::string_view typed) {
+    roster_entry& entry = roster.entries[index];
     if (typed == "   ") {
-        release_station(roster.entries, static_cast<std::size_t>(index));
+        release_station(roster.entries, index);
         clear_station(entry);
         return;
     }
@@ -137,10 +157,28 @@ void edit_station(session& run, loaded_roster& roster) {
         tell(run, message, box_kind::error);
         return;
     }
-    if (assign_station(roster.entries, static_cast<std::size_t>(index), number) ==
-        assign_outcome::refused) {
+    if (assign_station(roster.entries, index, number) == assign_outcome::refused) {
         tell(run, text::both_sessions, box_kind::error);
     }
+}
+
+void edit_station(session& run, loaded_roster& roster) {
+    const int index = run.roster_pane.highlighted;
+    if (index < 0 || index >= run.roster_pane.count) return;
+    const roster_entry& entry = roster.entries[static_cast<std::size_t>(index)];
+    std::array<char, station_width + 1> station_text{};
+    std::memcpy(station_text.data(), entry.line.data() + line_station_offset, station_width);
+    ui::form_field field = station_field(run, station_text);
+    draw_list_under_field(run);
+
+    ui::form_field* first = &field;
+    int current = 1;
+    if (ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run)) ==
+        ui::key::esc) {
+        return;
+    }
+    apply_station_text(run, roster, static_cast<std::size_t>(index),
+                       std::string_view(station_text.data(), roster_station_width));
 }
 
 void save_assignments(session& run, loaded_roster& roster) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "apup/screens/prompts.h"
 #include "apup/screens/texts.h"
@@ -22,17 +23,17 @@ constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
 
 }  // namespace
 
-bool enter_drive_path(session& run, std::string& path, const std::string& help_file) {
-    std::array<char, drive_path_maximum + 1> entry{};
-    std::strcpy(entry.data(), "A:");
-    path = "A:";
+namespace {
 
+void draw_drive_prompt() {
     ui::set_text_colour(7, 1);
     ui::clear_rectangle(5, 3, 22, 78);
     show_status_line(text::drive_status);
     ui::set_cursor(field_row, field_column - static_cast<int>(std::strlen(text::drive_label)));
     static_cast<void>(ui::put_string(text::drive_label));  // the label fits the row
+}
 
+ui::form_field drive_field(std::span<char> entry, const std::string& help_file) {
     ui::form_field field;
     field.row = field_row;
     field.column = field_column;
@@ -41,14 +42,12 @@ bool enter_drive_path(session& run, std::string& path, const std::string& help_f
     field.text = entry.data();
     field.allowed = path_characters;
     field.help_file = help_file.c_str();
-    ui::form_field* first = &field;
-    int current = 1;
-    const ui::key pressed = ui::run_form(first, current, {ui::key::esc, ui::key::f10},
-                                         entry_markers, form_options(run));
-    show_status_line({});
-    if (pressed == ui::key::esc) return false;
+    return field;
+}
 
-    switch (check_drive_path(entry.data(), path)) {
+// The entry checked against DOS; a rejected one is shown as an error.
+bool accept_drive_path(session& run, const char* entry, std::string& path) {
+    switch (check_drive_path(entry, path)) {
         case drive_path_check::ok:
             return true;
         case drive_path_check::invalid_drive:
@@ -59,6 +58,24 @@ bool enter_drive_path(session& run, std::string& path, const std::string& help_f
             return false;
     }
     return false;
+}
+
+}  // namespace
+
+bool enter_drive_path(session& run, std::string& path, const std::string& help_file) {
+    std::array<char, drive_path_maximum + 1> entry{};
+    std::strcpy(entry.data(), "A:");
+    path = "A:";
+    draw_drive_prompt();
+
+    ui::form_field field = drive_field(entry, help_file);
+    ui::form_field* first = &field;
+    int current = 1;
+    const ui::key pressed = ui::run_form(first, current, {ui::key::esc, ui::key::f10},
+                                         entry_markers, form_options(run));
+    show_status_line({});
+    if (pressed == ui::key::esc) return false;
+    return accept_drive_path(run, entry.data(), path);
 }
 
 }  // namespace apup
