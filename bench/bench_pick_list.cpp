@@ -78,7 +78,7 @@ void run_moves(benchmark::State& state, key move) {
             host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, bios_word(move));
         host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(key::esc));
         state.ResumeTiming();
-        pick_list(list.window, load);
+        static_cast<void>(pick_list(list.window, load));  // only the run is measured
         total_loaded += loaded;
     }
     state.SetItemsProcessed(state.iterations() * moves);
@@ -116,7 +116,7 @@ move_bytes bytes_per_move(key move, int count) {
     start_timer();
     current_attribute = 0x17;
     lazy_list list;
-    pick_list(list.window, load);
+    static_cast<void>(pick_list(list.window, load));  // only the run is measured
     const std::vector<long> sizes = terminal->sizes;
     const auto frames = terminal->frames;
     host::install_test_machine();

@@ -179,7 +179,7 @@ int pick(int argc, char** argv, char**) {
     window.first_pane = &pane;
     for (;;) {
         window.active_pane = 1;
-        ui::pick_list(window, load_lines);
+        static_cast<void>(ui::pick_list(window, load_lines));  // marks are shown, not acted on
         if (pane.exit_key != ui::key::enter || pane.count == 0) break;
         edit_line(static_cast<std::size_t>(pane.highlighted));
     }

@@ -333,7 +333,7 @@ class kept_screen_state {
 
 }  // namespace
 
-int pick_list(list_window& window, item_loader loader) {
+bool pick_list(list_window& window, item_loader loader) {
     discard_keys();
     list_run run(window, loader);
     bool marked = false;
@@ -344,7 +344,7 @@ int pick_list(list_window& window, item_loader loader) {
         if (window.active_pane > 0) run.run_keys();
         marked = run.any_marked();
     }
-    return marked ? 1 : 0;
+    return marked;
 }
 
 window_layout draw_list(list_window& window) {

@@ -150,7 +150,7 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     {
         screen_watch watch;
         script_keys({key::down, key::f1, key::esc, key::esc});
-        pick_list(window, nullptr);
+        static_cast<void>(pick_list(window, nullptr));  // the panes say what it left
         EXPECT_GE(frame_showing(watch, "Use the arrows"), 0);
     }
     EXPECT_EQ(pane.highlighted, 1);
@@ -160,7 +160,7 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     // F1 on a list whose help is missing beeps each time.
     help.file = "SYS:\\HELP\\GONE.HLP";
     script_keys({key::f1, key::f1, key::f1, key::esc});
-    pick_list(window, nullptr);
+    static_cast<void>(pick_list(window, nullptr));  // the panes say what it left
     EXPECT_EQ(error_beeps(), 3);
     EXPECT_EQ(host::dump_text(), list_screen);
 

@@ -187,7 +187,7 @@ TEST_F(window_death_test, corners_that_do_not_fit_stop_the_program) {
         window.top = c.top;
         window.right = c.right;
         window.bottom = c.bottom;
-        EXPECT_EXIT(pick_list(window, nullptr), testing::ExitedWithCode(3),
+        EXPECT_EXIT(static_cast<void>(pick_list(window, nullptr)), testing::ExitedWithCode(3),
                     "Invalid Corners Specified for Window in\n");
     }
 }
@@ -195,7 +195,7 @@ TEST_F(window_death_test, corners_that_do_not_fit_stop_the_program) {
 TEST_F(window_death_test, a_pane_too_small_for_the_interior_stops_the_program) {
     window.left = 1;
     window.right = 4;  // interior of 2 columns: the pane has no item cells
-    EXPECT_EXIT(pick_list(window, nullptr), testing::ExitedWithCode(3),
+    EXPECT_EXIT(static_cast<void>(pick_list(window, nullptr)), testing::ExitedWithCode(3),
                 "Invalid Corners Specified for Window in");
 }
 
