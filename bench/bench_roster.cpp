@@ -188,24 +188,26 @@ struct assignment_list {
 };
 
 void bm_page_down_cpu(benchmark::State& state) {
+    ui::screen screen;
     const int moves = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         host::install_test_machine();
-        ui::start_timer();
+        screen.start_timer();
         assignment_list list;
         for (int i = 0; i < moves; ++i)
             host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10,
                                 bios_word(ui::key::page_down));
         host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(ui::key::esc));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(ui::pick_list(list.window, nullptr));
+        benchmark::DoNotOptimize(ui::pick_list(screen, list.window, nullptr));
     }
     state.SetItemsProcessed(state.iterations() * moves);
 }
 BENCHMARK(bm_page_down_cpu)->Arg(240)->Unit(benchmark::kMicrosecond);
 
 void bm_page_down_terminal_bytes(benchmark::State& state) {
+    ui::screen screen;
     constexpr int count = 20;
     double per_move = 0;
     for (auto _ : state) {
@@ -218,10 +220,10 @@ void bm_page_down_terminal_bytes(benchmark::State& state) {
         auto backend = std::make_unique<bench::scripted_terminal>(out, in, keys);
         bench::scripted_terminal* terminal = backend.get();
         host::install_pc_backend(std::move(backend));
-        ui::start_timer();
-        ui::current_attribute = 0x17;
+        screen.start_timer();
+        screen.current_attribute = 0x17;
         assignment_list list;
-        benchmark::DoNotOptimize(ui::pick_list(list.window, nullptr));
+        benchmark::DoNotOptimize(ui::pick_list(screen, list.window, nullptr));
         const std::vector<long> sizes = terminal->sizes;
         host::install_test_machine();
         std::fclose(in);

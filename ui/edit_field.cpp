@@ -20,6 +20,7 @@ constexpr unsigned char refusal_mark = 0xFF;
 // the right marker).
 struct editor {
     form_run& run;
+    screen& scr;
     form_field* field;
     field_state& state;
     int width, capacity;
@@ -43,7 +44,7 @@ struct editor {
         hide_cursor();
         set_cursor(field->row, field->column + first - 1);
         for (int box_cell = first; box_cell <= last; ++box_cell, ++position) {
-            put_char(static_cast<unsigned char>(shown_at(position)));
+            scr.put_char(static_cast<unsigned char>(shown_at(position)));
         }
         place();
         set_cursor_shape(shape >> 8, shape & 0xFF);
@@ -104,7 +105,7 @@ struct editor {
     void cursor_right() {
         const bool after_text = cursor() > extent();
         if (after_text && !space_allowed()) {
-            error_beep();
+            error_beep(scr);
             return;
         }
         if (cell > width) return;
@@ -163,7 +164,7 @@ struct editor {
 
     void delete_before() {
         if (cursor() <= 1) {
-            error_beep();
+            error_beep(scr);
             return;
         }
         --extent();
@@ -180,7 +181,7 @@ struct editor {
 
     void type(unsigned char ch) {
         if (!may_type(ch)) {
-            error_beep();
+            error_beep(scr);
             return;
         }
         if (cell > width) return;
@@ -190,7 +191,7 @@ struct editor {
         at(cursor()) = static_cast<char>(ch);
         const int shape = get_cursor_shape();
         hide_cursor();
-        put_char(ch);
+        scr.put_char(ch);
         set_cursor_shape(shape >> 8, shape & 0xFF);
         if (cell < width) {
             if (run.insert) {
@@ -215,7 +216,7 @@ struct editor {
             if (pressed == key::backspace) {
                 delete_before();
             } else if (is_refused(ch)) {
-                error_beep();
+                error_beep(scr);
             } else {
                 type(ch);
             }
@@ -244,7 +245,7 @@ struct editor {
                 help();
                 break;
             default:
-                error_beep();
+                error_beep(scr);
                 break;
         }
     }
@@ -257,12 +258,12 @@ struct editor {
             help();
             hide_cursor();
         } else {
-            error_beep();
+            error_beep(scr);
         }
     }
 
     void help() {
-        show_field_help(field->help_file, run.options.help_escape, run.options.no_help_text,
+        show_field_help(scr, field->help_file, run.options.help_escape, run.options.no_help_text,
                         run.options.work_area);
         place();
     }
@@ -286,7 +287,9 @@ key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
     // A box wider than the text's capacity would let the cursor run past the buffer.
     const int width = field->width < field->capacity ? field->width : field->capacity;
     const int capacity = field->capacity;
+    screen& scr = *run.scr;
     editor ed{run,
+              scr,
               field,
               state,
               width,
@@ -302,7 +305,7 @@ key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
 
     key pressed = key::none;
     for (;;) {
-        pressed = get_key();
+        pressed = scr.get_key();
         const bool moves_on = run.exit_keys.contains(pressed) || pressed == key::tab ||
                               pressed == key::enter || pressed == key::shift_tab ||
                               pressed == key::up || pressed == key::down;
@@ -323,9 +326,10 @@ key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
 
 key edit_field(form_run& run, form_field*& field, field_state& state,
                std::uint8_t restore_attribute) {
+    screen& scr = *run.scr;
     const key pressed = edit_field_keys(run, field, state);
     set_cursor(field->row, field->column);
-    current_attribute = restore_attribute;
+    scr.current_attribute = restore_attribute;
     show_field(run, *field);
     return pressed;
 }

@@ -91,11 +91,12 @@ void move_between_fields(const form_run& run, key pressed, form_field* first, fo
 }  // namespace
 
 key run_form(form_run& run, form_field*& first, int& current) {
-    run = form_run(run.exit_keys, run.markers, run.options);
+    screen& scr = *run.scr;
+    run = form_run(scr, run.exit_keys, run.markers, run.options);
     run.first = &first;
     const borrowed_for_the_run borrowed(run);
     run.start_shape = get_cursor_shape();
-    const std::uint8_t saved_attribute = current_attribute;
+    const std::uint8_t saved_attribute = scr.current_attribute;
     choose_shapes(run);
     set_shape(run.overtype_shape);
 
@@ -106,14 +107,14 @@ key run_form(form_run& run, form_field*& first, int& current) {
     key pressed = key::none;
     if (current == 0 || count == 0) {
         hide_cursor();
-        pressed = get_key();
+        pressed = scr.get_key();
     } else {
         form_field* field = first;
         for (int i = 1; i < current; ++i) field = field->next;
         for (;;) {
             set_cursor(field->row, field->column);
             const auto own_colour = static_cast<std::uint8_t>(read_attribute());
-            current_attribute = run.highlight;
+            scr.current_attribute = run.highlight;
             show_field(run, *field);
             pressed = edit_field(run, field, run.fields[current - 1], own_colour);
             if (run.exit_keys.contains(pressed)) break;
@@ -121,13 +122,13 @@ key run_form(form_run& run, form_field*& first, int& current) {
         }
     }
     set_shape(run.start_shape);
-    current_attribute = saved_attribute;
+    scr.current_attribute = saved_attribute;
     return pressed;
 }
 
-key run_form(form_field*& first, int& current, const key_set& exit_keys,
+key run_form(screen& scr, form_field*& first, int& current, const key_set& exit_keys,
              const field_markers& markers, const form_options& options) {
-    form_run run(exit_keys, markers, options);
+    form_run run(scr, exit_keys, markers, options);
     return run_form(run, first, current);
 }
 

@@ -16,7 +16,7 @@ namespace ui {
 // left as the run ended.
 key run_form(form_run& run, form_field*& first, int& current);
 // The same with a run of its own.
-key run_form(form_field*& first, int& current, const key_set& exit_keys,
+key run_form(screen& scr, form_field*& first, int& current, const key_set& exit_keys,
              const field_markers& markers, const form_options& options);
 
 }  // namespace ui

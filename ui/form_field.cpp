@@ -22,7 +22,7 @@ void show_one(const form_run& run, const form_field& field) {
     set_cursor(row, column);
     for (int i = 0; i < width; ++i) {
         const char c = i < field.capacity ? field.text[i] : '\0';
-        put_char(c == '\0' ? ' ' : static_cast<unsigned char>(c));
+        run.scr->put_char(c == '\0' ? ' ' : static_cast<unsigned char>(c));
     }
     write_marker(row, column - 1, run.markers[start_marker]);
     write_marker(row, column + width,

@@ -8,6 +8,7 @@
 
 #include "ui/key.h"
 #include "ui/message.h"
+#include "ui/screen.h"
 
 namespace ui {
 
@@ -57,9 +58,11 @@ struct field_state {
 // fields while it runs.
 struct form_run {
     form_run() = default;
-    form_run(const key_set& exit, const field_markers& marker_characters,
+    form_run(screen& on, const key_set& exit, const field_markers& marker_characters,
              const form_options& form_settings)
-        : markers(marker_characters), options(form_settings), exit_keys(exit) {}
+        : scr(&on), markers(marker_characters), options(form_settings), exit_keys(exit) {}
+
+    screen* scr = nullptr;  // the screen the form is drawn on
 
     field_markers markers = blank_markers;
     form_options options;

@@ -10,13 +10,14 @@
 
 #include "ui/key.h"
 #include "ui/pick_list.h"
+#include "ui/screen.h"
 #include "ui/window.h"
 
 namespace ui {
 
 class list_run {
   public:
-    list_run(list_window& window, item_loader loader);
+    list_run(screen& on, list_window& window, item_loader loader);
 
     // Draws the window and lays out and draws its panes.
     void draw();
@@ -81,6 +82,7 @@ class list_run {
     int find_first_letter(list_pane& pane, unsigned char letter);
     int find_prefix(list_pane& pane);
 
+    screen& scr;
     list_window& window_;
     item_loader loader_;
     window_layout layout_;

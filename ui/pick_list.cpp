@@ -34,16 +34,16 @@ void list_run::line_move(list_pane& pane, bool up) {
     const int h = pane.highlighted, t = pane.first_visible, rows = visible_rows(pane);
     if (in_view_mode(pane)) {
         if (up ? t <= 0 : t + rows >= pane.count) {
-            error_beep();
+            error_beep(scr);
             return;
         }
         if (up) {
             set_positions(pane, h, t - 1);
-            viewport_scroll_down();
+            scr.viewport_scroll_down();
             draw_item_row(pane, t - 1, false);
         } else {
             set_positions(pane, h, t + 1);
-            viewport_scroll_up();
+            scr.viewport_scroll_up();
             draw_item_row(pane, t + rows, false);
         }
         return;
@@ -55,13 +55,13 @@ void list_run::line_move(list_pane& pane, bool up) {
         remove_highlight_bar(pane);
         if (up) {
             set_positions(pane, h - 1, t - 1);
-            viewport_scroll_down();
+            scr.viewport_scroll_down();
         } else {
             set_positions(pane, h + 1, t + 1);
-            viewport_scroll_up();
+            scr.viewport_scroll_up();
         }
     } else {
-        error_beep();
+        error_beep(scr);
     }
 }
 
@@ -71,7 +71,7 @@ void list_run::page_move(list_pane& pane, bool up) {
     const bool view = in_view_mode(pane);
     int h = view ? (up ? t : t + rows) : pane.highlighted;
     if (up ? t == 0 : t + rows >= pane.count) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     if (up && t >= rows) {
@@ -94,7 +94,7 @@ void list_run::page_move(list_pane& pane, bool up) {
 void list_run::first_item(list_pane& pane) {
     const int h = pane.highlighted, t = pane.first_visible;
     if (h <= 0 && t == 0) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     if (t != 0) {
@@ -110,7 +110,7 @@ void list_run::last_item(list_pane& pane) {
     const int rows = visible_rows(pane), t = pane.first_visible;
     const bool view = in_view_mode(pane);
     if (pane.highlighted == pane.count - 1 || (view && t + rows >= pane.count)) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     if (t + rows < pane.count) {
@@ -124,9 +124,9 @@ void list_run::last_item(list_pane& pane) {
 
 namespace {
 
-void toggle_mark(list_pane& pane, std::uint8_t value) {
+void toggle_mark(screen& scr, list_pane& pane, std::uint8_t value) {
     if (in_view_mode(pane) || pane.marks.empty()) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     std::uint8_t& mark = pane.marks[pane.highlighted];
@@ -136,8 +136,8 @@ void toggle_mark(list_pane& pane, std::uint8_t value) {
 // ---- The key loop ---------------------------------------------------------------
 
 // The key as the list reads it: a character key as its character alone.
-key read_list_key() {
-    const key pressed = get_key_keypad();
+key read_list_key(screen& scr) {
+    const key pressed = scr.get_key_keypad();
     return is_typed(pressed) ? character_key(character_of(pressed)) : pressed;
 }
 
@@ -151,14 +151,14 @@ void list_run::act_on_key(list_pane& pane, key pressed) {
     if (is_typed(pressed)) {
         const std::uint8_t c = character_of(pressed);
         if (pane.refused_keys.contains(pressed) || in_view_mode(pane) || c < 0x20 || c > 0xFE) {
-            error_beep();
+            error_beep(scr);
         } else {
             type_ahead(pane, c);
         }
         return;
     }
     if (pane.refused_keys.contains(pressed)) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     switch (pressed) {
@@ -183,20 +183,20 @@ void list_run::act_on_key(list_pane& pane, key pressed) {
             last_item(pane);
             break;
         case key::f1:
-            show_list_help(window_.help);
+            show_list_help(scr, window_.help);
             break;
         case key::ins:
-            toggle_mark(pane, 1);
+            toggle_mark(scr, pane, 1);
             break;
         case key::del:
-            toggle_mark(pane, 2);
+            toggle_mark(scr, pane, 2);
             break;
         case key::left:
         case key::right:
-            if (!two_panes_) error_beep();
+            if (!two_panes_) error_beep(scr);
             break;
         default:
-            error_beep();
+            error_beep(scr);
             break;
     }
 }
@@ -216,7 +216,7 @@ key list_run::run_pane_keys(list_pane& pane) {
         draw_highlight_bar(pane);
         draw_border_legends(pane, false);
         show_search_cursor(pane);
-        const key pressed = read_list_key();
+        const key pressed = read_list_key(scr);
         hide_cursor();
         const bool exits = pane.exit_keys.contains(pressed);
         if (!exits) act_on_key(pane, pressed);
@@ -245,12 +245,12 @@ list_pane* pane_number(list_window& window, int number, int& found) {
 }  // namespace
 
 void list_run::blank_legend_row() const {
-    const std::uint8_t saved = current_attribute;
-    current_attribute = layout_.colours[item_colour];
-    set_viewport(window_.left, window_.top, window_.right, window_.bottom);
-    viewport_goto(window_.bottom - window_.top, 2);
-    for (int i = 0; i < window_.right - window_.left - 1; ++i) viewport_put_char(' ');
-    current_attribute = saved;
+    const std::uint8_t saved = scr.current_attribute;
+    scr.current_attribute = layout_.colours[item_colour];
+    scr.set_viewport(window_.left, window_.top, window_.right, window_.bottom);
+    scr.viewport_goto(window_.bottom - window_.top, 2);
+    for (int i = 0; i < window_.right - window_.left - 1; ++i) scr.viewport_put_char(' ');
+    scr.current_attribute = saved;
 }
 
 bool list_run::any_marked() const {
@@ -265,11 +265,11 @@ bool list_run::any_marked() const {
     return false;
 }
 
-list_run::list_run(list_window& window, item_loader loader)
-    : window_(window), loader_(loader), two_panes_(window.pane_count >= 2) {}
+list_run::list_run(screen& on, list_window& window, item_loader loader)
+    : scr(on), window_(window), loader_(loader), two_panes_(window.pane_count >= 2) {}
 
 void list_run::draw() {
-    layout_ = draw_list_window(window_);
+    layout_ = draw_list_window(scr, window_);
     laid_out_ = 0;
     for (list_pane* pane = window_.first_pane; pane && laid_out_ < window_.pane_count;
          pane = pane->next) {
@@ -289,7 +289,7 @@ void list_run::run_keys() {
         if (is_pane_switch(pressed) && !pane.exit_keys.contains(pressed)) {
             const bool left = pressed == key::left;
             if ((left && number == 1) || (!left && number == laid_out_)) {
-                error_beep();
+                error_beep(scr);
                 window_.active_pane = static_cast<std::int16_t>(number);
             } else {
                 window_.active_pane = static_cast<std::int16_t>(left ? number - 1 : number + 1);
@@ -310,21 +310,23 @@ namespace {
 // cursor with its shape.
 class kept_screen_state {
   public:
-    kept_screen_state()
-        : attribute_(current_attribute),
-          viewport_(viewport),
+    explicit kept_screen_state(screen& on)
+        : scr_(on),
+          attribute_(on.current_attribute),
+          viewport_(on.viewport),
           cursor_(get_cursor()),
           shape_(get_cursor_shape()) {}
     ~kept_screen_state() {
         set_cursor(cursor_ >> 8, cursor_ & 0xFF);
         set_cursor_shape(shape_ >> 8, shape_ & 0xFF);
-        current_attribute = attribute_;
-        viewport = viewport_;
+        scr_.current_attribute = attribute_;
+        scr_.viewport = viewport_;
     }
     kept_screen_state(const kept_screen_state&) = delete;
     kept_screen_state& operator=(const kept_screen_state&) = delete;
 
   private:
+    screen& scr_;
     std::uint8_t attribute_;
     viewport_state viewport_;
     int cursor_;
@@ -333,12 +335,12 @@ class kept_screen_state {
 
 }  // namespace
 
-bool pick_list(list_window& window, item_loader loader) {
-    discard_keys();
-    list_run run(window, loader);
+bool pick_list(screen& scr, list_window& window, item_loader loader) {
+    discard_keys(scr);
+    list_run run(scr, window, loader);
     bool marked = false;
     {
-        const kept_screen_state kept;
+        const kept_screen_state kept(scr);
         hide_cursor();
         run.draw();
         if (window.active_pane > 0) run.run_keys();
@@ -347,10 +349,10 @@ bool pick_list(list_window& window, item_loader loader) {
     return marked;
 }
 
-window_layout draw_list(list_window& window) {
-    discard_keys();
-    list_run run(window, nullptr);
-    const kept_screen_state kept;
+window_layout draw_list(screen& scr, list_window& window) {
+    discard_keys(scr);
+    list_run run(scr, window, nullptr);
+    const kept_screen_state kept(scr);
     hide_cursor();
     run.draw();
     return run.layout();

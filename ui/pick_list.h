@@ -45,10 +45,10 @@ using item_loader = void (*)(list_pane& pane, int first, int last);
 // names the pane in which the list ended (unchanged when drawing only: 0 or
 // less) and that pane's exit_key holds the ending key. The list stays on the
 // screen.
-[[nodiscard]] bool pick_list(list_window& window, item_loader loader);
+[[nodiscard]] bool pick_list(screen& scr, list_window& window, item_loader loader);
 
 // Draws the window and its panes as pick_list does, without reading a key,
 // whatever `active_pane` holds; returns where the parts went.
-[[nodiscard]] window_layout draw_list(list_window& window);
+[[nodiscard]] window_layout draw_list(screen& scr, list_window& window);
 
 }  // namespace ui

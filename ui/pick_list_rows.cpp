@@ -22,11 +22,12 @@ std::uint8_t mark_of(const list_pane& pane, int index) {
 
 // Border text from column `column` of the frame viewport, cut at the cell
 // before the right corner; `erase` writes border lines in its place.
-void put_border_text(int row, int column, const std::string& text, int last_column, bool erase) {
+void put_border_text(screen& scr, int row, int column, const std::string& text, int last_column,
+                     bool erase) {
     for (std::size_t i = 0; i < text.size() && column <= last_column; ++i, ++column) {
         if (column < 2) continue;
-        viewport_goto(row, column);
-        viewport_write_cell(erase ? border_line : static_cast<unsigned char>(text[i]));
+        scr.viewport_goto(row, column);
+        scr.viewport_write_cell(erase ? border_line : static_cast<unsigned char>(text[i]));
     }
 }
 
@@ -35,11 +36,12 @@ std::string text_or_empty(const char* text) {
 }
 
 // Shows or takes away one legend ending at column `end_column`.
-void update_legend(bool& is_shown, bool show, int row, const std::string& text, int end_column,
-                   int last_column, bool fresh) {
+void update_legend(screen& scr, bool& is_shown, bool show, int row, const std::string& text,
+                   int end_column, int last_column, bool fresh) {
     if (fresh) is_shown = false;
     if (show == is_shown) return;
-    put_border_text(row, end_column - static_cast<int>(text.size()) + 1, text, last_column, !show);
+    put_border_text(scr, row, end_column - static_cast<int>(text.size()) + 1, text, last_column,
+                    !show);
     is_shown = show;
 }
 
@@ -89,19 +91,19 @@ const char* list_run::item_text(list_pane& pane, int index, int last) {
 }
 
 void list_run::use_pane_viewport(const list_pane& pane) const {
-    ui::use_pane_viewport(layout_, pane.number);
+    ui::use_pane_viewport(scr, layout_, pane.number);
 }
 
 void list_run::draw_item_row(list_pane& pane, int index, bool with_bar) {
     const int row = index - pane.first_visible;
     if (index < 0 || index >= pane.count || row < 0 || row >= visible_rows(pane)) return;
-    const std::uint8_t saved = current_attribute;
+    const std::uint8_t saved = scr.current_attribute;
     const char* text = with_bar
                            ? item_text(pane, index, index)
                            : item_text(pane, index, pane.first_visible + visible_rows(pane) - 1);
-    current_attribute = with_bar ? bar_colour(pane, index) : row_colour(pane, index);
-    viewport_put_field(text, row + 1, 1, layout_.pane_width);
-    current_attribute = saved;
+    scr.current_attribute = with_bar ? bar_colour(pane, index) : row_colour(pane, index);
+    scr.viewport_put_field(text, row + 1, 1, layout_.pane_width);
+    scr.current_attribute = saved;
 }
 
 void list_run::draw_highlight_bar(list_pane& pane) {
@@ -113,9 +115,9 @@ void list_run::remove_highlight_bar(list_pane& pane) {
 
 void list_run::draw_border_legends(const list_pane& pane, bool fresh) {
     const screen_rect& r = layout_.pane_rect[pane.number - 1];
-    const std::uint8_t saved = current_attribute;
-    current_attribute = layout_.colours[frame_colour];
-    set_viewport(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+    const std::uint8_t saved = scr.current_attribute;
+    scr.current_attribute = layout_.colours[frame_colour];
+    scr.set_viewport(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
     const int w = r.right - r.left + 1;
     const int top = 1, bottom = r.bottom - r.top + 3;
     const int last = w + 1;
@@ -129,19 +131,20 @@ void list_run::draw_border_legends(const list_pane& pane, bool fresh) {
     if (in_view_mode(pane)) {
         const std::string up_group = home + static_cast<char>(border_line) + page_up;
         const std::string down_group = end + static_cast<char>(border_line) + page_down;
-        update_legend(on.home, t >= 1, top, up_group, last, last, fresh);
-        update_legend(on.end, t + rows < pane.count, bottom, down_group, last, last, fresh);
+        update_legend(scr, on.home, t >= 1, top, up_group, last, last, fresh);
+        update_legend(scr, on.end, t + rows < pane.count, bottom, down_group, last, last, fresh);
     } else {
-        if (pane.position_text) put_border_text(bottom, 2, position_line(pane), last, false);
+        if (pane.position_text) put_border_text(scr, bottom, 2, position_line(pane), last, false);
         const int home_end = page_up.empty() ? last : last - static_cast<int>(page_up.size()) - 1;
         const int end_end =
             page_down.empty() ? last : last - static_cast<int>(page_down.size()) - 1;
-        update_legend(on.page_up, t >= 1, top, page_up, last, last, fresh);
-        update_legend(on.home, h >= 1, top, home, home_end, last, fresh);
-        update_legend(on.page_down, t + rows < pane.count, bottom, page_down, last, last, fresh);
-        update_legend(on.end, h < pane.count - 1, bottom, end, end_end, last, fresh);
+        update_legend(scr, on.page_up, t >= 1, top, page_up, last, last, fresh);
+        update_legend(scr, on.home, h >= 1, top, home, home_end, last, fresh);
+        update_legend(scr, on.page_down, t + rows < pane.count, bottom, page_down, last, last,
+                      fresh);
+        update_legend(scr, on.end, h < pane.count - 1, bottom, end, end_end, last, fresh);
     }
-    current_attribute = saved;
+    scr.current_attribute = saved;
     use_pane_viewport(pane);
 }
 
@@ -158,24 +161,24 @@ void list_run::clamp_pane_positions(list_pane& pane) {
 
 void list_run::draw_pane_rows(list_pane& pane) {
     use_pane_viewport(pane);
-    const std::uint8_t saved = current_attribute;
+    const std::uint8_t saved = scr.current_attribute;
     const int rows = visible_rows(pane);
     const int t = pane.first_visible;
     for (int i = 0; i < rows; ++i) {
         if (t + i < pane.count) {
             draw_item_row(pane, t + i, false);
         } else {
-            current_attribute = layout_.colours[blank_colour];
-            viewport_put_field("", i + 1, 1, layout_.pane_width);
+            scr.current_attribute = layout_.colours[blank_colour];
+            scr.viewport_put_field("", i + 1, 1, layout_.pane_width);
         }
     }
-    current_attribute = saved;
+    scr.current_attribute = saved;
 }
 
 void list_run::layout_pane(list_pane& pane, int pane_count) {
     place_pane(layout_, pane.number, pane_count);
     clamp_pane_positions(pane);
-    draw_pane_border(layout_, pane.number, pane.title);
+    draw_pane_border(scr, layout_, pane.number, pane.title);
     draw_border_legends(pane, true);
     draw_pane_rows(pane);
 }

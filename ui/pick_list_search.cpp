@@ -64,7 +64,7 @@ int list_run::find_prefix(list_pane& pane) {
 
 void list_run::type_ahead(list_pane& pane, int c) {
     if (search_prefix_.size() >= search_prefix_room) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     search_prefix_ += host::dos_upper(static_cast<char>(c));
@@ -73,7 +73,7 @@ void list_run::type_ahead(list_pane& pane, int c) {
                           : find_prefix(pane);
     if (found < 0) {
         search_prefix_.pop_back();
-        error_beep();
+        error_beep(scr);
         return;
     }
     if (found == pane.highlighted) return;

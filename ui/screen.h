@@ -3,7 +3,10 @@
 // writer with its viewport, keys (ui/key.h), BIOS clock ticks and
 // speaker tones. Rows and columns are counted from 1 unless said otherwise.
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "host/pc_constants.h"
 #include "ui/key.h"
@@ -12,13 +15,6 @@ namespace ui {
 
 // BIOS clock ticks per day; the counter returns to 0 at midnight.
 constexpr std::uint32_t ticks_per_day = host::bios_ticks_per_day;
-
-// PC text attribute byte: bits 0-3 foreground, 4-6 background, 7 blink.
-extern std::uint8_t current_attribute;
-// INT 16h read service for keys: 00h, or 10h with the extended services.
-extern std::uint8_t keyboard_service;
-// Tick count from which the next delay_ticks / wait_key_or_ticks counts.
-extern std::uint32_t tick_reference;
 
 // The direct-video writer's state. Corners are packed pairs counted from 0
 // (column in the low byte, row in the high byte), as the BIOS scroll service
@@ -33,62 +29,100 @@ struct viewport_state {
     std::uint8_t cursor_column = 0;
     std::uint16_t cell_offset = 0;
 };
-extern viewport_state viewport;
 
-// BIOS screen services (display page 0).
+// BIOS screen services that keep no state of the program's (display page 0).
 int get_video_mode();
-int set_video_mode(int mode);        // 1 done, 0 not available
-int video_mode_available(int mode);  // 1 or 0
-void set_text_colour(int foreground, int background);
+int set_video_mode(int mode);         // 1 done, 0 not available
+int video_mode_available(int mode);   // 1 or 0
 int set_cursor(int row, int column);  // 0
 int get_cursor();                     // row x 256 + column
 int get_cursor_shape();               // start line x 256 + end line
 void set_cursor_shape(int start, int end);
 void hide_cursor();
 void show_cursor();
-void clear_screen();
-void clear_rectangle(int top, int left, int bottom, int right);
-int put_char(int c);               // teletype in current_attribute; returns c
-int put_string(const char* text);  // number of characters
-int read_attribute();              // attribute under the cursor
-int write_char_at_cursor(int c);   // keeps attribute and cursor; returns c
+int read_attribute();             // attribute under the cursor
+int write_char_at_cursor(int c);  // keeps attribute and cursor; returns c
 std::uint8_t peek_byte(const void* where);
 std::uint16_t peek_word(const void* where);
-
-// Keyboard.
-key get_key();
-key get_key_keypad();    // keypad digit and point keys give scan codes
-key poll_key();          // key::none when no key is waiting
-void detect_keyboard();  // start-up step
-
-// Timing and sound.
 std::uint32_t read_ticks();
-void start_timer();                           // start-up step
-int delay_ticks(std::int16_t n);              // 0
-key wait_key_or_ticks(std::int16_t n);        // key::none when the time ran out
-int sound_tone(int frequency, int duration);  // 0 sounded, 1 frequency out of range
-void speaker_off();                           // exit step
+void speaker_off();  // exit step
 
-// Direct-video writer.
-void set_viewport(int left, int top, int right, int bottom);
-void viewport_goto(int row, int column);  // counted from 1 inside the viewport
-void viewport_write_cell(int c);
-void viewport_put_char(int c);
-int viewport_put_string(const char* text);
-void viewport_put_number(std::uint16_t number);
-void viewport_put_field(const char* text, int row, int column, int width);
-void viewport_scroll_up();
-void viewport_scroll_down();
-void viewport_clear();
+// The screen a program draws on: its current attribute, the direct-video
+// writer's viewport, the tick reference its waits count from, the keyboard
+// service it reads keys with, and the state of the one message box. Each
+// program owns one; the emulated PC under it is the one of host/.
+class screen {
+  public:
+    // PC text attribute byte: bits 0-3 foreground, 4-6 background, 7 blink.
+    std::uint8_t current_attribute = 0x07;
+    // INT 16h read service for keys: 00h, or 10h with the extended services.
+    std::uint8_t keyboard_service = 0x00;
+    // Tick count from which the next delay_ticks / wait_key_or_ticks counts.
+    std::uint32_t tick_reference = 0;
+    viewport_state viewport;
 
-// Whole cells of the video memory (character in the low byte, attribute in
-// the high byte) at a screen row and column, with the retrace rule; used to
-// save and restore the screen under a box.
-std::uint16_t read_screen_cell(int row, int column);
-void write_screen_cell(int row, int column, std::uint16_t cell);
+    // The one message box (message.h): the cells saved under it and where,
+    // the anchor of the next box, the six parameters.
+    struct message_box_state {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        std::span<std::uint8_t> saved_area;  // empty when no box was shown
+        int anchor_column = 0;               // 0: no anchor
+        int anchor_row = 0;
+        std::string anchor_letters;
+        std::array<std::string, 6> parameters;
+    } message_box;
 
-// Registers start_timer and detect_keyboard as start-up steps (run in that
-// order) and speaker_off as an exit step. Programs call it from main before
+    // The program's start: the timer, then the keyboard.
+    void start();
+
+    void set_text_colour(int foreground, int background);
+    void clear_screen();
+    void clear_rectangle(int top, int left, int bottom, int right);
+    int put_char(int c);               // teletype in current_attribute; returns c
+    int put_string(const char* text);  // number of characters
+
+    // Keyboard.
+    key get_key();
+    key get_key_keypad();  // keypad digit and point keys give scan codes
+    key poll_key();        // key::none when no key is waiting
+    void detect_keyboard();
+
+    // Timing and sound.
+    void start_timer();
+    int delay_ticks(std::int16_t n);              // 0
+    key wait_key_or_ticks(std::int16_t n);        // key::none when the time ran out
+    int sound_tone(int frequency, int duration);  // 0 sounded, 1 frequency out of range
+
+    // Direct-video writer.
+    void set_viewport(int left, int top, int right, int bottom);
+    void viewport_goto(int row, int column);  // counted from 1 inside the viewport
+    void viewport_write_cell(int c);
+    void viewport_put_char(int c);
+    int viewport_put_string(const char* text);
+    void viewport_put_number(std::uint16_t number);
+    void viewport_put_field(const char* text, int row, int column, int width);
+    void viewport_scroll_up();
+    void viewport_scroll_down();
+    void viewport_clear();
+
+    // Whole cells of the video memory (character in the low byte, attribute
+    // in the high byte) at a screen row and column, with the retrace rule;
+    // used to save and restore the screen under a box.
+    std::uint16_t read_screen_cell(int row, int column);
+    void write_screen_cell(int row, int column, std::uint16_t cell);
+
+  private:
+    void blank(int top0, int left0, int bottom0, int right0);
+    key wait_key(bool keypad_as_cursor);
+    [[nodiscard]] std::uint32_t ticks_left(std::int16_t n, std::uint32_t now) const;
+    void wait_retrace() const;
+    void write_cell_at(std::uint16_t offset, std::uint16_t cell) const;
+    [[nodiscard]] std::uint16_t cell_of(int c) const;
+    [[nodiscard]] std::uint16_t offset_of(int row, int column) const;
+    void scroll(bool up, int lines);
+};
+
+// Registers speaker_off as an exit step. Programs call it from main before
 // run_program. The screen itself comes up at the first screen, key or tick
 // operation and is given back at the program exit.
 void register_screen_steps();

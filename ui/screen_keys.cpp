@@ -8,8 +8,6 @@
 
 namespace ui {
 
-std::uint8_t keyboard_service = 0x00;
-
 namespace {
 
 constexpr std::uint8_t extended_service = 0x10;
@@ -33,7 +31,9 @@ key translate(std::uint16_t word, bool keypad_as_cursor) {
     return character_key(ch);
 }
 
-key wait_key(bool keypad_as_cursor) {
+}  // namespace
+
+key screen::wait_key(bool keypad_as_cursor) {
     for (;;) {
         sys::break_check();
         const std::optional<std::uint16_t> word = host::bios_key_read(keyboard_service);
@@ -46,17 +46,15 @@ key wait_key(bool keypad_as_cursor) {
     }
 }
 
-}  // namespace
-
-key get_key() {
+key screen::get_key() {
     return wait_key(false);
 }
 
-key get_key_keypad() {
+key screen::get_key_keypad() {
     return wait_key(true);
 }
 
-key poll_key() {
+key screen::poll_key() {
     sys::break_check();
     while (host::bios_key_peek(static_cast<std::uint8_t>(keyboard_service + 1))) {
         const std::optional<std::uint16_t> word = host::bios_key_read(keyboard_service);
@@ -65,7 +63,7 @@ key poll_key() {
     return key::none;
 }
 
-void detect_keyboard() {
+void screen::detect_keyboard() {
     if (!host::bios_key_store(detect_marker)) {
         keyboard_service = 0x00;
         return;

@@ -8,6 +8,7 @@
 
 namespace ui {
 
+class screen;
 struct help_reference;
 struct list_pane;
 
@@ -61,19 +62,19 @@ struct window_layout {
 // Chooses the colours, checks the corners (a bad window ends the program),
 // clears the window and draws its frame, titles and legend; returns the
 // layout with its colours, frame and interior.
-[[nodiscard]] window_layout draw_list_window(const list_window& window);
+[[nodiscard]] window_layout draw_list_window(screen& scr, const list_window& window);
 // Places pane `number` (1 or 2) of `pane_count` inside the interior: its
 // item cells in pane_rect and its rows in pane_rows; a pane that does not
 // fit ends the program.
 void place_pane(window_layout& layout, int number, int pane_count);
 // The single-line frame around the item cells of pane `number`, with the
 // title on its top border.
-void draw_pane_border(const window_layout& layout, int number, const char* title);
+void draw_pane_border(screen& scr, const window_layout& layout, int number, const char* title);
 // Writes `text` centred in the window that spans screen columns left..right,
 // on viewport row `row`, cut to the room between the two borders.
-void centre_text(const char* text, int left, int right, int row);
+void centre_text(screen& scr, const char* text, int left, int right, int row);
 
 // Makes the item cells of pane `number` the current viewport.
-void use_pane_viewport(const window_layout& layout, int number);
+void use_pane_viewport(screen& scr, const window_layout& layout, int number);
 
 }  // namespace ui

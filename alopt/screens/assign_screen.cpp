@@ -47,9 +47,9 @@ void tell_range_refused(session& run) {
 void draw_range_prompts(const session& run) {
     open_screen(run, text::assign_title);
     ui::set_cursor(first_row, prompt_column);
-    static_cast<void>(ui::put_string(text::first_prompt));
+    static_cast<void>(run.screen.put_string(text::first_prompt));
     ui::set_cursor(how_many_row, prompt_column);
-    static_cast<void>(ui::put_string(text::how_many_prompt));
+    static_cast<void>(run.screen.put_string(text::how_many_prompt));
 }
 
 // The first station and the count, each moving on to the other.
@@ -89,7 +89,7 @@ range_answer run_range_form(session& run, station_range& range) {
     ui::form_field* first = &form.fields[0];
     int current = 1;
     const ui::key pressed =
-        ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run));
+        ui::run_form(run.screen, first, current, entry_exit_keys, entry_markers, form_options(run));
     const bool accepted = read_range(run, range);
     if (!accepted) tell_range_refused(run);
     if (pressed == ui::key::esc) return range_answer::leave;
@@ -134,7 +134,8 @@ void draw_list_under_field(session& run) {
     ui::list_window& assign_window = run.assign_window;
     assign_window.active_pane = -1;
     assign_window.legend = text::short_legend;
-    static_cast<void>(ui::draw_list(assign_window));  // the field goes on the item's row
+    static_cast<void>(
+        ui::draw_list(run.screen, assign_window));  // the field goes on the item's row
     assign_window.active_pane = 1;
     assign_window.legend = text::assign_legend;
 }
@@ -173,8 +174,8 @@ void edit_station(session& run, loaded_roster& roster) {
 
     ui::form_field* first = &field;
     int current = 1;
-    if (ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run)) ==
-        ui::key::esc) {
+    if (ui::run_form(run.screen, first, current, entry_exit_keys, entry_markers,
+                     form_options(run)) == ui::key::esc) {
         return;
     }
     apply_station_text(run, roster, static_cast<std::size_t>(index),
@@ -187,8 +188,8 @@ void save_assignments(session& run, loaded_roster& roster) {
     if (const failure failed = save_roster(run, roster)) {
         tell(run, *failed + text::esc_exit, box_kind::error);
     }
-    static_cast<void>(ui::delay_ticks(0));
-    static_cast<void>(ui::delay_ticks(save_pause_ticks));
+    static_cast<void>(run.screen.delay_ticks(0));
+    static_cast<void>(run.screen.delay_ticks(save_pause_ticks));
 }
 
 void run_list(session& run, loaded_roster& roster) {
@@ -202,7 +203,7 @@ void run_list(session& run, loaded_roster& roster) {
         assign_window.legend = text::assign_legend;
         assign_window.active_pane = 1;
         // Nothing can be marked in this list, so the result says nothing.
-        static_cast<void>(ui::pick_list(assign_window, nullptr));
+        static_cast<void>(ui::pick_list(run.screen, assign_window, nullptr));
         switch (roster_pane.exit_key) {
             case ui::key::f2:
                 sort_by_station(roster.entries);
@@ -244,9 +245,9 @@ void assign_workstations(session& run) {
         run_list(run, roster);
         break;
     }
-    static_cast<void>(ui::delay_ticks(0));
-    static_cast<void>(ui::delay_ticks(save_pause_ticks));
-    ui::remove_message();
+    static_cast<void>(run.screen.delay_ticks(0));
+    static_cast<void>(run.screen.delay_ticks(save_pause_ticks));
+    ui::remove_message(run.screen);
 }
 
 }  // namespace alopt

@@ -72,8 +72,8 @@ void show_no_students(session& run) {
     message += text::no_students_end;
     message += text::esc_exit;
     show_box(run, message, box_kind::notice);
-    wait_for_esc();
-    ui::remove_message();
+    wait_for_esc(run.screen);
+    ui::remove_message(run.screen);
 }
 
 }  // namespace alopt

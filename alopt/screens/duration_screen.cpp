@@ -20,7 +20,7 @@ constexpr int prompt_row = 13, prompt_column = 16;
 void set_time_duration(session& run) {
     open_screen(run, text::duration_title);
     ui::set_cursor(prompt_row, prompt_column);
-    static_cast<void>(ui::put_string(text::duration_prompt));
+    static_cast<void>(run.screen.put_string(text::duration_prompt));
     ui::form_field field;
     field.row = 13;
     field.column = 63;
@@ -32,18 +32,18 @@ void set_time_duration(session& run) {
     int current = 1;
     for (;;) {
         const auto kept = run.duration_text;
-        const ui::key pressed =
-            ui::run_form(first, current, entry_exit_keys, entry_markers, form_options(run));
+        const ui::key pressed = ui::run_form(run.screen, first, current, entry_exit_keys,
+                                             entry_markers, form_options(run));
         if (pressed == ui::key::esc) {
             run.duration_text = kept;
             return;
         }
-        show_status({});
+        show_status(run.screen, {});
         std::string notice = text::new_default_time;
         notice += run.duration_text.data();
         notice += text::esc_continue;
         tell(run, notice, box_kind::notice);
-        show_status(text::short_legend);
+        show_status(run.screen, text::short_legend);
     }
 }
 

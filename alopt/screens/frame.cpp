@@ -40,7 +40,7 @@ void draw_frame(const session& run, const char* screen_title) {
     options_window.legend = text::short_legend;
     options_window.active_pane = -1;
     options_window.first_pane = &frame_pane;
-    static_cast<void>(ui::draw_list(options_window));  // nothing is placed on the frame
+    static_cast<void>(ui::draw_list(run.screen, options_window));  // nothing is placed on the frame
 }
 
 }  // namespace
@@ -58,20 +58,20 @@ const char* help_file(const session& run, const char* name) {
 }
 
 void open_screen(const session& run, const char* screen_title) {
-    ui::clear_screen();
-    ui::set_text_colour(white, blue);
+    run.screen.clear_screen();
+    run.screen.set_text_colour(white, blue);
     draw_frame(run, screen_title);
-    ui::set_text_colour(light_grey, blue);
+    run.screen.set_text_colour(light_grey, blue);
 }
 
 void draw_menu_frame(const session& run) {
-    ui::clear_screen();
-    ui::set_text_colour(yellow, blue);
+    run.screen.clear_screen();
+    run.screen.set_text_colour(yellow, blue);
     draw_frame(run, text::options_title);
-    ui::set_text_colour(light_grey, blue);
+    run.screen.set_text_colour(light_grey, blue);
 }
 
-void show_status(std::string_view text) {
+void show_status(ui::screen& screen, std::string_view text) {
     const int cursor = ui::get_cursor();
     text = text.substr(0, status_width);
     const int pad = std::max(0, (status_width - static_cast<int>(text.size())) / 2);
@@ -79,7 +79,7 @@ void show_status(std::string_view text) {
     line.append(text).append(static_cast<std::size_t>(pad), ' ');
     if (text.empty()) line.assign(status_width, ' ');
     ui::set_cursor(status_row, status_column);
-    for (const char c : line) static_cast<void>(ui::put_char(static_cast<unsigned char>(c)));
+    for (const char c : line) static_cast<void>(screen.put_char(static_cast<unsigned char>(c)));
     ui::set_cursor(cursor >> 8, cursor & 0xFF);
 }
 
@@ -88,19 +88,19 @@ ui::form_options form_options(session& run) {
 }
 
 void show_box(session& run, std::string_view text, box_kind kind, bool markup) {
-    ui::show_message(text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
+    ui::show_message(run.screen, text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
                      static_cast<char>(kind), run.work_area());
 }
 
-void wait_for_esc() {
-    while (ui::get_key() != ui::key::esc) {
+void wait_for_esc(ui::screen& screen) {
+    while (screen.get_key() != ui::key::esc) {
     }
 }
 
 void tell(session& run, std::string_view text, box_kind kind) {
     show_box(run, text, kind);
-    wait_for_esc();
-    ui::remove_message();
+    wait_for_esc(run.screen);
+    ui::remove_message(run.screen);
 }
 
 }  // namespace alopt

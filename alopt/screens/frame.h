@@ -7,6 +7,7 @@
 
 #include "ui/form_field.h"
 #include "ui/key.h"
+#include "ui/screen.h"
 
 namespace alopt {
 
@@ -30,7 +31,7 @@ void draw_menu_frame(const session& run);
 
 // Row 24 from column 2: the text centred in 78 columns, or blanks; the
 // cursor goes back where it was.
-void show_status(std::string_view text);
+void show_status(ui::screen& screen, std::string_view text);
 
 enum class box_kind : char { notice = 'N', error = 'E' };
 
@@ -38,7 +39,7 @@ enum class box_kind : char { notice = 'N', error = 'E' };
 // carries "$" markup or is plain.
 void show_box(session& run, std::string_view text, box_kind kind, bool markup = true);
 // Reads keys until Esc; every other key is ignored.
-void wait_for_esc();
+void wait_for_esc(ui::screen& screen);
 // Shows a box, waits for Esc and takes it down.
 void tell(session& run, std::string_view text, box_kind kind);
 

@@ -64,7 +64,7 @@ request_outcome update_request_file(session& run, std::vector<char>& slots, Chan
 // and end time.
 autolog_result build_template(const session& run, request_slot slot) {
     // On the status line, where the box that follows leaves it in view.
-    if (!run.teacher_id_set) show_status(text::teacher_id_null);
+    if (!run.teacher_id_set) show_status(run.screen, text::teacher_id_null);
     const host::dos_date_time now = host::local_date_time();
     const int end =
         login_end_minutes(now.hour, now.minute, leading_number(run.duration_text.data()));
@@ -128,7 +128,7 @@ bool read_raw_roster(const session& run, std::vector<raw_record>& records) {
 }  // namespace
 
 void login_class(session& run) {
-    show_status({});
+    show_status(run.screen, {});
     std::vector<raw_record> records;
     if (!read_raw_roster(run, records)) {
         show_no_students(run);
@@ -141,20 +141,20 @@ void login_class(session& run) {
         notice += text::esc_exit;
         show_box(run, notice, box_kind::notice);
     }
-    wait_for_esc();
-    ui::remove_message();
+    wait_for_esc(run.screen);
+    ui::remove_message(run.screen);
 }
 
 void stop_automatic_login(session& run) {
-    show_status({});
+    show_status(run.screen, {});
     std::vector<char> slots(request_file_size(run.station_count), '\0');
     const request_outcome outcome = update_request_file(
         run, slots, [](std::vector<char>& read) { std::fill(read.begin(), read.end(), ' '); });
     if (outcome == request_outcome::written) {
         show_box(run, std::string(text::login_cancelled) + text::esc_exit, box_kind::notice);
     }
-    wait_for_esc();
-    ui::remove_message();
+    wait_for_esc(run.screen);
+    ui::remove_message(run.screen);
 }
 
 }  // namespace alopt

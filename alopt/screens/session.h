@@ -1,5 +1,5 @@
 #pragma once
-// One run of zepalopt: names from the command line and the environment, N,
+// One run of zepalopt: the screen, names from the command line and the environment, N,
 // the class title and paths, the texts the forms keep between rounds, the
 // assignment list's place, the help files found and the one work area of
 // every message box. zepalopt_main owns it; every screen takes it.
@@ -12,10 +12,14 @@
 #include "ui/help.h"
 #include "ui/message.h"
 #include "ui/pick_list.h"
+#include "ui/screen.h"
 
 namespace alopt {
 
 struct session {
+    explicit session(ui::screen& on) : screen(on) {}
+
+    ui::screen& screen;
     std::string request_file_path;
     std::string class_group;  // D: the folder under \CLASSES\ holding the class
     std::string class_name;   // C

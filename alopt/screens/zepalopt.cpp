@@ -62,7 +62,7 @@ failure run_options_menu(session& run) {
     for (;;) {
         draw_menu_frame(run);
         ui::form_field* first = &fields[0];
-        const ui::key pressed = ui::run_form(first, run.current_option, menu_exit_keys,
+        const ui::key pressed = ui::run_form(run.screen, first, run.current_option, menu_exit_keys,
                                              menu_markers, form_options(run));
         if (pressed == ui::key::esc) return std::nullopt;
         if (pressed != ui::key::enter && pressed != ui::key::f10) continue;
@@ -70,7 +70,7 @@ failure run_options_menu(session& run) {
             run.current_option <= static_cast<int>(menu_options.size())) {
             menu_options[static_cast<std::size_t>(run.current_option - 1)].action(run);
         } else {
-            static_cast<void>(ui::put_string(text::internal_error));
+            static_cast<void>(run.screen.put_string(text::internal_error));
         }
     }
 }
@@ -78,7 +78,14 @@ failure run_options_menu(session& run) {
 }  // namespace
 
 int zepalopt_main(int argc, char** argv, char** envp) {
-    session run;
+    ui::screen screen;
+    screen.start();
+    return run_zepalopt(screen, argc, argv, envp);
+}
+
+int run_zepalopt(ui::screen& screen, int argc, char** argv, char** envp) {
+    const kept_screen_state kept(screen);
+    session run(screen);
     start_session(run, argc, argv, envp);
     find_help_files(run);
     if (ui::get_video_mode() != monochrome_mode) {
@@ -87,8 +94,8 @@ int zepalopt_main(int argc, char** argv, char** envp) {
     ui::hide_cursor();
     if (const failure failed = run_options_menu(run)) {
         show_box(run, *failed, box_kind::error, false);
-        static_cast<void>(ui::delay_ticks(0));
-        static_cast<void>(ui::delay_ticks(title_failure_ticks));
+        static_cast<void>(run.screen.delay_ticks(0));
+        static_cast<void>(run.screen.delay_ticks(title_failure_ticks));
     } else {
         show_box(run, text::please_wait, box_kind::notice, false);
     }
@@ -98,10 +105,8 @@ int zepalopt_main(int argc, char** argv, char** envp) {
 }
 
 void register_zepalopt_steps() {
-    // Start-up steps run last registered first and exit steps likewise:
-    // registered before the screen's steps, the capture runs after the
-    // timer and keyboard are set up and the restore after the speaker is off.
-    sys::register_startup_step(capture_screen_state);
+    // Exit steps run last registered first: registered before the screen's
+    // step, the restore runs after the speaker is off.
     sys::register_exit_step(restore_screen_state);
     ui::register_screen_steps();
 }

@@ -25,12 +25,12 @@ constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
 
 namespace {
 
-void draw_drive_prompt() {
-    ui::set_text_colour(7, 1);
-    ui::clear_rectangle(5, 3, 22, 78);
-    show_status_line(text::drive_status);
+void draw_drive_prompt(session& run) {
+    run.screen.set_text_colour(7, 1);
+    run.screen.clear_rectangle(5, 3, 22, 78);
+    show_status_line(run.screen, text::drive_status);
     ui::set_cursor(field_row, field_column - static_cast<int>(std::strlen(text::drive_label)));
-    static_cast<void>(ui::put_string(text::drive_label));  // the label fits the row
+    static_cast<void>(run.screen.put_string(text::drive_label));  // the label fits the row
 }
 
 ui::form_field drive_field(std::span<char> entry, const std::string& help_file) {
@@ -66,14 +66,14 @@ bool enter_drive_path(session& run, std::string& path, const std::string& help_f
     std::array<char, drive_path_maximum + 1> entry{};
     std::strcpy(entry.data(), "A:");
     path = "A:";
-    draw_drive_prompt();
+    draw_drive_prompt(run);
 
     ui::form_field field = drive_field(entry, help_file);
     ui::form_field* first = &field;
     int current = 1;
-    const ui::key pressed = ui::run_form(first, current, {ui::key::esc, ui::key::f10},
+    const ui::key pressed = ui::run_form(run.screen, first, current, {ui::key::esc, ui::key::f10},
                                          entry_markers, form_options(run));
-    show_status_line({});
+    show_status_line(run.screen, {});
     if (pressed == ui::key::esc) return false;
     return accept_drive_path(run, entry.data(), path);
 }

@@ -48,12 +48,12 @@ command_line take_arguments(std::span<const std::string_view> arguments) {
 
 // Who may run the utility: the supervisor's login name, else members of
 // "ADMIN". A refused user is told so and the attempt is logged.
-bool access_granted() {
+bool access_granted(ui::screen& screen) {
     if (sys::is_login_name(host::supervisor_name())) return true;
     if (sys::check_admin_group(text::program_title) == sys::admin_membership::member) return true;
     // Written where the screen stands; the count of characters is not needed.
-    static_cast<void>(ui::put_string(std::string(sys::refusal_text).c_str()));
-    static_cast<void>(ui::wait_key_or_ticks(refusal_ticks));  // any key ends the wait early
+    static_cast<void>(screen.put_string(std::string(sys::refusal_text).c_str()));
+    static_cast<void>(screen.wait_key_or_ticks(refusal_ticks));  // any key ends the wait early
     return false;
 }
 
@@ -61,6 +61,8 @@ bool access_granted() {
 struct utility_run {
     command_line line;
     int saved_cursor_shape = 0;
+    explicit utility_run(ui::screen& screen) : screens(screen) {}
+
     session screens;
     volume_table volumes;
     sys::open_semaphore_guard single_copy;
@@ -72,26 +74,27 @@ void set_up_screen(utility_run& run) {
     run.saved_cursor_shape = ui::get_cursor_shape();
     if (ui::get_video_mode() != monochrome_mode) {
         static_cast<void>(ui::set_video_mode(colour_text_mode));  // mode 3 is always there
-        ui::set_text_colour(7, 1);
+        run.screens.screen.set_text_colour(7, 1);
     }
     ui::hide_cursor();
-    ui::clear_screen();
+    run.screens.screen.clear_screen();
 }
 
 void end_progress_box(session& screens) {
-    static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
+    static_cast<void>(screens.screen.delay_ticks(progress_ticks));  // the box stays readable
     close_message(screens);
 }
 
 // Start-up after the screen: the volumes, the one copy on the network and
 // the filter list. False when the utility cannot go on (shown, if at all).
 bool start_up(utility_run& run) {
-    static_cast<void>(ui::delay_ticks(0));  // the progress box counts from here
+    static_cast<void>(run.screens.screen.delay_ticks(0));  // the progress box counts from here
     please_wait(run.screens);
     run.volumes = read_volume_table();
     if (run.single_copy.open("ZEPAPPL", 1) != host::shell_ok) return false;
     if (run.single_copy.wait(0) != host::shell_ok) {
-        static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
+        static_cast<void>(
+            run.screens.screen.delay_ticks(progress_ticks));  // the box stays readable
         show_error(run.screens, text::second_copy);
         static_cast<void>(run.single_copy.close());  // another copy holds it; nothing to give back
         return false;
@@ -99,7 +102,8 @@ bool start_up(utility_run& run) {
     run.holding_single_copy = true;
     if (read_filter(sys::directory_file(run.line.item_directory, "ZEPITEMS.ITM"), run.filter) !=
         sys::data_ok) {
-        static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
+        static_cast<void>(
+            run.screens.screen.delay_ticks(progress_ticks));  // the box stays readable
         show_error(run.screens, text::item_file_unusable);
         return false;
     }
@@ -141,12 +145,12 @@ int stop_for_special(utility_run& run, const std::string& directory,
 
 }  // namespace
 
-int run_update_utility(std::span<const std::string_view> arguments,
+int run_update_utility(ui::screen& screen, std::span<const std::string_view> arguments,
                        std::string_view directory_file) {
     sys::ignore_break();
-    if (!access_granted()) return exit_done;
+    if (!access_granted(screen)) return exit_done;
 
-    utility_run run;
+    utility_run run(screen);
     set_up_screen(run);
     run.line = take_arguments(arguments);
     if (start_up(run)) {

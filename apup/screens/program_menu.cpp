@@ -66,13 +66,13 @@ struct type_menu {
 // be read returns to the menu without a word.
 void show_programs(session& run, const list_context& context, const program_type& type,
                    update_outcome& outcome) {
-    static_cast<void>(ui::delay_ticks(0));  // the progress box counts from here
+    static_cast<void>(run.screen.delay_ticks(0));  // the progress box counts from here
     please_wait(run);
     catalogue entries;
     const sys::data_result read =
         read_catalogue(sys::directory_file(context.files.catalogue_directory, type.catalogue),
                        catalogue_capacity, entries);
-    static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
+    static_cast<void>(run.screen.delay_ticks(progress_ticks));  // the box stays readable
     close_message(run);
     if (read != sys::data_ok) return;
     try {
@@ -89,9 +89,9 @@ void run_program_menu(session& run, const list_context& context, update_outcome&
     for (;;) {
         draw_background(run, text::program_title, text::menu_title, "", text::menu_legend);
         type_menu menu(context.files.menu_help);
-        const ui::key pressed =
-            ui::run_form(menu.first, chosen_item, {ui::key::esc, ui::key::enter, ui::key::f10},
-                         ui::blank_markers, form_options(run));
+        const ui::key pressed = ui::run_form(run.screen, menu.first, chosen_item,
+                                             {ui::key::esc, ui::key::enter, ui::key::f10},
+                                             ui::blank_markers, form_options(run));
         if (pressed == ui::key::esc) return;
         const std::size_t item = chosen_item == 2 ? 1 : 0;
         show_programs(run, context, program_types[item], outcome);

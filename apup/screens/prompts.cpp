@@ -17,7 +17,8 @@ constexpr std::size_t status_width = 78;
 
 void show_box(session& run, std::string_view text, char kind) {
     const std::string whole(text);
-    ui::show_message(whole.c_str(), static_cast<int>(whole.size()), '$', kind, run.work_area());
+    ui::show_message(run.screen, whole.c_str(), static_cast<int>(whole.size()), '$', kind,
+                     run.work_area());
     run.box_shown = true;
 }
 
@@ -32,19 +33,19 @@ std::uint8_t folded_byte(ui::key k) {
     return ui::is_character(k) ? ui::character_of(k) : ui::scan_of(k);
 }
 
-ui::key wait_key_in_set(const ui::key_set& keys) {
+ui::key wait_key_in_set(ui::screen& screen, const ui::key_set& keys) {
     for (;;) {
-        const std::uint8_t pressed = folded_byte(ui::get_key());
+        const std::uint8_t pressed = folded_byte(screen.get_key());
         for (const ui::key k : keys) {
             if (pressed != 0 && folded_byte(k) == pressed) return k;
         }
         static_cast<void>(  // a tone out of range is simply not heard
-            ui::sound_tone(refusal_tone_hz, refusal_tone_ticks));
+            screen.sound_tone(refusal_tone_hz, refusal_tone_ticks));
     }
 }
 
 void close_message(session& run) {
-    if (run.box_shown) ui::remove_message();
+    if (run.box_shown) ui::remove_message(run.screen);
     run.box_shown = false;
 }
 
@@ -59,31 +60,31 @@ void please_wait(session& run) {
 void show_error(session& run, std::string_view text) {
     close_message(run);
     show_box(run, std::string(text) + text::error_legend, 'E');
-    static_cast<void>(wait_key_in_set({ui::key::esc}));  // Esc is the only answer
+    static_cast<void>(wait_key_in_set(run.screen, {ui::key::esc}));  // Esc is the only answer
     close_message(run);
 }
 
 ui::key ask(session& run, std::string_view text, const ui::key_set& keys) {
     close_message(run);
     show_box(run, text, 'W');
-    const ui::key key = wait_key_in_set(keys);
+    const ui::key key = wait_key_in_set(run.screen, keys);
     close_message(run);
     return key;
 }
 
 ui::key continue_prompt(session& run, std::string_view text) {
     show_box(run, std::string(text) + text::continue_legend, 'N');
-    const ui::key key = wait_key_in_set({ui::key::esc, ui::key::f10});
+    const ui::key key = wait_key_in_set(run.screen, {ui::key::esc, ui::key::f10});
     close_message(run);
     return key;
 }
 
-void show_status_line(std::string_view text) {
+void show_status_line(ui::screen& screen, std::string_view text) {
     const int cursor = ui::get_cursor();
     const std::string shown(text.substr(0, status_width));
     const std::string margin((status_width - shown.size()) / 2, ' ');
     ui::set_cursor(status_row, status_column);
-    static_cast<void>(ui::put_string((margin + shown + margin).c_str()));  // fits the row
+    static_cast<void>(screen.put_string((margin + shown + margin).c_str()));  // fits the row
     ui::set_cursor(cursor >> 8, cursor & 0xFF);
 }
 

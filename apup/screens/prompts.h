@@ -11,6 +11,7 @@
 #include "ui/form_field.h"
 #include "ui/key.h"
 #include "ui/message.h"
+#include "ui/screen.h"
 
 namespace apup {
 
@@ -22,7 +23,7 @@ namespace apup {
 // code of a key without a character, else the character code: so a
 // character and a scan code of the same value are the same key here (a
 // typed "D" answers as F10 does).
-ui::key wait_key_in_set(const ui::key_set& keys);
+ui::key wait_key_in_set(ui::screen& screen, const ui::key_set& keys);
 
 void close_message(session& run);
 void show_notice(session& run, std::string_view text);
@@ -33,6 +34,6 @@ ui::key ask(session& run, std::string_view text, const ui::key_set& keys);
 // A notice with the Esc / F10 legend; returns key::esc or key::f10.
 ui::key continue_prompt(session& run, std::string_view text);
 // Centred on row 24, 78 columns from column 2; empty clears the line.
-void show_status_line(std::string_view text);
+void show_status_line(ui::screen& screen, std::string_view text);
 
 }  // namespace apup

@@ -69,8 +69,9 @@ bool screen_dialog::enter_drive_path(std::string& path) {
 
 bool screen_dialog::more_diskettes() {
     show_notice(run_, std::string(text::more_diskettes) + text::yes_no_legend);
-    const ui::key answer = wait_key_in_set({ui::character_key('Y'), ui::character_key('y'),
-                                            ui::character_key('N'), ui::character_key('n')});
+    const ui::key answer =
+        wait_key_in_set(run_.screen, {ui::character_key('Y'), ui::character_key('y'),
+                                      ui::character_key('N'), ui::character_key('n')});
     close_message(run_);
     return answer == ui::character_key('Y') || answer == ui::character_key('y');
 }
@@ -81,11 +82,12 @@ void screen_dialog::show_error(update_error error, std::string_view name) {
 
 void screen_dialog::show_file(std::string_view name) {
     const std::string shown(name);
-    ui::show_message(shown.c_str(), static_cast<int>(shown.size()), ' ', 'N', run_.work_area());
+    ui::show_message(run_.screen, shown.c_str(), static_cast<int>(shown.size()), ' ', 'N',
+                     run_.work_area());
     run_.box_shown = true;
     // Reading the clock brings the terminal up to date before the work, and
     // sets the reference a pause counts from.
-    static_cast<void>(ui::delay_ticks(0));
+    static_cast<void>(run_.screen.delay_ticks(0));
 }
 
 void screen_dialog::close_file_box() {
@@ -93,8 +95,8 @@ void screen_dialog::close_file_box() {
 }
 
 void screen_dialog::pause() {
-    static_cast<void>(ui::delay_ticks(0));  // sets the reference the next delay counts from
-    static_cast<void>(ui::delay_ticks(readable_ticks));  // always 0
+    static_cast<void>(run_.screen.delay_ticks(0));  // sets the reference the next delay counts from
+    static_cast<void>(run_.screen.delay_ticks(readable_ticks));  // always 0
 }
 
 }  // namespace apup

@@ -1,7 +1,7 @@
 #pragma once
-// What the screens of one run of the update utility share: the work area of
-// the one message box on the screen and whether a box is up, and the list
-// window every screen stands on. run_update_utility owns it; every screen
+// What the screens of one run of the update utility share: the screen, the
+// work area of the one message box on it and whether a box is up, and the
+// list window every screen stands on. run_update_utility owns it; every screen
 // takes it.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "ui/message.h"
 #include "ui/pick_list.h"
+#include "ui/screen.h"
 
 namespace apup {
 
@@ -22,6 +23,9 @@ struct list_screen {
 };
 
 struct session {
+    explicit session(ui::screen& on) : screen(on) {}
+
+    ui::screen& screen;
     std::vector<std::uint8_t> work_area_bytes =
         std::vector<std::uint8_t>(ui::message_work_area_size);
     bool box_shown = false;

@@ -70,11 +70,8 @@ void zepalopt_run::SetUp() {
     class_folder = net.at("sys/CLASSES/G3/ART");
     write_host_file(class_folder + "/ART.ITM", "01Art Class^tools' bytes");
     host::install_test_machine();
-    ui::current_attribute = 0x07;
-    ui::keyboard_service = 0x00;
-    ui::tick_reference = 0;
-    ui::viewport = ui::viewport_state{};
-    ui::start_timer();
+    program_screen = ui::screen{};
+    program_screen.start_timer();
     next_key_at = host::test_machine_state().now;
     host::set_key_wait_observer([this] {
         const auto memory = host::shown_video_memory();
@@ -115,7 +112,7 @@ int zepalopt_run::run(std::vector<std::string> environment) {
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const int result = alopt::zepalopt_main(2, argv.data(), envp.data());
+    const int result = alopt::run_zepalopt(program_screen, 2, argv.data(), envp.data());
     EXPECT_TRUE(host::test_machine_state().script.empty()) << "keys left unread";
     return result;
 }

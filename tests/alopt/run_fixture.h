@@ -14,6 +14,7 @@
 #include "kit/roster_record.h"
 #include "kit/scripted_key.h"
 #include "kit/temp_network.h"
+#include "ui/screen.h"
 
 namespace alopt_test {
 
@@ -48,6 +49,8 @@ class zepalopt_run : public ::testing::Test {
     std::vector<seen_box> boxes;
     bool box_up = false;
 
+    ui::screen
+        program_screen;  // started as a program's start-up starts it, without the keyboard check
     temp_network net;
     std::string class_folder;
     std::filesystem::path old_cwd;

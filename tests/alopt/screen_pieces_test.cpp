@@ -15,10 +15,10 @@ namespace {
 class screen_pieces : public alopt_test::zepalopt_run {};
 
 TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) {
-    ui::current_attribute = 0x2E;
+    program_screen.current_attribute = 0x2E;
     ui::set_cursor(25, 1);
-    static_cast<void>(ui::put_char('x'));
-    alopt::capture_screen_state();
+    static_cast<void>(program_screen.put_char('x'));
+    const alopt::kept_screen_state kept(program_screen);
     write_roster(roster_record_line("A", "S1", "001"));
     keys({ui::key::esc});
     EXPECT_EQ(run(), 0);
@@ -31,7 +31,7 @@ TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) 
 
 TEST_F(screen_pieces, MonochromeScreenKeepsItsMode) {
     host::install_test_machine({.mono = true});
-    ui::start_timer();
+    program_screen.start_timer();
     keys({ui::key::esc});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(ui::get_video_mode(), 7);

@@ -57,7 +57,7 @@ class edit_field_test : public widget_test::machine_test {
     form_run form;
 
     void prepare(int w, int m, const std::string& text, const char* allowed) {
-        form = form_run({key::esc, key::f10}, {'[', ']', more_left, more_right}, {});
+        form = form_run(screen, {key::esc, key::f10}, {'[', ']', more_left, more_right}, {});
         buffer.assign(static_cast<std::size_t>(m) + 1, '\0');
         std::memcpy(buffer.data(), text.data(), text.size());
         field = form_field{};
@@ -229,7 +229,7 @@ TEST_F(edit_field_test, choice_fields_only_turn_and_keep_the_cursor_hidden) {
 
 TEST_F(edit_field_test, the_field_is_shown_again_on_the_way_out) {
     prepare(5, 10, "ABCDEFGHIJ", letters);
-    current_attribute = 0x0F;
+    screen.current_attribute = 0x0F;
     script_keys({key::end, key::esc});
     form_field* current = &field;
     edit_field(form, current, state, 0x17);
@@ -237,7 +237,7 @@ TEST_F(edit_field_test, the_field_is_shown_again_on_the_way_out) {
     EXPECT_EQ(host::cell_char(field_row, field_column - 1), '[');
     EXPECT_EQ(host::cell_char(field_row, field_column + 5), more_right);
     EXPECT_EQ(host::cell_attribute(field_row, field_column), 0x17);
-    EXPECT_EQ(current_attribute, 0x17);
+    EXPECT_EQ(screen.current_attribute, 0x17);
     EXPECT_EQ(cursor_cell(), 1);
 }
 

@@ -85,7 +85,7 @@ TEST_F(form_test, moves_between_fields_and_ends_on_exit_keys) {
         int current = c.start;
         script_keys(c.keys);
         const key result =
-            run_form(form.first, current, c.exit_keys, {' ', ' ', more_left, more_right},
+            run_form(screen, form.first, current, c.exit_keys, {' ', ' ', more_left, more_right},
                      {'$', "No Help Available", {}});
         EXPECT_EQ(result, c.want_key);
         EXPECT_EQ(current, c.want_current);
@@ -101,7 +101,7 @@ TEST_F(form_test, the_current_field_is_highlighted_while_it_is_edited) {
     int current = 2;
     widget_test::screen_watch watch;
     script_keys({key::down, key::enter});
-    run_form(form.first, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
+    run_form(screen, form.first, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
     ASSERT_GE(watch.frames(), 2u);
     EXPECT_EQ(watch.attribute(0, 6, 30), 0x0F);  // option 2, white on black
     EXPECT_EQ(watch.attribute(0, 6, 39), 0x0F);
@@ -123,7 +123,7 @@ TEST_F(form_test, show_only_draws_the_fields_and_returns_one_key) {
     form_field* first = &field;
     int current = 0;
     script_keys({key::f1});
-    EXPECT_EQ(run_form(first, current, {key::esc, key::f10}, entry_markers,
+    EXPECT_EQ(run_form(screen, first, current, {key::esc, key::f10}, entry_markers,
                        {'$', "No Help Available", {}}),
               key::f1);
     EXPECT_EQ(current, 0);
@@ -147,7 +147,7 @@ TEST_F(form_test, the_form_edits_the_callers_text_and_pads_it) {
     form_field* first = &field;
     int current = 1;
     script_keys({key::end, 'C', key::home, key::ins, 'A', key::esc});
-    EXPECT_EQ(run_form(first, current, {key::esc}, entry_markers, {'$', "", {}}), key::esc);
+    EXPECT_EQ(run_form(screen, first, current, {key::esc}, entry_markers, {'$', "", {}}), key::esc);
     EXPECT_EQ(std::string(text.data()), "AABC");
     for (std::size_t i = 4; i < text.size(); ++i) EXPECT_EQ(text[i], '\0') << i;
 }
@@ -163,7 +163,7 @@ TEST_F(form_test, turning_the_first_field_changes_the_callers_first_field) {
     b.alt_next = b.alt_previous = &a;
     int current = 1;
     script_keys({key::right, key::esc});
-    run_form(form.first, current, {key::esc}, entry_markers, {'$', "", {}});
+    run_form(screen, form.first, current, {key::esc}, entry_markers, {'$', "", {}});
     EXPECT_EQ(form.first, &b);
     EXPECT_EQ(b.next, &form.fields[1]);
     EXPECT_EQ(form.fields[1].previous, &b);
@@ -174,7 +174,7 @@ TEST_F(form_test, turning_the_first_field_changes_the_callers_first_field) {
     EXPECT_EQ(shown, "Other");
 
     script_keys({key::left, key::esc});
-    run_form(form.first, current, {key::esc}, entry_markers, {'$', "", {}});
+    run_form(screen, form.first, current, {key::esc}, entry_markers, {'$', "", {}});
     EXPECT_EQ(form.first, &a);
     EXPECT_EQ(form.fields[1].previous, &a);
 }
@@ -183,7 +183,7 @@ TEST_F(form_test, only_the_first_ten_fields_take_part) {
     form_under_test form(12, true);
     int current = 1;
     script_keys({key::up, key::esc});
-    run_form(form.first, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
+    run_form(screen, form.first, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
     EXPECT_EQ(current, 10);
     EXPECT_EQ(host::cell_char(5 + 10, 30), ' ');  // the eleventh field is not shown
     EXPECT_EQ(host::cell_char(5 + 9, 30), 'O');
@@ -212,7 +212,7 @@ TEST_F(form_test, turning_the_tenth_field_keeps_it_the_last) {
         SCOPED_TRACE(c.name);
         int current = c.start;
         script_keys(c.keys);
-        form_run run({key::esc}, blank_markers, {'$', "", {}});
+        form_run run(screen, {key::esc}, blank_markers, {'$', "", {}});
         run_form(run, form.first, current);
         EXPECT_EQ(current, c.want_current);
         EXPECT_EQ(run.last, form.fields[8].next);  // the field now tenth in the chain
@@ -231,7 +231,7 @@ TEST_F(form_test, cursor_shapes_per_adapter_and_restored_at_the_end) {
         form_under_test form(1, false);
         int current = 1;
         script_keys({key::esc});
-        form_run run({key::esc}, entry_markers, {'$', "", {}});
+        form_run run(screen, {key::esc}, entry_markers, {'$', "", {}});
         run_form(run, form.first, current);
         EXPECT_EQ(run.overtype_shape, c.overtype);
         EXPECT_EQ(run.insert_shape, c.insert);

@@ -144,7 +144,7 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
         list_under_test list(c.labels, c.h, c.t, c.with_marks);
         list.pane.refused_keys = c.refused_keys;
         script_keys(c.keys);
-        const int result = pick_list(list.window, nullptr);
+        const int result = pick_list(screen, list.window, nullptr);
         EXPECT_EQ(list.pane.highlighted, c.want_h);
         EXPECT_EQ(list.pane.first_visible, c.want_t);
         EXPECT_EQ(list.pane.exit_key, c.want_exit);
@@ -165,7 +165,7 @@ TEST_F(pick_list_test, a_beep_throws_away_the_keys_typed_ahead) {
     host::script_key_at(at, bios_word(key::down));
     host::script_key_at(at, bios_word(key::down));
     host::script_key_at(at + 100, bios_word(key::esc));
-    static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(error_beeps(), 1);
     EXPECT_EQ(list.pane.highlighted, 0);
     EXPECT_EQ(list.pane.exit_key, key::esc);
@@ -174,7 +174,7 @@ TEST_F(pick_list_test, a_beep_throws_away_the_keys_typed_ahead) {
 TEST_F(pick_list_test, legends_and_position_text_of_the_example_list) {
     list_under_test list(numbered(120), 30, 15, true);
     script_keys({key::esc});
-    static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     // The top border: Home and PgUp one border cell apart against the corner.
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 67) + "Home─PgUp┐║");
     EXPECT_EQ(row_text(23),
@@ -188,13 +188,13 @@ TEST_F(pick_list_test, legends_and_position_text_of_the_example_list) {
 TEST_F(pick_list_test, legends_follow_the_moves) {
     list_under_test list(numbered(120), 30, 15, true);
     script_keys({key::home, key::esc});
-    static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 76) + "┐║");
     EXPECT_EQ(row_text(23),
               "║└Highlighted Item 1 of 120" + rep("─", 4) + rep("─", 39) + "End─PgDn┘║");
 
     script_keys({key::end, key::esc});
-    static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 67) + "Home─PgUp┐║");
     EXPECT_EQ(row_text(23), "║└Highlighted Item 120 of 120" + rep("─", 4) + rep("─", 45) + "┘║");
     EXPECT_EQ(row_text(22), "║│Item 120" + std::string(68, ' ') + "│║");
@@ -203,7 +203,7 @@ TEST_F(pick_list_test, legends_follow_the_moves) {
 TEST_F(pick_list_test, a_longer_number_is_wiped_by_the_border_cells) {
     list_under_test list(numbered(120), 99, 90, true);
     script_keys({key::up, key::esc});
-    static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(list.pane.highlighted, 98);
     EXPECT_EQ(row_text(23),
               "║└Highlighted Item 99 of 120" + rep("─", 4) + rep("─", 38) + "End─PgDn┘║");
@@ -212,7 +212,7 @@ TEST_F(pick_list_test, a_longer_number_is_wiped_by_the_border_cells) {
 TEST_F(pick_list_test, view_mode_shows_legend_groups_and_no_bar) {
     list_under_test list(numbered(30), -1, 0, true);
     script_keys({key::down, key::esc});
-    static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 67) + "Home─PgUp┐║");
     EXPECT_EQ(row_text(23), "║└" + rep("─", 68) + "End─PgDn┘║");
     EXPECT_EQ(row_text(3), "║│Item 002" + std::string(68, ' ') + "│║");
@@ -222,7 +222,7 @@ TEST_F(pick_list_test, view_mode_shows_legend_groups_and_no_bar) {
 TEST_F(pick_list_test, rows_past_the_end_are_blank_after_a_page_down) {
     list_under_test list(numbered(30), 3, 0, true);
     script_keys({key::page_down, key::esc});
-    static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(row_text(12), "║│Item 030" + std::string(68, ' ') + "│║");
     for (int row = 13; row <= 22; ++row) {
         EXPECT_EQ(row_text(row), "║│" + std::string(76, ' ') + "│║") << row;
@@ -251,7 +251,7 @@ TEST_F(pick_list_test, bar_and_row_colours_follow_the_marks) {
         list.marks[0] = 1;
         list.marks[1] = 2;
         script_keys({key::esc});
-        static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+        static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
         ASSERT_GE(watch.frames(), 1u);
         const int bar_row = 3 + c.bar_on;
         EXPECT_EQ(watch.attribute(0, bar_row, 3), c.want_bar);
@@ -265,10 +265,10 @@ TEST_F(pick_list_test, bar_and_row_colours_follow_the_marks) {
 TEST_F(pick_list_test, draw_only_reads_no_key) {
     list_under_test list(fruit, 2, 0, true);
     list.window.active_pane = 0;
-    set_viewport(1, 1, 80, 25);
-    current_attribute = 0x1E;
+    screen.set_viewport(1, 1, 80, 25);
+    screen.current_attribute = 0x1E;
     host::script_key_at(host::test_machine_state().now + 1000, bios_word(key::esc));
-    EXPECT_EQ(pick_list(list.window, nullptr), 0);
+    EXPECT_EQ(pick_list(screen, list.window, nullptr), 0);
     EXPECT_EQ(list.window.active_pane, 0);
     EXPECT_EQ(host::test_machine_state().script.size(), 1u);
     EXPECT_EQ(row_text(5), "║│Banana" + std::string(70, ' ') + "│║");
@@ -276,9 +276,9 @@ TEST_F(pick_list_test, draw_only_reads_no_key) {
                                 std::string(21, ' ') + "║");
     EXPECT_EQ(error_beeps(), 0);
     // The caller's colour and viewport are as they were.
-    EXPECT_EQ(current_attribute, 0x1E);
-    EXPECT_EQ(viewport.upper_left, 0x0000);
-    EXPECT_EQ(viewport.lower_right, 0x184F);
+    EXPECT_EQ(screen.current_attribute, 0x1E);
+    EXPECT_EQ(screen.viewport.upper_left, 0x0000);
+    EXPECT_EQ(screen.viewport.lower_right, 0x184F);
 }
 
 TEST_F(pick_list_test, two_panes_switch_with_left_and_right) {
@@ -308,7 +308,7 @@ TEST_F(pick_list_test, two_panes_switch_with_left_and_right) {
         list.window.pane_count = 2;
         list.window.active_pane = static_cast<std::int16_t>(c.start_pane);
         script_keys(c.keys);
-        static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+        static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
         EXPECT_EQ(list.window.active_pane, c.want_pane);
         EXPECT_EQ(error_beeps(), c.want_beeps);
         EXPECT_EQ(list.pane.highlighted, c.want_first_h);
@@ -326,7 +326,7 @@ TEST_F(pick_list_test, a_switch_key_listed_as_exit_ends_the_list) {
     list.pane.exit_keys = {key::esc, key::enter, key::right};
     list.window.pane_count = 2;
     script_keys({key::right});
-    static_cast<void>(pick_list(list.window, nullptr));  // the panes say what it left
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(list.window.active_pane, 1);
     EXPECT_EQ(list.pane.exit_key, key::right);
 }
@@ -352,7 +352,8 @@ TEST_F(pick_list_test, the_loader_loads_only_what_is_drawn_or_probed) {
     list.pane.count = 5000;
     list.pane.items = items;
     script_keys({key::down, key::page_down, key::end, key::esc});
-    static_cast<void>(pick_list(list.window, lazy_list::load));  // the panes say what it left
+    static_cast<void>(
+        pick_list(screen, list.window, lazy_list::load));  // the panes say what it left
     // The first page, one row scrolled in, the next page and the last page.
     EXPECT_EQ(lazy_list::loaded, 20 + 20 + 1 + 20);
     EXPECT_EQ(list.pane.highlighted, 4999);

@@ -93,9 +93,11 @@ class machine_test : public ::testing::Test {
         host::pc_setup setup;
         setup.mono = mono;
         host::install_test_machine(setup);
-        ui::start_timer();  // delays count from the fresh clock, not from an earlier test's
-        ui::current_attribute = mono ? 0x07 : 0x17;
+        screen = ui::screen{};
+        screen.start_timer();  // delays count from the fresh clock, not from an earlier test's
+        screen.current_attribute = mono ? 0x07 : 0x17;
     }
+    ui::screen screen;
 };
 
 }  // namespace widget_test
