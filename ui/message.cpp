@@ -126,6 +126,37 @@ void copy_cells(screen& scr, const box_rect& box, std::span<std::uint8_t> cells,
     }
 }
 
+// The lines laid out in the records, each in its row inside the frame.
+void write_lines(screen& scr, std::span<std::uint8_t> records, int height) {
+    for (int k = 1; k <= height - 2; ++k) {
+        const message_line_view line = message_line_at(records, k - 1);
+        if (line.text.empty()) continue;
+        char field[message_line_text + 1];
+        std::memcpy(field, line.text.data(), line.text.size());
+        field[line.text.size()] = '\0';
+        scr.viewport_put_field(field, k + 1, line.start + text_column_offset,
+                               static_cast<int>(line.text.size()) + 2);
+    }
+}
+
+// Saves the cells under the box into the work area, then draws the box
+// with its lines in the colour of its kind.
+void draw_box(screen& scr, const box_rect& box, char kind, message_work_area work_area,
+              std::span<std::uint8_t> records) {
+    screen::message_box_state& state = scr.message_box;
+    scr.set_viewport(box.left, box.top, box.right, box.bottom);
+    scr.current_attribute = box_colour(kind, scr.viewport.video_segment == host::mono_segment);
+    state.saved_area = work_area.subspan(message_lines_size,
+                                         static_cast<std::size_t>(2 * box.width() * box.height()));
+    state.left = box.left;
+    state.top = box.top;
+    state.right = box.right;
+    state.bottom = box.bottom;
+    copy_cells(scr, box, state.saved_area, true);
+    draw_frame(scr, box);
+    write_lines(scr, records, box.height());
+}
+
 }  // namespace
 
 void show_message(screen& scr, const char* text, int length, char escape, char kind,
@@ -151,29 +182,7 @@ void show_message(screen& scr, const char* text, int length, char escape, char k
         const auto room_rows = static_cast<int>((work_area.size() - message_lines_size) /
                                                 (2 * static_cast<std::size_t>(width)));
         const int height = std::min(layout.lines + 2, room_rows);
-        if (height >= 3) {
-            const box_rect box = place_box(state, width, height);
-            scr.set_viewport(box.left, box.top, box.right, box.bottom);
-            scr.current_attribute =
-                box_colour(kind, scr.viewport.video_segment == host::mono_segment);
-            state.saved_area =
-                work_area.subspan(message_lines_size, static_cast<std::size_t>(2 * width * height));
-            state.left = box.left;
-            state.top = box.top;
-            state.right = box.right;
-            state.bottom = box.bottom;
-            copy_cells(scr, box, state.saved_area, true);
-            draw_frame(scr, box);
-            for (int k = 1; k <= height - 2; ++k) {
-                const message_line_view line = message_line_at(records, k - 1);
-                if (line.text.empty()) continue;
-                char field[message_line_text + 1];
-                std::memcpy(field, line.text.data(), line.text.size());
-                field[line.text.size()] = '\0';
-                scr.viewport_put_field(field, k + 1, line.start + text_column_offset,
-                                       static_cast<int>(line.text.size()) + 2);
-            }
-        }
+        if (height >= 3) draw_box(scr, place_box(state, width, height), kind, work_area, records);
     }
 
     scr.current_attribute = saved_attribute;

@@ -58,6 +58,31 @@ void centre_text(screen& scr, const char* text, int left, int right, int row) {
     for (int i = 0; i < shown; ++i) scr.viewport_put_char(static_cast<unsigned char>(text[i]));
 }
 
+namespace {
+
+// The top or bottom border of a frame `width` columns wide on `row`.
+void put_horizontal_border(screen& scr, int row, int width, int left_corner, int right_corner) {
+    scr.viewport_goto(row, 1);
+    scr.viewport_put_char(left_corner);
+    put_repeated(scr, double_horizontal, width - 2);
+    scr.viewport_write_cell(right_corner);
+}
+
+// The title lines below the top border; returns the first row after them.
+int put_titles(screen& scr, const window_layout& layout, const list_window& window, int width) {
+    int row = 2;
+    if (!is_present(window.title_1)) return row;
+    put_side_borders(scr, row, width, double_vertical);
+    centre_in_item_colour(scr, layout, window.title_1, row);
+    row = 3;
+    if (!is_present(window.title_2)) return row;
+    put_side_borders(scr, row, width, double_vertical);
+    centre_in_item_colour(scr, layout, window.title_2, row);
+    return 4;
+}
+
+}  // namespace
+
 window_layout draw_list_window(screen& scr, const list_window& window) {
     window_layout layout;
     layout.colours = get_video_mode() == monochrome_mode ? monochrome_list_colours : window.colours;
@@ -75,22 +100,8 @@ window_layout draw_list_window(screen& scr, const list_window& window) {
     const int width = right - left + 1;
     const int last_row = bottom - top + 1;
 
-    scr.viewport_goto(1, 1);
-    scr.viewport_put_char(double_top_left);
-    put_repeated(scr, double_horizontal, width - 2);
-    scr.viewport_write_cell(double_top_right);
-
-    int row = 2;
-    if (is_present(window.title_1)) {
-        put_side_borders(scr, row, width, double_vertical);
-        centre_in_item_colour(scr, layout, window.title_1, row);
-        row = 3;
-        if (is_present(window.title_2)) {
-            put_side_borders(scr, row, width, double_vertical);
-            centre_in_item_colour(scr, layout, window.title_2, row);
-            row = 4;
-        }
-    }
+    put_horizontal_border(scr, 1, width, double_top_left, double_top_right);
+    const int row = put_titles(scr, layout, window, width);
     screen_rect& interior = layout.interior;
     interior.left = left + 1;
     interior.top = top + row - 1;
@@ -103,11 +114,7 @@ window_layout draw_list_window(screen& scr, const list_window& window) {
     } else {
         interior.bottom = bottom - 1;
     }
-
-    scr.viewport_goto(last_row, 1);
-    scr.viewport_put_char(double_bottom_left);
-    put_repeated(scr, double_horizontal, width - 2);
-    scr.viewport_write_cell(double_bottom_right);
+    put_horizontal_border(scr, last_row, width, double_bottom_left, double_bottom_right);
     return layout;
 }
 
