@@ -16,9 +16,11 @@
 namespace {
 
 int zepapup_main(int argc, char** argv, char** /*envp*/) {
+    ui::screen screen;
+    screen.start();
     std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const char* directory_file = std::getenv(apup::directory_file_variable);
-    return apup::run_update_utility(arguments, directory_file ? directory_file : "");
+    return apup::run_update_utility(screen, arguments, directory_file ? directory_file : "");
 }
 
 }  // namespace

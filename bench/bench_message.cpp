@@ -33,12 +33,13 @@ std::string longest_text() {
 }
 
 void bm_show_and_remove_longest(benchmark::State& state) {
+    ui::screen screen;
     host::install_test_machine();
     const std::string text = longest_text();
     std::vector<std::uint8_t> area(message_work_area_size);
     for (auto _ : state) {
-        show_message(text.c_str(), static_cast<int>(text.size()), ' ', 'N', area);
-        remove_message();
+        show_message(screen, text.c_str(), static_cast<int>(text.size()), ' ', 'N', area);
+        remove_message(screen);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -48,18 +49,19 @@ BENCHMARK(bm_show_and_remove_longest);
 // terminal front end into a file: bytes per changed cell for showing and for
 // removing.
 void bm_terminal_bytes_example_3(benchmark::State& state) {
+    ui::screen screen;
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
     std::FILE* out = std::tmpfile();
     std::FILE* in = std::fopen("/dev/null", "r");
     host::install_pc_backend(host::make_terminal_backend(out, in, "xterm-256color"));
-    current_attribute = 0x17;
-    clear_screen();
-    set_viewport(1, 1, 80, 25);
+    screen.current_attribute = 0x17;
+    screen.clear_screen();
+    screen.set_viewport(1, 1, 80, 25);
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            write_screen_cell(row, column,
-                              static_cast<std::uint16_t>(0x1700 | ('A' + (row + column) % 26)));
+            screen.write_screen_cell(
+                row, column, static_cast<std::uint16_t>(0x1700 | ('A' + (row + column) % 26)));
         }
     }
     host::bios_idle(0);
@@ -71,10 +73,10 @@ void bm_terminal_bytes_example_3(benchmark::State& state) {
     long show_bytes = 0, remove_bytes = 0;
     for (auto _ : state) {
         const long start = bench::file_size(out);
-        show_message(text.c_str(), static_cast<int>(text.size()), '$', 'W', area);
+        show_message(screen, text.c_str(), static_cast<int>(text.size()), '$', 'W', area);
         host::bios_idle(0);
         const long shown = bench::file_size(out);
-        remove_message();
+        remove_message(screen);
         host::bios_idle(0);
         show_bytes = shown - start;
         remove_bytes = bench::file_size(out) - shown;

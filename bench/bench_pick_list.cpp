@@ -57,28 +57,29 @@ struct lazy_list {
         items.assign(item_count, nullptr);
         loaded = 0;
         pane.count = item_count;
-        pane.items = items.data();
+        pane.items = items;
         set_standard_legends(pane);
-        pane.exit_keys = "\x1B";
+        pane.exit_keys = {key::esc};
         window.legend = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
         window.first_pane = &pane;
     }
 };
 
 // One run of `moves` keys of one kind, then Esc, on the test machine.
-void run_moves(benchmark::State& state, std::uint16_t move) {
+void run_moves(benchmark::State& state, key move) {
+    ui::screen screen;
     const int moves = static_cast<int>(state.range(0));
     long total_loaded = 0;
     for (auto _ : state) {
         state.PauseTiming();
         host::install_test_machine();
-        start_timer();
+        screen.start_timer();
         lazy_list list;
         for (int i = 0; i < moves; ++i)
-            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, move);
-        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, key::esc);
+            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, bios_word(move));
+        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(key::esc));
         state.ResumeTiming();
-        pick_list(list.window, load);
+        static_cast<void>(pick_list(screen, list.window, load));  // only the run is measured
         total_loaded += loaded;
     }
     state.SetItemsProcessed(state.iterations() * moves);
@@ -102,21 +103,22 @@ struct move_bytes {
 
 // Bytes for each of `count` moves (the first one's drawing is between the
 // first and second key taken), in a UTF-8 xterm.
-move_bytes bytes_per_move(std::uint16_t move, int count) {
+move_bytes bytes_per_move(key move, int count) {
+    ui::screen screen;
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     std::FILE* out = std::tmpfile();
     std::FILE* in = std::fopen("/dev/null", "r");
-    std::deque<std::uint16_t> keys(static_cast<std::size_t>(count), move);
-    keys.push_back(key::esc);
+    std::deque<std::uint16_t> keys(static_cast<std::size_t>(count), bios_word(move));
+    keys.push_back(bios_word(key::esc));
     auto backend = std::make_unique<scripted_terminal>(out, in, keys);
     scripted_terminal* terminal = backend.get();
     host::install_pc_backend(std::move(backend));
-    start_timer();
-    current_attribute = 0x17;
+    screen.start_timer();
+    screen.current_attribute = 0x17;
     lazy_list list;
-    pick_list(list.window, load);
+    static_cast<void>(pick_list(screen, list.window, load));  // only the run is measured
     const std::vector<long> sizes = terminal->sizes;
     const auto frames = terminal->frames;
     host::install_test_machine();

@@ -175,10 +175,10 @@ struct assignment_list {
             for (const auto& e : list_entries) list_items.push_back(e.line.data());
         }
         pane.count = student_count;
-        pane.items = list_items.data();
+        pane.items = list_items;
         pane.title = "\xC4\xC4\xC4\xC4Student\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Station number";
         ui::set_standard_legends(pane);
-        pane.exit_keys = "\x1B";
+        pane.exit_keys = {ui::key::esc};
         window.title_1 = "Art Class";
         window.title_2 = "Assign Workstations";
         window.legend =
@@ -188,23 +188,26 @@ struct assignment_list {
 };
 
 void bm_page_down_cpu(benchmark::State& state) {
+    ui::screen screen;
     const int moves = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         host::install_test_machine();
-        ui::start_timer();
+        screen.start_timer();
         assignment_list list;
         for (int i = 0; i < moves; ++i)
-            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, ui::key::page_down);
-        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, ui::key::esc);
+            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10,
+                                bios_word(ui::key::page_down));
+        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(ui::key::esc));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(ui::pick_list(list.window, nullptr));
+        benchmark::DoNotOptimize(ui::pick_list(screen, list.window, nullptr));
     }
     state.SetItemsProcessed(state.iterations() * moves);
 }
 BENCHMARK(bm_page_down_cpu)->Arg(240)->Unit(benchmark::kMicrosecond);
 
 void bm_page_down_terminal_bytes(benchmark::State& state) {
+    ui::screen screen;
     constexpr int count = 20;
     double per_move = 0;
     for (auto _ : state) {
@@ -212,15 +215,15 @@ void bm_page_down_terminal_bytes(benchmark::State& state) {
         setenv("COLUMNS", "80", 1);
         std::FILE* out = std::tmpfile();
         std::FILE* in = std::fopen("/dev/null", "r");
-        std::deque<std::uint16_t> keys(count, ui::key::page_down);
-        keys.push_back(ui::key::esc);
+        std::deque<std::uint16_t> keys(count, ui::bios_word(ui::key::page_down));
+        keys.push_back(ui::bios_word(ui::key::esc));
         auto backend = std::make_unique<bench::scripted_terminal>(out, in, keys);
         bench::scripted_terminal* terminal = backend.get();
         host::install_pc_backend(std::move(backend));
-        ui::start_timer();
-        ui::current_attribute = 0x17;
+        screen.start_timer();
+        screen.current_attribute = 0x17;
         assignment_list list;
-        benchmark::DoNotOptimize(ui::pick_list(list.window, nullptr));
+        benchmark::DoNotOptimize(ui::pick_list(screen, list.window, nullptr));
         const std::vector<long> sizes = terminal->sizes;
         host::install_test_machine();
         std::fclose(in);

@@ -78,29 +78,30 @@ void load_lines(ui::list_pane& pane, int first, int last) {
     }
 }
 
-void draw_background(const char* title, const char* legend) {
+void draw_background(ui::screen& screen, const char* title, const char* legend) {
     ui::list_pane pane;
     ui::list_window window;
     window.title_1 = title;
     window.legend = legend;
     window.active_pane = 0;
     window.first_pane = &pane;
-    ui::pick_list(window, nullptr);
+    static_cast<void>(ui::draw_list(screen, window));
 }
 
-void write_label(int row, const char* text) {
-    const std::uint8_t saved = ui::current_attribute;
-    ui::current_attribute = 0x1F;
+void write_label(ui::screen& screen, int row, const char* text) {
+    const std::uint8_t saved = screen.current_attribute;
+    screen.current_attribute = 0x1F;
     ui::set_cursor(row, form_column);
-    ui::put_string(text);
-    ui::current_attribute = saved;
+    screen.put_string(text);
+    screen.current_attribute = saved;
 }
 
 // The entry form for one line: its text and what to do with the case.
-void edit_line(std::size_t index) {
-    draw_background("Edit the Highlighted Line", "[Tab]=Next Field  [F10]=Keep  [Esc]=Cancel");
-    write_label(8, "Text of the line:");
-    write_label(12, "Letters:");
+void edit_line(ui::screen& screen, std::size_t index) {
+    draw_background(screen, "Edit the Highlighted Line",
+                    "[Tab]=Next Field  [F10]=Keep  [Esc]=Cancel");
+    write_label(screen, 8, "Text of the line:");
+    write_label(screen, 12, "Letters:");
 
     std::array<char, line_capacity + 1> text{};
     std::strncpy(text.data(), lines[index].c_str(), line_capacity);
@@ -132,9 +133,10 @@ void edit_line(std::size_t index) {
 
     ui::form_field* first = &line;
     int current = 1;
-    const std::uint16_t key = ui::run_form(first, current, "\x1B", "\x44", "[]\x11\x10", '$',
-                                           "No Help Available", work_area);
-    if (key != ui::key::f10) return;
+    const ui::key pressed =
+        ui::run_form(screen, first, current, {ui::key::esc, ui::key::f10},
+                     {'[', ']', '\x11', '\x10'}, {'$', "No Help Available", work_area});
+    if (pressed != ui::key::f10) return;
     std::string changed = text.data();
     const ui::form_field* choice = first->next;
     if (choice == &fields[2]) {
@@ -151,6 +153,8 @@ void edit_line(std::size_t index) {
 }
 
 int pick(int argc, char** argv, char**) {
+    ui::screen screen;
+    screen.start();
     if (argc < 2 || argc > 3) return usage();
     if (const int error = read_lines(argv[1])) {
         std::fprintf(stderr, "zeppick: cannot read %s (DOS error %d)\n", argv[1], error);
@@ -160,17 +164,17 @@ int pick(int argc, char** argv, char**) {
     help.work_area = work_area;
     items.assign(lines.size(), nullptr);
     marks.assign(lines.size(), 0);
-    if (ui::get_video_mode() != 7) ui::current_attribute = 0x17;
-    ui::clear_screen();
+    if (ui::get_video_mode() != 7) screen.current_attribute = 0x17;
+    screen.clear_screen();
 
     const std::string title = std::string("Lines of ") + argv[1];
     ui::list_pane pane;
     pane.count = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), 32767));
-    pane.items = items.data();
-    pane.marks = marks.data();
+    pane.items = items;
+    pane.marks = marks;
     pane.title = "\xC4\xC4\xC4\xC4Line";
     ui::set_standard_legends(pane);
-    pane.exit_keys = "\x1B\r";
+    pane.exit_keys = {ui::key::esc, ui::key::enter};
     ui::list_window window;
     window.title_1 = title.c_str();
     window.legend = "[F1]=Help  [Enter]=Edit  [Ins]/[Del]=Mark  [Esc]=Exit";
@@ -178,12 +182,13 @@ int pick(int argc, char** argv, char**) {
     window.first_pane = &pane;
     for (;;) {
         window.active_pane = 1;
-        ui::pick_list(window, load_lines);
+        static_cast<void>(
+            ui::pick_list(screen, window, load_lines));  // marks are shown, not acted on
         if (pane.exit_key != ui::key::enter || pane.count == 0) break;
-        edit_line(static_cast<std::size_t>(pane.highlighted));
+        edit_line(screen, static_cast<std::size_t>(pane.highlighted));
     }
-    ui::current_attribute = 0x07;
-    ui::clear_screen();
+    screen.current_attribute = 0x07;
+    screen.clear_screen();
     ui::set_cursor(1, 1);
     return 0;
 }

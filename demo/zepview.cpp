@@ -25,14 +25,16 @@ int usage() {
     return 2;
 }
 
-void show_key_code(std::uint16_t code) {
+void show_key_code(ui::screen& screen, ui::key pressed) {
     char text[32];
-    std::snprintf(text, sizeof text, "Key code: %04Xh ", code);
+    std::snprintf(text, sizeof text, "Key code: %04Xh ", ui::code_of(pressed));
     ui::set_cursor(25, 1);
-    ui::put_string(text);
+    screen.put_string(text);
 }
 
 int view(int argc, char** argv, char**) {
+    ui::screen screen;
+    screen.start();
     char kind = 'H';
     char escape = '$';
     bool key_codes = false;
@@ -55,23 +57,24 @@ int view(int argc, char** argv, char**) {
     const std::size_t length = ui::read_help_file(file, text);
 
     std::vector<std::uint8_t> work_area(ui::message_work_area_size);
-    if (ui::get_video_mode() != 7) ui::current_attribute = background_colour;
-    ui::clear_screen();
+    if (ui::get_video_mode() != 7) screen.current_attribute = background_colour;
+    screen.clear_screen();
     ui::hide_cursor();
     if (length == 0) {
         const char missing[] = "No Help Available $b[Esc]=Exit$b";
-        ui::show_message(missing, static_cast<int>(std::strlen(missing)), '$', 'E', work_area);
+        ui::show_message(screen, missing, static_cast<int>(std::strlen(missing)), '$', 'E',
+                         work_area);
     } else {
-        ui::show_message(text.data(), static_cast<int>(length), escape, kind, work_area);
+        ui::show_message(screen, text.data(), static_cast<int>(length), escape, kind, work_area);
     }
-    for (std::uint16_t key; (key = ui::get_key()) != ui::key::esc;) {
+    for (ui::key pressed; (pressed = screen.get_key()) != ui::key::esc;) {
         if (key_codes) {
-            show_key_code(key);
+            show_key_code(screen, pressed);
         } else {
-            ui::error_beep();
+            ui::error_beep(screen);
         }
     }
-    ui::remove_message();
+    ui::remove_message(screen);
     ui::show_cursor();
     return 0;
 }

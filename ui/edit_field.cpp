@@ -14,33 +14,37 @@ namespace {
 
 constexpr unsigned char refusal_mark = 0xFF;
 
-// One editor call on one field: W, M, the text t[1..M], cursor index c,
-// extent n and cursor cell s (W + 1 is the cell of the right marker).
+// One editor call on one field: the visible width, the capacity, the text
+// (positions 1 to capacity), the cursor index and the text's extent in the
+// field's state, and the cursor's cell in the box (width + 1 is the cell of
+// the right marker).
 struct editor {
+    form_run& run;
+    screen& scr;
     form_field* field;
     field_state& state;
-    int w, m;
-    int s = 1;
+    int width, capacity;
+    int cell = 1;
     std::string_view typable;  // `allowed` before its 0xFF byte
     std::string_view refused;  // `allowed` after its 0xFF byte
 
-    int& c() { return state.cursor_index; }
-    int& n() { return state.extent; }
+    int& cursor() { return state.cursor_index; }
+    int& extent() { return state.extent; }
     char& at(int position) { return field->text[position - 1]; }
     char shown_at(int position) const {
-        const char ch = position >= 1 && position <= m ? field->text[position - 1] : '\0';
+        const char ch = position >= 1 && position <= capacity ? field->text[position - 1] : '\0';
         return ch == '\0' ? ' ' : ch;
     }
 
-    void place() const { set_cursor(field->row, field->column + s - 1); }
+    void place() const { set_cursor(field->row, field->column + cell - 1); }
 
     // Cells first..last show the text from `position`; the cursor returns.
     void redraw(int first, int last, int position) const {
         const int shape = get_cursor_shape();
         hide_cursor();
         set_cursor(field->row, field->column + first - 1);
-        for (int cell = first; cell <= last; ++cell, ++position) {
-            put_char(static_cast<unsigned char>(shown_at(position)));
+        for (int box_cell = first; box_cell <= last; ++box_cell, ++position) {
+            scr.put_char(static_cast<unsigned char>(shown_at(position)));
         }
         place();
         set_cursor_shape(shape >> 8, shape & 0xFF);
@@ -49,7 +53,7 @@ struct editor {
     void marker(int column, marker_index which) const {
         if (column >= 1 && column <= 80) {
             set_cursor(field->row, column);
-            write_char_at_cursor(static_cast<unsigned char>(form_run.markers[which]));
+            write_char_at_cursor(static_cast<unsigned char>(run.markers[which]));
         }
         place();
     }
@@ -66,206 +70,204 @@ struct editor {
     bool space_allowed() const { return typable.find(' ') != std::string_view::npos; }
 
     void cursor_left() {
-        if (c() <= 1) return;
-        if (s > 1) {
-            --s;
+        if (cursor() <= 1) return;
+        if (cell > 1) {
+            --cell;
             place();
         } else {
-            redraw(1, w, c() - 1);
-            if (c() == 2) left_marker(start_marker);
-            if (c() == m - w + 1) right_marker(more_right_marker);
+            redraw(1, width, cursor() - 1);
+            if (cursor() == 2) left_marker(start_marker);
+            if (cursor() == capacity - width + 1) right_marker(more_right_marker);
         }
-        --c();
+        --cursor();
     }
 
-    // One cell to the right, scrolling at the box's edge; c is left as it is.
+    // One cell to the right, scrolling at the box's edge; the cursor index
+    // is left as it is.
     void step_right() {
-        if (s == w) {
-            if (c() == m) {
-                s = w + 1;
+        if (cell == width) {
+            if (cursor() == capacity) {
+                cell = width + 1;
                 place();
             } else {
-                redraw(1, w, c() - w + 2);
+                redraw(1, width, cursor() - width + 2);
             }
-            if (w < m) {
-                if (c() == w) left_marker(more_left_marker);
-                if (c() == m - 1) right_marker(end_marker);
+            if (width < capacity) {
+                if (cursor() == width) left_marker(more_left_marker);
+                if (cursor() == capacity - 1) right_marker(end_marker);
             }
         } else {
-            ++s;
+            ++cell;
             place();
         }
     }
 
     void cursor_right() {
-        const bool after_text = c() > n();
+        const bool after_text = cursor() > extent();
         if (after_text && !space_allowed()) {
-            error_beep();
+            error_beep(scr);
             return;
         }
-        if (s > w) return;
+        if (cell > width) return;
         step_right();
-        if (after_text && n() < m) {
-            at(c()) = ' ';
-            ++n();
+        if (after_text && extent() < capacity) {
+            at(cursor()) = ' ';
+            ++extent();
         }
-        ++c();
+        ++cursor();
     }
 
     void to_start() {
-        if (c() <= 1) return;
-        s = 1;
+        if (cursor() <= 1) return;
+        cell = 1;
         left_marker(start_marker);
-        redraw(1, w, 1);
-        if (w < m) right_marker(more_right_marker);
-        c() = 1;
+        redraw(1, width, 1);
+        if (width < capacity) right_marker(more_right_marker);
+        cursor() = 1;
     }
 
     void to_end() {
-        if (s > w) return;
-        if (n() - c() >= w - s) {
-            const int k = n() < m ? 1 : 0;
-            const int first = n() + k - w + 1;
-            s = 1;
-            c() = first;
-            redraw(1, w, first);
-            if (first > m - w) right_marker(end_marker);
+        if (cell > width) return;
+        if (extent() - cursor() >= width - cell) {
+            const int room_after = extent() < capacity ? 1 : 0;
+            const int first = extent() + room_after - width + 1;
+            cell = 1;
+            cursor() = first;
+            redraw(1, width, first);
+            if (first > capacity - width) right_marker(end_marker);
             // Text is hidden to the left whenever the box no longer starts at 1.
             if (first > 1) left_marker(more_left_marker);
         }
-        s += n() + 1 - c();
-        c() = n() + 1;
+        cell += extent() + 1 - cursor();
+        cursor() = extent() + 1;
         place();
     }
 
     void toggle_insert() {
-        form_run.insert = !form_run.insert;
-        const int shape = form_run.insert ? form_run.insert_shape : form_run.overtype_shape;
+        run.insert = !run.insert;
+        const int shape = run.insert ? run.insert_shape : run.overtype_shape;
         set_cursor_shape(shape >> 8, shape & 0xFF);
     }
 
-    // Characters after `position` move one place left; t[M] becomes NUL.
+    // Characters after `position` move one place left; the last becomes NUL.
     void close_gap(int position) {
-        for (int p = position; p < m; ++p) at(p) = at(p + 1);
-        at(m) = '\0';
+        for (int p = position; p < capacity; ++p) at(p) = at(p + 1);
+        at(capacity) = '\0';
     }
 
     void delete_here() {
-        if (c() > n()) return;
-        --n();
-        close_gap(c());
-        redraw(s, w, c());
+        if (cursor() > extent()) return;
+        --extent();
+        close_gap(cursor());
+        redraw(cell, width, cursor());
     }
 
     void delete_before() {
-        if (c() <= 1) {
-            error_beep();
+        if (cursor() <= 1) {
+            error_beep(scr);
             return;
         }
-        --n();
-        close_gap(c() - 1);
-        if (s > 1) {
-            --s;
-            redraw(s, w, c() - 1);
-        } else if (c() == m - w + 1) {
+        --extent();
+        close_gap(cursor() - 1);
+        if (cell > 1) {
+            --cell;
+            redraw(cell, width, cursor() - 1);
+        } else if (cursor() == capacity - width + 1) {
             right_marker(more_right_marker);
         }
-        --c();
-        if (c() == 1 && s == 1) left_marker(start_marker);
+        --cursor();
+        if (cursor() == 1 && cell == 1) left_marker(start_marker);
     }
 
     void type(unsigned char ch) {
         if (!may_type(ch)) {
-            error_beep();
+            error_beep(scr);
             return;
         }
-        if (s > w) return;
-        if (form_run.insert) {
-            for (int p = m; p > c(); --p) at(p) = at(p - 1);
+        if (cell > width) return;
+        if (run.insert) {
+            for (int p = capacity; p > cursor(); --p) at(p) = at(p - 1);
         }
-        at(c()) = static_cast<char>(ch);
+        at(cursor()) = static_cast<char>(ch);
         const int shape = get_cursor_shape();
         hide_cursor();
-        put_char(ch);
+        scr.put_char(ch);
         set_cursor_shape(shape >> 8, shape & 0xFF);
-        if (s < w) {
-            if (form_run.insert) {
-                if (n() < m) ++n();
-                redraw(s + 1, w, c() + 1);
-            } else if (c() > n()) {
-                ++n();
+        if (cell < width) {
+            if (run.insert) {
+                if (extent() < capacity) ++extent();
+                redraw(cell + 1, width, cursor() + 1);
+            } else if (cursor() > extent()) {
+                ++extent();
             }
-            ++s;
+            ++cell;
             place();
         } else {
             place();
             step_right();
-            if (form_run.insert ? n() < m : n() < c()) ++n();
+            if (run.insert ? extent() < capacity : extent() < cursor()) ++extent();
         }
-        ++c();
+        ++cursor();
     }
 
-    void act_entry(form_key key) {
-        if (!key.extended) {
-            if (key.code == '\b') {
+    void act_entry(key pressed) {
+        if (is_character(pressed)) {
+            const std::uint8_t ch = character_of(pressed);
+            if (pressed == key::backspace) {
                 delete_before();
-            } else if (is_refused(key.code)) {
-                error_beep();
+            } else if (is_refused(ch)) {
+                error_beep(scr);
             } else {
-                type(key.code);
+                type(ch);
             }
             return;
         }
-        switch (key.code) {
-            case scan::left:
+        switch (pressed) {
+            case key::left:
                 cursor_left();
                 break;
-            case scan::right:
+            case key::right:
                 cursor_right();
                 break;
-            case scan::home:
+            case key::home:
                 to_start();
                 break;
-            case scan::end:
+            case key::end:
                 to_end();
                 break;
-            case scan::ins:
+            case key::ins:
                 toggle_insert();
                 break;
-            case scan::del:
+            case key::del:
                 delete_here();
                 break;
-            case scan::f1:
+            case key::f1:
                 help();
                 break;
             default:
-                error_beep();
+                error_beep(scr);
                 break;
         }
     }
 
-    void act_choice(form_key key) {
-        if (key.extended && (key.code == scan::left || key.code == scan::right)) {
-            turn_choice(field, key.code == scan::right);
+    void act_choice(key pressed) {
+        if (pressed == key::left || pressed == key::right) {
+            turn_choice(run, field, pressed == key::right);
             hide_cursor();
-        } else if (key.extended && key.code == scan::f1) {
+        } else if (pressed == key::f1) {
             help();
             hide_cursor();
         } else {
-            error_beep();
+            error_beep(scr);
         }
     }
 
     void help() {
-        show_field_help(field->help_file, form_run.help_escape, form_run.no_help_text,
-                        form_run.work_area);
+        show_field_help(scr, field->help_file, run.options.help_escape, run.options.no_help_text,
+                        run.options.work_area);
         place();
     }
 };
-
-bool in_set(const char* set, std::uint8_t code) {
-    return set && code != 0 && std::strchr(set, code) != nullptr;
-}
 
 std::string_view before_mark(const char* allowed) {
     if (!allowed) return {};
@@ -281,44 +283,55 @@ std::string_view after_mark(const char* allowed) {
 
 }  // namespace
 
-form_key edit_field_keys(form_field*& field, field_state& state) {
+key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
     // A box wider than the text's capacity would let the cursor run past the buffer.
     const int width = field->width < field->capacity ? field->width : field->capacity;
     const int capacity = field->capacity;
-    editor ed{
-        field, state, width, capacity, 1, before_mark(field->allowed), after_mark(field->allowed)};
+    screen& scr = *run.scr;
+    editor ed{run,
+              scr,
+              field,
+              state,
+              width,
+              capacity,
+              1,
+              before_mark(field->allowed),
+              after_mark(field->allowed)};
     state.cursor_index = 1;
     const bool choice = field->alt_next != nullptr;
     const int shape = get_cursor_shape();
     if (choice) hide_cursor();
     ed.place();
 
-    form_key key;
+    key pressed = key::none;
     for (;;) {
-        key = split_key(get_key());
+        pressed = scr.get_key();
+        const bool moves_on = run.exit_keys.contains(pressed) || pressed == key::tab ||
+                              pressed == key::enter || pressed == key::shift_tab ||
+                              pressed == key::up || pressed == key::down;
+        // A refused character never ends the field, not even when it is an exit key.
         const bool ends =
-            key.extended ? in_set(form_run.exit_scans, key.code) || key.code == scan::shift_tab ||
-                               key.code == scan::up || key.code == scan::down
-                         : !ed.is_refused(key.code) && (in_set(form_run.exit_chars, key.code) ||
-                                                        key.code == '\t' || key.code == '\r');
+            moves_on && !(is_character(pressed) && ed.is_refused(character_of(pressed)));
         if (ends) break;
         if (choice) {
-            ed.act_choice(key);
+            ed.act_choice(pressed);
         } else {
-            ed.act_entry(key);
+            ed.act_entry(pressed);
         }
     }
     field = ed.field;
     if (choice) set_cursor_shape(shape >> 8, shape & 0xFF);
-    return key;
+    return pressed;
 }
 
-form_key edit_field(form_field*& field, field_state& state, std::uint8_t restore_attribute) {
-    const form_key key = edit_field_keys(field, state);
+key edit_field(form_run& run, form_field*& field, field_state& state,
+               std::uint8_t restore_attribute) {
+    screen& scr = *run.scr;
+    const key pressed = edit_field_keys(run, field, state);
     set_cursor(field->row, field->column);
-    current_attribute = restore_attribute;
-    show_field(*field);
-    return key;
+    scr.current_attribute = restore_attribute;
+    show_field(run, *field);
+    return pressed;
 }
 
 }  // namespace ui

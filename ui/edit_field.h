@@ -6,15 +6,17 @@
 #include <cstdint>
 
 #include "ui/form_field.h"
+#include "ui/key.h"
 
 namespace ui {
 
 // Runs the keys of the current field until one ends the field or the form;
 // `field` may be turned to another alternative. On the way out the field is
 // shown again in `restore_attribute`.
-form_key edit_field(form_field*& field, field_state& state, std::uint8_t restore_attribute);
+key edit_field(form_run& run, form_field*& field, field_state& state,
+               std::uint8_t restore_attribute);
 // The key loop alone: returns the ending key with the box, its markers and
 // the cursor as the user left them.
-form_key edit_field_keys(form_field*& field, field_state& state);
+key edit_field_keys(form_run& run, form_field*& field, field_state& state);
 
 }  // namespace ui

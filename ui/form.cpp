@@ -16,115 +16,120 @@ void set_shape(int shape) {
     set_cursor_shape(shape >> 8, shape & 0xFF);
 }
 
-bool in_set(const char* set, std::uint8_t code) {
-    return set && code != 0 && std::strchr(set, code) != nullptr;
-}
-
-bool is_exit(form_key key) {
-    return key.extended ? in_set(form_run.exit_scans, key.code)
-                        : in_set(form_run.exit_chars, key.code);
-}
-
-std::uint16_t key_value(form_key key) {
-    return key.extended ? static_cast<std::uint16_t>(key.code << 8) : key.code;
-}
-
-// Every byte after the text up to and including byte M becomes NUL.
+// Every byte after the text, up to and including the one after the last
+// character the field holds, becomes NUL.
 void pad_text(form_field& field) {
-    const std::size_t m = field.capacity;
-    const std::size_t n = strnlen(field.text, m);
-    std::memset(field.text + n, 0, m + 1 - n);
+    const std::size_t capacity = field.capacity;
+    const std::size_t length = strnlen(field.text, capacity);
+    std::memset(field.text + length, 0, capacity + 1 - length);
 }
 
 // Lets go of what run_form borrowed from its caller, on every way out.
-struct borrowed_for_the_run {
-    ~borrowed_for_the_run() {
-        form_run.first = nullptr;
-        form_run.exit_chars = nullptr;
-        form_run.exit_scans = nullptr;
-        form_run.no_help_text = nullptr;
-        form_run.work_area = {};
-    }
+class borrowed_for_the_run {
+  public:
+    explicit borrowed_for_the_run(form_run& run) : run_(run) {}
+    ~borrowed_for_the_run() { run_.first = nullptr; }
+    borrowed_for_the_run(const borrowed_for_the_run&) = delete;
+    borrowed_for_the_run& operator=(const borrowed_for_the_run&) = delete;
+
+  private:
+    form_run& run_;
 };
 
 }  // namespace
 
-std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
-                       const char* exit_scans, const char* markers, char help_escape,
-                       const char* no_help_text, message_work_area work_area) {
-    form_run = form_run_state{};
-    form_run.help_escape = help_escape;
-    for (std::size_t i = 0; markers && i < form_run.markers.size() && markers[i]; ++i) {
-        form_run.markers[i] = markers[i];
-    }
-    form_run.no_help_text = no_help_text;
-    form_run.work_area = work_area;
-    form_run.exit_chars = exit_chars;
-    form_run.exit_scans = exit_scans;
-    form_run.first = &first;
-    const borrowed_for_the_run borrowed;
-    form_run.start_shape = get_cursor_shape();
-    const std::uint8_t saved_attribute = current_attribute;
-    if (get_video_mode() == monochrome_mode) {
-        form_run.highlight = 0x70;
-        form_run.overtype_shape = 0x0B0C;
-        form_run.insert_shape = 0x060C;
-    }
-    set_shape(form_run.overtype_shape);
+namespace {
 
-    form_field* field = first;
+// The adapter's highlight and cursor shapes.
+void choose_shapes(form_run& run) {
+    if (get_video_mode() == monochrome_mode) {
+        run.highlight = 0x70;
+        run.overtype_shape = 0x0B0C;
+        run.insert_shape = 0x060C;
+    }
+}
+
+// Pads and shows the fields taking part (at most max_form_fields of the
+// chain), records their states and the last of them; returns their count.
+int show_fields(form_run& run, form_field* first) {
     int count = 0;
     for (form_field* f = first; f && count < max_form_fields; f = f->next) {
         pad_text(*f);
-        show_field(*f);
-        form_run.fields[count] = {0, static_cast<int>(std::strlen(f->text))};
-        form_run.last = f;
+        show_field(run, *f);
+        run.fields[count] = {0, static_cast<int>(std::strlen(f->text))};
+        run.last = f;
         ++count;
     }
-    form_run.field_count = count;
-    if (current < 0 || count < current) current = 1;
+    return count;
+}
 
-    if (current == 0 || count == 0) {
-        hide_cursor();
-        const std::uint16_t key = get_key();
-        set_shape(form_run.start_shape);
-        current_attribute = saved_attribute;
-        return key;
-    }
-    for (int i = 1; i < current; ++i) field = field->next;
-
-    form_key key;
-    for (;;) {
-        set_cursor(field->row, field->column);
-        const auto own_colour = static_cast<std::uint8_t>(read_attribute());
-        current_attribute = form_run.highlight;
-        show_field(*field);
-        key = edit_field(field, form_run.fields[current - 1], own_colour);
-        if (is_exit(key)) break;
-        const bool back = key.extended && (key.code == scan::shift_tab || key.code == scan::up);
-        const bool ahead =
-            key.extended ? key.code == scan::down : key.code == '\t' || key.code == '\r';
-        if (back) {
-            if (field == first || !field->previous) {
-                field = form_run.last;
-                current = count;
-            } else {
-                field = field->previous;
-                --current;
-            }
-        } else if (ahead) {
-            if (field == form_run.last || !field->next) {
-                field = first;
-                current = 1;
-            } else {
-                field = field->next;
-                ++current;
-            }
+// The move a key makes between the fields, wrapping at both ends of the
+// chain; other keys leave the current field.
+void move_between_fields(const form_run& run, key pressed, form_field* first, form_field*& field,
+                         int& current) {
+    const bool back = pressed == key::shift_tab || pressed == key::up;
+    const bool ahead = pressed == key::down || pressed == key::tab || pressed == key::enter;
+    if (back) {
+        if (field == first || !field->previous) {
+            field = run.last;
+            current = run.field_count;
+        } else {
+            field = field->previous;
+            --current;
+        }
+    } else if (ahead) {
+        if (field == run.last || !field->next) {
+            field = first;
+            current = 1;
+        } else {
+            field = field->next;
+            ++current;
         }
     }
-    set_shape(form_run.start_shape);
-    current_attribute = saved_attribute;
-    return key_value(key);
+}
+
+}  // namespace
+
+key run_form(form_run& run, form_field*& first, int& current) {
+    screen& scr = *run.scr;
+    run = form_run(scr, run.exit_keys, run.markers, run.options);
+    run.first = &first;
+    const borrowed_for_the_run borrowed(run);
+    run.start_shape = get_cursor_shape();
+    const std::uint8_t saved_attribute = scr.current_attribute;
+    choose_shapes(run);
+    set_shape(run.overtype_shape);
+
+    const int count = show_fields(run, first);
+    run.field_count = count;
+    if (current < 0 || count < current) current = 1;
+
+    key pressed = key::none;
+    if (current == 0 || count == 0) {
+        hide_cursor();
+        pressed = scr.get_key();
+    } else {
+        form_field* field = first;
+        for (int i = 1; i < current; ++i) field = field->next;
+        for (;;) {
+            set_cursor(field->row, field->column);
+            const auto own_colour = static_cast<std::uint8_t>(read_attribute());
+            scr.current_attribute = run.highlight;
+            show_field(run, *field);
+            pressed = edit_field(run, field, run.fields[current - 1], own_colour);
+            if (run.exit_keys.contains(pressed)) break;
+            move_between_fields(run, pressed, first, field, current);
+        }
+    }
+    set_shape(run.start_shape);
+    scr.current_attribute = saved_attribute;
+    return pressed;
+}
+
+key run_form(screen& scr, form_field*& first, int& current, const key_set& exit_keys,
+             const field_markers& markers, const form_options& options) {
+    form_run run(scr, exit_keys, markers, options);
+    return run_form(run, first, current);
 }
 
 }  // namespace ui

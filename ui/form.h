@@ -5,18 +5,18 @@
 // choice field shows one of a ring of alternatives turned with Left and Right;
 // a menu is a column of choice fields that are each their own alternative.
 
-#include <cstdint>
-
 #include "ui/form_field.h"
-#include "ui/message.h"
+#include "ui/key.h"
 
 namespace ui {
 
 // Runs the form from `first`; `current` is the current field number (from 1;
-// 0 shows the fields and waits for one key). `markers` holds the four marker
-// characters. Returns the ending key: its character code, or scan code x 256.
-std::uint16_t run_form(form_field*& first, int& current, const char* exit_chars,
-                       const char* exit_scans, const char* markers, char help_escape,
-                       const char* no_help_text, message_work_area work_area);
+// 0 shows the fields and waits for one key). Returns the ending key. `run`
+// keeps its exit keys, markers and options; the rest starts afresh and is
+// left as the run ended.
+key run_form(form_run& run, form_field*& first, int& current);
+// The same with a run of its own.
+key run_form(screen& scr, form_field*& first, int& current, const key_set& exit_keys,
+             const field_markers& markers, const form_options& options);
 
 }  // namespace ui

@@ -5,8 +5,6 @@
 
 namespace ui {
 
-form_run_state form_run;
-
 namespace {
 
 void set_shape(int shape) {
@@ -19,39 +17,34 @@ void write_marker(int row, int column, char marker) {
     write_char_at_cursor(static_cast<unsigned char>(marker));
 }
 
-void show_one(const form_field& field) {
-    const int row = field.row, column = field.column, w = field.width;
+void show_one(const form_run& run, const form_field& field) {
+    const int row = field.row, column = field.column, width = field.width;
     set_cursor(row, column);
-    for (int i = 0; i < w; ++i) {
+    for (int i = 0; i < width; ++i) {
         const char c = i < field.capacity ? field.text[i] : '\0';
-        put_char(c == '\0' ? ' ' : static_cast<unsigned char>(c));
+        run.scr->put_char(c == '\0' ? ' ' : static_cast<unsigned char>(c));
     }
-    write_marker(row, column - 1, form_run.markers[start_marker]);
-    write_marker(row, column + w,
-                 form_run.markers[w < field.capacity ? more_right_marker : end_marker]);
+    write_marker(row, column - 1, run.markers[start_marker]);
+    write_marker(row, column + width,
+                 run.markers[width < field.capacity ? more_right_marker : end_marker]);
     set_cursor(row, column);
 }
 
 }  // namespace
 
-form_key split_key(std::uint16_t code) {
-    if (code <= 256) return {static_cast<std::uint8_t>(code & 0xFF), false};
-    return {static_cast<std::uint8_t>(code >> 8), true};
-}
-
-void show_field(const form_field& field) {
+void show_field(const form_run& run, const form_field& field) {
     const int shape = get_cursor_shape();
     hide_cursor();
     int shown = 0;
     for (const form_field* f = &field; f && shown <= max_form_fields; f = f->linked, ++shown) {
-        show_one(*f);
+        show_one(run, *f);
         if (f->linked == &field) break;
     }
     set_cursor(field.row, field.column);
     set_shape(shape);
 }
 
-void turn_choice(form_field*& field, bool right) {
+void turn_choice(form_run& run, form_field*& field, bool right) {
     form_field* old = field;
     form_field* alternative = right ? old->alt_next : old->alt_previous;
     if (!alternative) return;
@@ -60,15 +53,15 @@ void turn_choice(form_field*& field, bool right) {
         alternative->next = old->next;
         if (old->previous) {
             old->previous->next = alternative;
-        } else if (form_run.first) {
-            *form_run.first = alternative;
+        } else if (run.first) {
+            *run.first = alternative;
         }
         if (old->next) old->next->previous = alternative;
         // The tenth field of a longer chain is the last one too, though it has a next.
-        if (!old->next || form_run.last == old) form_run.last = alternative;
+        if (!old->next || run.last == old) run.last = alternative;
     }
     field = alternative;
-    show_field(*field);
+    show_field(run, *field);
 }
 
 }  // namespace ui

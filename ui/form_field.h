@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "ui/key.h"
 #include "ui/message.h"
+#include "ui/screen.h"
 
 namespace ui {
 
@@ -14,9 +16,9 @@ struct form_field {
     form_field* previous = nullptr;
     form_field* alt_previous = nullptr;  // choice fields: the alternative shown by Left
     std::uint16_t row = 1, column = 1;   // the first text cell
-    std::uint16_t width = 1;             // visible cells W
-    std::uint16_t capacity = 1;          // characters the text holds, M >= W
-    char* text = nullptr;                // M + 1 bytes, NUL-terminated
+    std::uint16_t width = 1;             // visible cells
+    std::uint16_t capacity = 1;          // characters the text holds, at least `width`
+    char* text = nullptr;                // capacity + 1 bytes, NUL-terminated
     // Characters that may be typed; those after a 0xFF byte are refused.
     const char* allowed = nullptr;
     const char* help_file = nullptr;
@@ -35,10 +37,15 @@ enum marker_index : int {
     more_right_marker = 3,  // right, the field can scroll further right
 };
 
-// A key as the form sees it: a character code, or a scan code when extended.
-struct form_key {
-    std::uint8_t code = 0;
-    bool extended = false;
+// The four marker characters, indexed by marker_index.
+using field_markers = std::array<char, 4>;
+constexpr field_markers blank_markers{' ', ' ', ' ', ' '};
+
+// What every form of a program shares; a program sets it up once.
+struct form_options {
+    char help_escape = '$';              // markup escape of the help files
+    const char* no_help_text = nullptr;  // shown when a field's help cannot be read
+    message_work_area work_area;         // the screen-save buffer of the help box
 };
 
 // Per field number: the editor's cursor index (from 1) and the text length.
@@ -47,14 +54,19 @@ struct field_state {
     int extent = 0;
 };
 
-// The module state of the one form run on the screen.
-struct form_run_state {
-    std::array<char, 4> markers{' ', ' ', ' ', ' '};
-    char help_escape = '$';
-    const char* no_help_text = nullptr;
-    message_work_area work_area;
-    const char* exit_chars = nullptr;
-    const char* exit_scans = nullptr;
+// One run of a form: what the caller chose for it, and the state of the
+// fields while it runs.
+struct form_run {
+    form_run() = default;
+    form_run(screen& on, const key_set& exit, const field_markers& marker_characters,
+             const form_options& form_settings)
+        : scr(&on), markers(marker_characters), options(form_settings), exit_keys(exit) {}
+
+    screen* scr = nullptr;  // the screen the form is drawn on
+
+    field_markers markers = blank_markers;
+    form_options options;
+    key_set exit_keys;
     int field_count = 0;
     int start_shape = 0;
     std::uint8_t highlight = 0x0F;
@@ -62,19 +74,16 @@ struct form_run_state {
     int insert_shape = 0x0407;
     bool insert = false;
     std::array<field_state, max_form_fields> fields{};
-    // Borrowed from the caller of run_form for that run only; cleared when
-    // it returns, so nothing writes through them afterwards.
-    form_field** first = nullptr;  // the caller's first-field variable
-    form_field* last = nullptr;
+    // The caller's first-field variable, borrowed for the run only: cleared
+    // when it returns, so nothing writes through it afterwards.
+    form_field** first = nullptr;
+    form_field* last = nullptr;  // the last field taking part
 };
-extern form_run_state form_run;
 
 // Writes the field and its markers in current_attribute, then its linked chain.
-void show_field(const form_field& field);
+void show_field(const form_run& run, const form_field& field);
 // Puts the alternative on the left (`right` false) or right of `field` in its
 // place in the chain, makes it the current field and shows it.
-void turn_choice(form_field*& field, bool right);
-// Splits a key code as the form does: up to 256 a character, else a scan code.
-form_key split_key(std::uint16_t code);
+void turn_choice(form_run& run, form_field*& field, bool right);
 
 }  // namespace ui

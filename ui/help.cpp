@@ -21,20 +21,20 @@ std::unique_ptr<char[]> take_help_buffer() {
     return std::unique_ptr<char[]>(new (std::nothrow) char[help_buffer_size]);
 }
 
-void wait_for_esc() {
-    while (get_key() != key::esc) error_beep();
+void wait_for_esc(screen& scr) {
+    while (scr.get_key() != key::esc) error_beep(scr);
 }
 
 }  // namespace
 
-void discard_keys() {
-    while (poll_key() != 0) {
+void discard_keys(screen& scr) {
+    while (scr.poll_key() != key::none) {
     }
 }
 
-void error_beep() {
-    sound_tone(beep_frequency, beep_ticks);
-    discard_keys();
+void error_beep(screen& scr) {
+    static_cast<void>(scr.sound_tone(beep_frequency, beep_ticks));  // 300 Hz is in range
+    discard_keys(scr);
 }
 
 // DOS text mode over the raw bytes: a CR LF pair becomes LF, a Ctrl-Z ends
@@ -62,31 +62,31 @@ std::size_t read_help_file(const char* path, std::span<char> buffer) {
     return help_text(buffer.first(count));
 }
 
-void show_list_help(const help_reference* help) {
+void show_list_help(screen& scr, const help_reference* help) {
     if (!help) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     const auto buffer = take_help_buffer();
     if (!buffer) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     const std::size_t count = read_help_file(help->file, {buffer.get(), help_buffer_size});
     if (count == 0) {
-        error_beep();
+        error_beep(scr);
         return;
     }
-    show_message(buffer.get(), static_cast<int>(count), help->escape, 'H', help->work_area);
-    discard_keys();
-    wait_for_esc();
-    remove_message();
+    show_message(scr, buffer.get(), static_cast<int>(count), help->escape, 'H', help->work_area);
+    discard_keys(scr);
+    wait_for_esc(scr);
+    remove_message(scr);
 }
 
-void show_field_help(const char* help_file, char escape, const char* missing_text,
+void show_field_help(screen& scr, const char* help_file, char escape, const char* missing_text,
                      message_work_area work_area) {
     if (work_area.empty()) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     const int shape = get_cursor_shape();
@@ -94,15 +94,15 @@ void show_field_help(const char* help_file, char escape, const char* missing_tex
     if (const auto buffer = take_help_buffer()) {
         const std::size_t count = read_help_file(help_file, {buffer.get(), help_buffer_size});
         if (count > 0) {
-            show_message(buffer.get(), static_cast<int>(count), escape, 'H', work_area);
+            show_message(scr, buffer.get(), static_cast<int>(count), escape, 'H', work_area);
         } else {
             const char* text = missing_text ? missing_text : "";
-            show_message(text, static_cast<int>(std::strlen(text)), escape, 'E', work_area);
+            show_message(scr, text, static_cast<int>(std::strlen(text)), escape, 'E', work_area);
         }
-        wait_for_esc();
-        remove_message();
+        wait_for_esc(scr);
+        remove_message(scr);
     } else {
-        error_beep();
+        error_beep(scr);
     }
     set_cursor_shape(shape >> 8, shape & 0xFF);
 }

@@ -19,9 +19,9 @@ struct help_reference {
 
 // The library's error beep: 300 Hz for 4 ticks, then the keys typed ahead
 // are thrown away.
-void error_beep();
+void error_beep(screen& scr);
 // Throws away every key waiting in the keyboard buffer.
-void discard_keys();
+void discard_keys(screen& scr);
 
 // Reads at most buffer.size() bytes of the file as text (CR LF as LF, Ctrl-Z
 // ends the text); returns the bytes placed, 0 when it cannot be opened.
@@ -30,9 +30,9 @@ std::size_t read_help_file(const char* path, std::span<char> buffer);
 // read_help_file converts them; returns its length.
 std::size_t help_text(std::span<char> bytes);
 // F1 in a pick list: the help box, or a beep when there is no readable help.
-void show_list_help(const help_reference* help);
+void show_list_help(screen& scr, const help_reference* help);
 // F1 in a form field: the help box, or `missing_text` as an error box.
-void show_field_help(const char* help_file, char escape, const char* missing_text,
+void show_field_help(screen& scr, const char* help_file, char escape, const char* missing_text,
                      message_work_area work_area);
 
 }  // namespace ui

@@ -29,23 +29,15 @@ struct box_rect {
     int height() const { return bottom - top + 1; }
 };
 
-struct anchor_state {
-    int column = 0;  // 0: no anchor
-    int row = 0;
-    std::string letters;
-};
-
-box_rect last_box;
-message_work_area saved_area;  // empty when no box was shown
-anchor_state anchor;
-std::array<std::string, 6> parameters;
-
 // A diagnostic goes to the standard error handle, framed by line breaks,
 // and waits for one key, which is discarded.
-void report(const char* message) {
-    host::pc_console_write(std::string("\n") + message + "\n");
-    get_key();
-}
+struct diagnostic_report {
+    screen& scr;
+    void operator()(const char* message) const {
+        host::pc_console_write(std::string("\n") + message + "\n");
+        static_cast<void>(scr.get_key());
+    }
+};
 
 std::uint8_t box_colour(char kind, bool mono) {
     switch (kind & ~0x20) {
@@ -60,17 +52,17 @@ std::uint8_t box_colour(char kind, bool mono) {
     }
 }
 
-bool has_letter(char c) {
-    return anchor.letters.find(c) != std::string::npos;
+bool has_letter(const screen::message_box_state& box, char c) {
+    return box.anchor_letters.find(c) != std::string::npos;
 }
 
 // The box of `width` x `height` cells against the anchor (centred without
 // one), moved inside the screen where the anchor would put it outside.
-box_rect place_box(int width, int height) {
-    int x = anchor.column, y = anchor.row;
-    bool south = has_letter('S'), north = has_letter('N');
-    bool east = has_letter('E'), west = has_letter('W');
-    if (anchor.column == 0) {
+box_rect place_box(const screen::message_box_state& anchor, int width, int height) {
+    int x = anchor.anchor_column, y = anchor.anchor_row;
+    bool south = has_letter(anchor, 'S'), north = has_letter(anchor, 'N');
+    bool east = has_letter(anchor, 'E'), west = has_letter(anchor, 'W');
+    if (anchor.anchor_column == 0) {
         x = (screen_width - width) / 2;
         y = (screen_height - height) / 2;
         south = east = true;
@@ -98,55 +90,88 @@ box_rect place_box(int width, int height) {
     return r;
 }
 
-void draw_frame(const box_rect& box) {
+void draw_frame(screen& scr, const box_rect& box) {
     const int inner = box.width() - 2;
-    viewport_clear();
-    viewport_goto(1, 1);
+    scr.viewport_clear();
+    scr.viewport_goto(1, 1);
     using namespace host::glyph;
-    viewport_put_char(double_top_left);
-    for (int i = 0; i < inner; ++i) viewport_put_char(double_horizontal);
-    viewport_put_char(double_top_right);
+    scr.viewport_put_char(double_top_left);
+    for (int i = 0; i < inner; ++i) scr.viewport_put_char(double_horizontal);
+    scr.viewport_put_char(double_top_right);
     for (int row = 2; row < box.height(); ++row) {
-        viewport_goto(row, 1);
-        viewport_put_char(double_vertical);
-        viewport_goto(row, box.width());
-        viewport_put_char(double_vertical);
+        scr.viewport_goto(row, 1);
+        scr.viewport_put_char(double_vertical);
+        scr.viewport_goto(row, box.width());
+        scr.viewport_put_char(double_vertical);
     }
-    viewport_goto(box.height(), 1);
-    viewport_put_char(double_bottom_left);
-    for (int i = 0; i < inner; ++i) viewport_put_char(double_horizontal);
-    viewport_write_cell(double_bottom_right);  // the last cell: written without scrolling
+    scr.viewport_goto(box.height(), 1);
+    scr.viewport_put_char(double_bottom_left);
+    for (int i = 0; i < inner; ++i) scr.viewport_put_char(double_horizontal);
+    scr.viewport_write_cell(double_bottom_right);  // the last cell: written without scrolling
 }
 
-void copy_cells(const box_rect& box, std::span<std::uint8_t> cells, bool save) {
+void copy_cells(screen& scr, const box_rect& box, std::span<std::uint8_t> cells, bool save) {
     std::size_t at = 0;
     for (int row = box.top; row <= box.bottom; ++row) {
         for (int column = box.left; column <= box.right; ++column, at += 2) {
             if (save) {
-                const std::uint16_t cell = read_screen_cell(row, column);
+                const std::uint16_t cell = scr.read_screen_cell(row, column);
                 cells[at] = static_cast<std::uint8_t>(cell);
                 cells[at + 1] = static_cast<std::uint8_t>(cell >> 8);
             } else {
-                write_screen_cell(row, column,
-                                  static_cast<std::uint16_t>(cells[at] | cells[at + 1] << 8));
+                scr.write_screen_cell(row, column,
+                                      static_cast<std::uint16_t>(cells[at] | cells[at + 1] << 8));
             }
         }
     }
 }
 
+// The lines laid out in the records, each in its row inside the frame.
+void write_lines(screen& scr, std::span<std::uint8_t> records, int height) {
+    for (int k = 1; k <= height - 2; ++k) {
+        const message_line_view line = message_line_at(records, k - 1);
+        if (line.text.empty()) continue;
+        char field[message_line_text + 1];
+        std::memcpy(field, line.text.data(), line.text.size());
+        field[line.text.size()] = '\0';
+        scr.viewport_put_field(field, k + 1, line.start + text_column_offset,
+                               static_cast<int>(line.text.size()) + 2);
+    }
+}
+
+// Saves the cells under the box into the work area, then draws the box
+// with its lines in the colour of its kind.
+void draw_box(screen& scr, const box_rect& box, char kind, message_work_area work_area,
+              std::span<std::uint8_t> records) {
+    screen::message_box_state& state = scr.message_box;
+    scr.set_viewport(box.left, box.top, box.right, box.bottom);
+    scr.current_attribute = box_colour(kind, scr.viewport.video_segment == host::mono_segment);
+    state.saved_area = work_area.subspan(message_lines_size,
+                                         static_cast<std::size_t>(2 * box.width() * box.height()));
+    state.left = box.left;
+    state.top = box.top;
+    state.right = box.right;
+    state.bottom = box.bottom;
+    copy_cells(scr, box, state.saved_area, true);
+    draw_frame(scr, box);
+    write_lines(scr, records, box.height());
+}
+
 }  // namespace
 
-void show_message(const char* text, int length, char escape, char kind,
+void show_message(screen& scr, const char* text, int length, char escape, char kind,
                   message_work_area work_area) {
-    const std::uint8_t saved_attribute = current_attribute;
-    const viewport_state saved_viewport = viewport;
+    screen::message_box_state& state = scr.message_box;
+    const diagnostic_report report{scr};
+    const std::uint8_t saved_attribute = scr.current_attribute;
+    const viewport_state saved_viewport = scr.viewport;
 
-    const std::string expanded = expand_message_text(text, length, escape, parameters);
+    const std::string expanded = expand_message_text(text, length, escape, state.parameters);
     const message_measure measure = measure_message(expanded, escape, report);
     const int wrap = message_wrap_width(measure);
 
     // A work area too small for the line records shows no box at all.
-    saved_area = {};
+    state.saved_area = {};
     if (work_area.size() >= message_lines_size) {
         const auto records = work_area.first(message_lines_size);
         const message_layout layout =
@@ -157,57 +182,44 @@ void show_message(const char* text, int length, char escape, char kind,
         const auto room_rows = static_cast<int>((work_area.size() - message_lines_size) /
                                                 (2 * static_cast<std::size_t>(width)));
         const int height = std::min(layout.lines + 2, room_rows);
-        if (height >= 3) {
-            const box_rect box = place_box(width, height);
-            set_viewport(box.left, box.top, box.right, box.bottom);
-            current_attribute = box_colour(kind, viewport.video_segment == host::mono_segment);
-            saved_area =
-                work_area.subspan(message_lines_size, static_cast<std::size_t>(2 * width * height));
-            last_box = box;
-            copy_cells(box, saved_area, true);
-            draw_frame(box);
-            for (int k = 1; k <= height - 2; ++k) {
-                const message_line_view line = message_line_at(records, k - 1);
-                if (line.text.empty()) continue;
-                char field[message_line_text + 1];
-                std::memcpy(field, line.text.data(), line.text.size());
-                field[line.text.size()] = '\0';
-                viewport_put_field(field, k + 1, line.start + text_column_offset,
-                                   static_cast<int>(line.text.size()) + 2);
-            }
-        }
+        if (height >= 3) draw_box(scr, place_box(state, width, height), kind, work_area, records);
     }
 
-    current_attribute = saved_attribute;
-    viewport = saved_viewport;
-    anchor.column = 0;
-    anchor.row = 0;
+    scr.current_attribute = saved_attribute;
+    scr.viewport = saved_viewport;
+    state.anchor_column = 0;
+    state.anchor_row = 0;
 }
 
-void remove_message() {
-    if (saved_area.empty()) return;
-    const viewport_state saved_viewport = viewport;
+void remove_message(screen& scr) {
+    const screen::message_box_state& state = scr.message_box;
+    if (state.saved_area.empty()) return;
+    const viewport_state saved_viewport = scr.viewport;
+    const box_rect box{state.left, state.top, state.right, state.bottom};
     // The cells go back to the adapter the box was drawn on.
-    set_viewport(last_box.left, last_box.top, last_box.right, last_box.bottom);
-    copy_cells(last_box, saved_area, false);
-    viewport = saved_viewport;
+    scr.set_viewport(box.left, box.top, box.right, box.bottom);
+    copy_cells(scr, box, state.saved_area, false);
+    scr.viewport = saved_viewport;
 }
 
-void set_message_position(const char* letters, int column, int row) {
+void set_message_position(screen& scr, const char* letters, int column, int row) {
+    screen::message_box_state& anchor = scr.message_box;
     const std::string given = letters ? letters : "";
     if (given.size() > 2) return;
-    anchor.letters.clear();
-    for (char c : given) anchor.letters += host::dos_upper(c);
+    anchor.anchor_letters.clear();
+    for (char c : given) anchor.anchor_letters += host::dos_upper(c);
     if (column > screen_width) return;
-    anchor.column = column;
-    anchor.row = row;
-    if (row > screen_height) anchor.column = 0;
+    anchor.anchor_column = column;
+    anchor.anchor_row = row;
+    if (row > screen_height) anchor.anchor_column = 0;
 }
 
-void set_message_parameters(const char* p1, const char* p2, const char* p3, const char* p4,
-                            const char* p5, const char* p6) {
+void set_message_parameters(screen& scr, const char* p1, const char* p2, const char* p3,
+                            const char* p4, const char* p5, const char* p6) {
     const std::array<const char*, 6> given = {p1, p2, p3, p4, p5, p6};
-    for (std::size_t i = 0; i < given.size(); ++i) parameters[i] = given[i] ? given[i] : "";
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        scr.message_box.parameters[i] = given[i] ? given[i] : "";
+    }
 }
 
 }  // namespace ui

@@ -3,13 +3,14 @@
 // width and the line records laid out in the work area.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
 namespace ui {
 
 // Where a diagnostic goes (it reports and waits for a key).
-using diagnostic_fn = void (*)(const char* message);
+using diagnostic_fn = std::function<void(const char* message)>;
 
 // The golden width for a body of `n` characters, `t` sections (title and
 // bottom line) and `l` line breaks.

@@ -2,11 +2,8 @@
 // page and jump moves, marks and pane switching.
 #include "ui/pick_list.h"
 
-#include <cstring>
-
 #include "ui/help.h"
-#include "ui/pick_list_rows.h"
-#include "ui/pick_list_search.h"
+#include "ui/list_run.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -14,15 +11,14 @@ namespace ui {
 namespace {
 
 // Navigation keys that empty the search prefix in highlight mode.
-constexpr char prefix_clearing_scans[] = {
-    scan::up,  scan::down,     scan::page_up, scan::page_down, scan::home, scan::ctrl_home,
-    scan::end, scan::ctrl_end, scan::ins,     scan::del,       0};
+constexpr key_set prefix_clearing_keys{key::up,   key::down,      key::page_up, key::page_down,
+                                       key::home, key::ctrl_home, key::end,     key::ctrl_end,
+                                       key::ins,  key::del};
 
-bool two_panes = false;
-
-bool in_set(const char* set, int code) {
-    if (!set || code <= 0 || code > 0xFF) return false;
-    return std::strchr(set, code) != nullptr;
+// A key word with a character byte is a character key here, whatever its
+// high byte holds.
+bool is_typed(key k) {
+    return character_of(k) != 0;
 }
 
 // ---- Moves ------------------------------------------------------------------
@@ -32,20 +28,22 @@ void set_positions(list_pane& pane, int h, int t) {
     pane.first_visible = static_cast<std::int16_t>(t);
 }
 
-void line_move(list_pane& pane, bool up) {
+}  // namespace
+
+void list_run::line_move(list_pane& pane, bool up) {
     const int h = pane.highlighted, t = pane.first_visible, rows = visible_rows(pane);
     if (in_view_mode(pane)) {
         if (up ? t <= 0 : t + rows >= pane.count) {
-            error_beep();
+            error_beep(scr);
             return;
         }
         if (up) {
             set_positions(pane, h, t - 1);
-            viewport_scroll_down();
+            scr.viewport_scroll_down();
             draw_item_row(pane, t - 1, false);
         } else {
             set_positions(pane, h, t + 1);
-            viewport_scroll_up();
+            scr.viewport_scroll_up();
             draw_item_row(pane, t + rows, false);
         }
         return;
@@ -57,23 +55,23 @@ void line_move(list_pane& pane, bool up) {
         remove_highlight_bar(pane);
         if (up) {
             set_positions(pane, h - 1, t - 1);
-            viewport_scroll_down();
+            scr.viewport_scroll_down();
         } else {
             set_positions(pane, h + 1, t + 1);
-            viewport_scroll_up();
+            scr.viewport_scroll_up();
         }
     } else {
-        error_beep();
+        error_beep(scr);
     }
 }
 
-void page_move(list_pane& pane, bool up) {
+void list_run::page_move(list_pane& pane, bool up) {
     const int rows = visible_rows(pane);
     int t = pane.first_visible;
     const bool view = in_view_mode(pane);
     int h = view ? (up ? t : t + rows) : pane.highlighted;
     if (up ? t == 0 : t + rows >= pane.count) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     if (up && t >= rows) {
@@ -93,10 +91,10 @@ void page_move(list_pane& pane, bool up) {
     draw_pane_rows(pane);
 }
 
-void first_item(list_pane& pane) {
+void list_run::first_item(list_pane& pane) {
     const int h = pane.highlighted, t = pane.first_visible;
     if (h <= 0 && t == 0) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     if (t != 0) {
@@ -108,11 +106,11 @@ void first_item(list_pane& pane) {
     if (!in_view_mode(pane)) pane.highlighted = 0;
 }
 
-void last_item(list_pane& pane) {
+void list_run::last_item(list_pane& pane) {
     const int rows = visible_rows(pane), t = pane.first_visible;
     const bool view = in_view_mode(pane);
     if (pane.highlighted == pane.count - 1 || (view && t + rows >= pane.count)) {
-        error_beep();
+        error_beep(scr);
         return;
     }
     if (t + rows < pane.count) {
@@ -124,9 +122,11 @@ void last_item(list_pane& pane) {
     if (!view) pane.highlighted = static_cast<std::int16_t>(pane.count - 1);
 }
 
-void toggle_mark(list_pane& pane, std::uint8_t value) {
-    if (in_view_mode(pane) || !pane.marks) {
-        error_beep();
+namespace {
+
+void toggle_mark(screen& scr, list_pane& pane, std::uint8_t value) {
+    if (in_view_mode(pane) || pane.marks.empty()) {
+        error_beep(scr);
         return;
     }
     std::uint8_t& mark = pane.marks[pane.highlighted];
@@ -135,104 +135,102 @@ void toggle_mark(list_pane& pane, std::uint8_t value) {
 
 // ---- The key loop ---------------------------------------------------------------
 
-bool is_pane_switch(int key) {
-    return two_panes && (key == -scan::left || key == -scan::right);
+// The key as the list reads it: a character key as its character alone.
+key read_list_key(screen& scr) {
+    const key pressed = scr.get_key_keypad();
+    return is_typed(pressed) ? character_key(character_of(pressed)) : pressed;
 }
 
-// Internal key value: the character code, or the negated scan code.
-int read_list_key() {
-    const std::uint16_t code = get_key_keypad();
-    const int character = code & 0xFF;
-    return character != 0 ? character : -(code >> 8);
+}  // namespace
+
+bool list_run::is_pane_switch(key pressed) const {
+    return two_panes_ && (pressed == key::left || pressed == key::right);
 }
 
-bool is_exit_key(const list_pane& pane, int key) {
-    return key > 0 ? in_set(pane.exit_keys, key) : in_set(pane.exit_scans, -key);
-}
-
-void act_on_key(list_window& window, list_pane& pane, int key) {
-    if (key > 0) {
-        if (in_set(pane.refused_keys, key) || in_view_mode(pane) || key < 0x20 || key > 0xFE) {
-            error_beep();
+void list_run::act_on_key(list_pane& pane, key pressed) {
+    if (is_typed(pressed)) {
+        const std::uint8_t c = character_of(pressed);
+        if (pane.refused_keys.contains(pressed) || in_view_mode(pane) || c < 0x20 || c > 0xFE) {
+            error_beep(scr);
         } else {
-            type_ahead(pane, key);
+            type_ahead(pane, c);
         }
         return;
     }
-    const int scan = -key;
-    if (in_set(pane.refused_scans, scan)) {
-        error_beep();
+    if (pane.refused_keys.contains(pressed)) {
+        error_beep(scr);
         return;
     }
-    switch (scan) {
-        case scan::up:
+    switch (pressed) {
+        case key::up:
             line_move(pane, true);
             break;
-        case scan::down:
+        case key::down:
             line_move(pane, false);
             break;
-        case scan::page_up:
+        case key::page_up:
             page_move(pane, true);
             break;
-        case scan::page_down:
+        case key::page_down:
             page_move(pane, false);
             break;
-        case scan::home:
-        case scan::ctrl_home:
+        case key::home:
+        case key::ctrl_home:
             first_item(pane);
             break;
-        case scan::end:
-        case scan::ctrl_end:
+        case key::end:
+        case key::ctrl_end:
             last_item(pane);
             break;
-        case scan::f1:
-            show_list_help(window.help);
+        case key::f1:
+            show_list_help(scr, window_.help);
             break;
-        case scan::ins:
-            toggle_mark(pane, 1);
+        case key::ins:
+            toggle_mark(scr, pane, 1);
             break;
-        case scan::del:
-            toggle_mark(pane, 2);
+        case key::del:
+            toggle_mark(scr, pane, 2);
             break;
-        case scan::left:
-        case scan::right:
-            if (!two_panes) error_beep();
+        case key::left:
+        case key::right:
+            if (!two_panes_) error_beep(scr);
             break;
         default:
-            error_beep();
+            error_beep(scr);
             break;
     }
 }
 
-void show_search_cursor(const list_pane& pane) {
+void list_run::show_search_cursor(const list_pane& pane) const {
     if (search_prefix_length() == 0) return;
-    const screen_rect& r = pane_rect[pane.number - 1];
+    const screen_rect& r = layout_.pane_rect[pane.number - 1];
     set_cursor(r.top + pane.highlighted - pane.first_visible,
                r.left + static_cast<int>(search_prefix_length()));
     show_cursor();
 }
 
-// Runs the keys of one pane until an ending key; returns it (internal value).
-int run_pane_keys(list_window& window, list_pane& pane) {
+// Runs the keys of one pane until an ending key; returns it.
+key list_run::run_pane_keys(list_pane& pane) {
     for (;;) {
-        use_pane_viewport(pane.number);
+        use_pane_viewport(pane);
         draw_highlight_bar(pane);
         draw_border_legends(pane, false);
         show_search_cursor(pane);
-        const int key = read_list_key();
+        const key pressed = read_list_key(scr);
         hide_cursor();
-        const bool exits = is_exit_key(pane, key);
-        if (!exits) act_on_key(window, pane, key);
-        if (!in_view_mode(pane) && key < 0 && in_set(prefix_clearing_scans, -key))
-            clear_search_prefix();
-        if (exits || (is_pane_switch(key) && !in_set(pane.refused_scans, -key))) {
-            use_pane_viewport(pane.number);
+        const bool exits = pane.exit_keys.contains(pressed);
+        if (!exits) act_on_key(pane, pressed);
+        if (!in_view_mode(pane) && prefix_clearing_keys.contains(pressed)) clear_search_prefix();
+        if (exits || (is_pane_switch(pressed) && !pane.refused_keys.contains(pressed))) {
+            use_pane_viewport(pane);
             remove_highlight_bar(pane);
-            pane.exit_key = static_cast<std::uint16_t>(key > 0 ? key : -key * 256);
-            return key;
+            pane.exit_key = pressed;
+            return pressed;
         }
     }
 }
+
+namespace {
 
 list_pane* pane_number(list_window& window, int number, int& found) {
     list_pane* pane = window.first_pane;
@@ -244,20 +242,22 @@ list_pane* pane_number(list_window& window, int number, int& found) {
     return pane;
 }
 
-void blank_legend_row(const list_window& window) {
-    const std::uint8_t saved = current_attribute;
-    current_attribute = list_colours[item_colour];
-    set_viewport(window.left, window.top, window.right, window.bottom);
-    viewport_goto(window.bottom - window.top, 2);
-    for (int i = 0; i < window.right - window.left - 1; ++i) viewport_put_char(' ');
-    current_attribute = saved;
+}  // namespace
+
+void list_run::blank_legend_row() const {
+    const std::uint8_t saved = scr.current_attribute;
+    scr.current_attribute = layout_.colours[item_colour];
+    scr.set_viewport(window_.left, window_.top, window_.right, window_.bottom);
+    scr.viewport_goto(window_.bottom - window_.top, 2);
+    for (int i = 0; i < window_.right - window_.left - 1; ++i) scr.viewport_put_char(' ');
+    scr.current_attribute = saved;
 }
 
-bool any_marked(const list_window& window) {
+bool list_run::any_marked() const {
     int number = 0;
-    for (const list_pane* pane = window.first_pane; pane && number < window.pane_count;
+    for (const list_pane* pane = window_.first_pane; pane && number < window_.pane_count;
          pane = pane->next, ++number) {
-        if (!pane->marks) continue;
+        if (pane->marks.empty()) continue;
         for (int i = 0; i < pane->count; ++i) {
             if (pane->marks[i] != 0) return true;
         }
@@ -265,58 +265,97 @@ bool any_marked(const list_window& window) {
     return false;
 }
 
-}  // namespace
+list_run::list_run(screen& on, list_window& window, item_loader loader)
+    : scr(on), window_(window), loader_(loader), two_panes_(window.pane_count >= 2) {}
 
-int pick_list(list_window& window, item_loader item_source) {
-    discard_keys();
-    set_item_loader(item_source);
-    two_panes = window.pane_count >= 2;
-
-    const std::uint8_t saved_attribute = current_attribute;
-    const viewport_state saved_viewport = viewport;
-    const int saved_cursor = get_cursor();
-    const int saved_shape = get_cursor_shape();
-    hide_cursor();
-
-    draw_list_window(window);
-    int laid_out = 0;
-    for (list_pane* pane = window.first_pane; pane && laid_out < window.pane_count;
+void list_run::draw() {
+    layout_ = draw_list_window(scr, window_);
+    laid_out_ = 0;
+    for (list_pane* pane = window_.first_pane; pane && laid_out_ < window_.pane_count;
          pane = pane->next) {
-        layout_pane(*pane, window.pane_count);
-        ++laid_out;
+        layout_pane(*pane, window_.pane_count);
+        ++laid_out_;
     }
     clear_search_prefix();
+}
 
-    const std::int16_t draw_only_value = window.active_pane;
-    std::int16_t ended_in = window.active_pane;
-    while (window.first_pane && laid_out > 0 && window.active_pane > 0) {
+void list_run::run_keys() {
+    std::int16_t ended_in = window_.active_pane;
+    while (window_.first_pane && laid_out_ > 0 && window_.active_pane > 0) {
         int number = 0;
         list_pane& pane = *pane_number(
-            window, window.active_pane < laid_out ? window.active_pane : laid_out, number);
-        const int key = run_pane_keys(window, pane);
-        if (is_pane_switch(key) && !in_set(pane.exit_scans, -key)) {
-            const bool left = key == -scan::left;
-            if ((left && number == 1) || (!left && number == laid_out)) {
-                error_beep();
-                window.active_pane = static_cast<std::int16_t>(number);
+            window_, window_.active_pane < laid_out_ ? window_.active_pane : laid_out_, number);
+        const key pressed = run_pane_keys(pane);
+        if (is_pane_switch(pressed) && !pane.exit_keys.contains(pressed)) {
+            const bool left = pressed == key::left;
+            if ((left && number == 1) || (!left && number == laid_out_)) {
+                error_beep(scr);
+                window_.active_pane = static_cast<std::int16_t>(number);
             } else {
-                window.active_pane = static_cast<std::int16_t>(left ? number - 1 : number + 1);
+                window_.active_pane = static_cast<std::int16_t>(left ? number - 1 : number + 1);
                 clear_search_prefix();
             }
             continue;
         }
         ended_in = static_cast<std::int16_t>(number);
-        window.active_pane = 0;
-        if (window.legend && window.legend[0] != '\0') blank_legend_row(window);
+        window_.active_pane = 0;
+        if (window_.legend && window_.legend[0] != '\0') blank_legend_row();
     }
-    window.active_pane = draw_only_value > 0 ? ended_in : draw_only_value;
+    window_.active_pane = ended_in;
+}
 
-    const int result = any_marked(window) ? 1 : 0;
-    set_cursor(saved_cursor >> 8, saved_cursor & 0xFF);
-    set_cursor_shape(saved_shape >> 8, saved_shape & 0xFF);
-    current_attribute = saved_attribute;
-    viewport = saved_viewport;
-    return result;
+namespace {
+
+// What a list leaves as it found it: the attribute, the viewport and the
+// cursor with its shape.
+class kept_screen_state {
+  public:
+    explicit kept_screen_state(screen& on)
+        : scr_(on),
+          attribute_(on.current_attribute),
+          viewport_(on.viewport),
+          cursor_(get_cursor()),
+          shape_(get_cursor_shape()) {}
+    ~kept_screen_state() {
+        set_cursor(cursor_ >> 8, cursor_ & 0xFF);
+        set_cursor_shape(shape_ >> 8, shape_ & 0xFF);
+        scr_.current_attribute = attribute_;
+        scr_.viewport = viewport_;
+    }
+    kept_screen_state(const kept_screen_state&) = delete;
+    kept_screen_state& operator=(const kept_screen_state&) = delete;
+
+  private:
+    screen& scr_;
+    std::uint8_t attribute_;
+    viewport_state viewport_;
+    int cursor_;
+    int shape_;
+};
+
+}  // namespace
+
+bool pick_list(screen& scr, list_window& window, item_loader loader) {
+    discard_keys(scr);
+    list_run run(scr, window, loader);
+    bool marked = false;
+    {
+        const kept_screen_state kept(scr);
+        hide_cursor();
+        run.draw();
+        if (window.active_pane > 0) run.run_keys();
+        marked = run.any_marked();
+    }
+    return marked;
+}
+
+window_layout draw_list(screen& scr, list_window& window) {
+    discard_keys(scr);
+    list_run run(scr, window, nullptr);
+    const kept_screen_state kept(scr);
+    hide_cursor();
+    run.draw();
+    return run.layout();
 }
 
 void set_standard_legends(list_pane& pane) {

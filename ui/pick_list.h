@@ -5,7 +5,9 @@
 // keys chosen by the caller. Items may be supplied lazily by an item loader.
 
 #include <cstdint>
+#include <span>
 
+#include "ui/key.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -13,8 +15,8 @@ namespace ui {
 struct list_pane {
     std::uint16_t number = 1;       // 1 or 2: the pane's place in the window
     std::int16_t count = 0;         // number of items
-    const char** items = nullptr;   // `count` texts; a null entry is loaded on demand
-    std::uint8_t* marks = nullptr;  // per item 0, 1 or 2; none refuses marking
+    std::span<const char*> items;   // `count` texts; a null entry is loaded on demand
+    std::span<std::uint8_t> marks;  // per item 0, 1 or 2; none refuses marking
     const char* title = nullptr;    // on the top border
     const char* home_legend = nullptr;
     const char* page_up_legend = nullptr;
@@ -24,12 +26,9 @@ struct list_pane {
     const char* position_text = nullptr;
     std::int16_t highlighted = 0;    // negative: view mode, no bar (in and out)
     std::int16_t first_visible = 0;  // item on the first row (in and out)
-    // Key sets: NUL-terminated byte strings; null counts as empty.
-    const char* exit_keys = nullptr;      // character codes ending the list
-    const char* exit_scans = nullptr;     // scan codes ending the list
-    const char* refused_keys = nullptr;   // character codes refused with a beep
-    const char* refused_scans = nullptr;  // scan codes refused with a beep
-    std::uint16_t exit_key = 0;           // out: character code, or scan code x 256
+    key_set exit_keys;               // keys ending the list
+    key_set refused_keys;            // keys refused with a beep
+    key exit_key = key::none;        // out: the key that ended the list
     list_pane* next = nullptr;
 };
 
@@ -41,23 +40,15 @@ void set_standard_legends(list_pane& pane);
 // be ignored. Must not start another list.
 using item_loader = void (*)(list_pane& pane, int first, int last);
 
-// Runs the list. Returns 1 when an item of any pane carries a mark, else 0.
+// Runs the list. Returns whether an item of any pane carries a mark.
 // On return each pane's positions describe the screen as left, active_pane
-// names the pane in which the list ended (unchanged when drawing only) and
-// that pane's exit_key holds the ending key. The list stays on the screen.
-int pick_list(list_window& window, item_loader loader);
+// names the pane in which the list ended (unchanged when drawing only: 0 or
+// less) and that pane's exit_key holds the ending key. The list stays on the
+// screen.
+[[nodiscard]] bool pick_list(screen& scr, list_window& window, item_loader loader);
 
-// Places pane `pane.number` of `pane_count` inside the window, then brings
-// its positions into range and draws its frame and rows.
-void layout_pane(list_pane& pane, int pane_count);
-// The pane's frame with its title and the border legends of its state.
-void draw_pane_frame(const list_pane& pane);
-// Brings the pane's highlighted and first visible item into range of its
-// rows, and draws all its rows.
-void clamp_pane_positions(list_pane& pane);
-void draw_pane_rows(list_pane& pane);
-// The border legends of the pane's state; `fresh` when the border was just
-// drawn and shows none.
-void draw_border_legends(const list_pane& pane, bool fresh);
+// Draws the window and its panes as pick_list does, without reading a key,
+// whatever `active_pane` holds; returns where the parts went.
+[[nodiscard]] window_layout draw_list(screen& scr, list_window& window);
 
 }  // namespace ui

@@ -1,11 +1,10 @@
 // The rows of a pick list pane: item rows in their mark colours, the
 // highlight bar, the border legends and the position text.
-#include "ui/pick_list_rows.h"
-
 #include <array>
 #include <string>
 
 #include "host/pc_constants.h"
+#include "ui/list_run.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -17,49 +16,18 @@ constexpr int monochrome_mode = 7;
 constexpr int border_line = host::glyph::single_horizontal;
 constexpr int position_placeholder = 0xFF;
 
-// Which border legends a pane shows now; in view mode `home` and `end`
-// stand for the two groups.
-struct legends_shown {
-    bool home = false, page_up = false, end = false, page_down = false;
-};
-std::array<legends_shown, max_panes> shown;
-
-void load_nothing(list_pane&, int, int) {}
-item_loader list_item_loader = load_nothing;
-
 std::uint8_t mark_of(const list_pane& pane, int index) {
-    return pane.marks ? pane.marks[index] : 0;
-}
-
-std::uint8_t row_colour(const list_pane& pane, int index) {
-    switch (mark_of(pane, index)) {
-        case 1:
-            return list_colours[mark_1_colour];
-        case 2:
-            return list_colours[mark_2_colour];
-        default:
-            return list_colours[item_colour];
-    }
-}
-
-std::uint8_t bar_colour(const list_pane& pane, int index) {
-    const std::uint8_t highlight = list_colours[highlight_colour];
-    const std::uint8_t mark = mark_of(pane, index);
-    if (mark == 0) return highlight;
-    if (get_video_mode() == monochrome_mode) return mark == 1 ? 0x8F : 0x89;
-    const int background =
-        (mark == 1 ? list_colours[mark_1_colour] : list_colours[mark_2_colour]) >> 4;
-    if (background == 1) return highlight;
-    return static_cast<std::uint8_t>((highlight & 0xF0) | (background & 0x0F));
+    return pane.marks.empty() ? 0 : pane.marks[index];
 }
 
 // Border text from column `column` of the frame viewport, cut at the cell
 // before the right corner; `erase` writes border lines in its place.
-void put_border_text(int row, int column, const std::string& text, int last_column, bool erase) {
+void put_border_text(screen& scr, int row, int column, const std::string& text, int last_column,
+                     bool erase) {
     for (std::size_t i = 0; i < text.size() && column <= last_column; ++i, ++column) {
         if (column < 2) continue;
-        viewport_goto(row, column);
-        viewport_write_cell(erase ? border_line : static_cast<unsigned char>(text[i]));
+        scr.viewport_goto(row, column);
+        scr.viewport_write_cell(erase ? border_line : static_cast<unsigned char>(text[i]));
     }
 }
 
@@ -68,11 +36,12 @@ std::string text_or_empty(const char* text) {
 }
 
 // Shows or takes away one legend ending at column `end_column`.
-void update_legend(bool& is_shown, bool show, int row, const std::string& text, int end_column,
-                   int last_column, bool fresh) {
+void update_legend(screen& scr, bool& is_shown, bool show, int row, const std::string& text,
+                   int end_column, int last_column, bool fresh) {
     if (fresh) is_shown = false;
     if (show == is_shown) return;
-    put_border_text(row, end_column - static_cast<int>(text.size()) + 1, text, last_column, !show);
+    put_border_text(scr, row, end_column - static_cast<int>(text.size()) + 1, text, last_column,
+                    !show);
     is_shown = show;
 }
 
@@ -90,51 +59,70 @@ std::string position_line(const list_pane& pane) {
 
 }  // namespace
 
-void set_item_loader(item_loader loader) {
-    list_item_loader = loader ? loader : load_nothing;
+std::uint8_t list_run::row_colour(const list_pane& pane, int index) const {
+    switch (mark_of(pane, index)) {
+        case 1:
+            return layout_.colours[mark_1_colour];
+        case 2:
+            return layout_.colours[mark_2_colour];
+        default:
+            return layout_.colours[item_colour];
+    }
 }
 
-int visible_rows(const list_pane& pane) {
-    return pane_rows[pane.number - 1];
-}
-bool in_view_mode(const list_pane& pane) {
-    return pane.highlighted < 0;
+std::uint8_t list_run::bar_colour(const list_pane& pane, int index) const {
+    const std::uint8_t highlight = layout_.colours[highlight_colour];
+    const std::uint8_t mark = mark_of(pane, index);
+    if (mark == 0) return highlight;
+    if (get_video_mode() == monochrome_mode) return mark == 1 ? 0x8F : 0x89;
+    const int background =
+        (mark == 1 ? layout_.colours[mark_1_colour] : layout_.colours[mark_2_colour]) >> 4;
+    if (background == 1) return highlight;
+    return static_cast<std::uint8_t>((highlight & 0xF0) | (background & 0x0F));
 }
 
-const char* item_text(list_pane& pane, int index, int last) {
-    if (!pane.items[index]) list_item_loader(pane, index, last);
+int list_run::visible_rows(const list_pane& pane) const {
+    return layout_.pane_rows[pane.number - 1];
+}
+
+const char* list_run::item_text(list_pane& pane, int index, int last) {
+    if (!pane.items[index] && loader_) loader_(pane, index, last);
     return pane.items[index] ? pane.items[index] : "";
 }
 
-void draw_item_row(list_pane& pane, int index, bool with_bar) {
+void list_run::use_pane_viewport(const list_pane& pane) const {
+    ui::use_pane_viewport(scr, layout_, pane.number);
+}
+
+void list_run::draw_item_row(list_pane& pane, int index, bool with_bar) {
     const int row = index - pane.first_visible;
     if (index < 0 || index >= pane.count || row < 0 || row >= visible_rows(pane)) return;
-    const std::uint8_t saved = current_attribute;
+    const std::uint8_t saved = scr.current_attribute;
     const char* text = with_bar
                            ? item_text(pane, index, index)
                            : item_text(pane, index, pane.first_visible + visible_rows(pane) - 1);
-    current_attribute = with_bar ? bar_colour(pane, index) : row_colour(pane, index);
-    viewport_put_field(text, row + 1, 1, pane_width);
-    current_attribute = saved;
+    scr.current_attribute = with_bar ? bar_colour(pane, index) : row_colour(pane, index);
+    scr.viewport_put_field(text, row + 1, 1, layout_.pane_width);
+    scr.current_attribute = saved;
 }
 
-void draw_highlight_bar(list_pane& pane) {
+void list_run::draw_highlight_bar(list_pane& pane) {
     if (!in_view_mode(pane)) draw_item_row(pane, pane.highlighted, true);
 }
-void remove_highlight_bar(list_pane& pane) {
+void list_run::remove_highlight_bar(list_pane& pane) {
     if (!in_view_mode(pane)) draw_item_row(pane, pane.highlighted, false);
 }
 
-void draw_border_legends(const list_pane& pane, bool fresh) {
-    const screen_rect& r = pane_rect[pane.number - 1];
-    const std::uint8_t saved = current_attribute;
-    current_attribute = list_colours[frame_colour];
-    set_viewport(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+void list_run::draw_border_legends(const list_pane& pane, bool fresh) {
+    const screen_rect& r = layout_.pane_rect[pane.number - 1];
+    const std::uint8_t saved = scr.current_attribute;
+    scr.current_attribute = layout_.colours[frame_colour];
+    scr.set_viewport(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
     const int w = r.right - r.left + 1;
     const int top = 1, bottom = r.bottom - r.top + 3;
     const int last = w + 1;
     const int h = pane.highlighted, t = pane.first_visible, rows = visible_rows(pane);
-    legends_shown& on = shown[pane.number - 1];
+    legends_shown& on = shown_[pane.number - 1];
     const std::string home = text_or_empty(pane.home_legend);
     const std::string page_up = text_or_empty(pane.page_up_legend);
     const std::string end = text_or_empty(pane.end_legend);
@@ -143,23 +131,24 @@ void draw_border_legends(const list_pane& pane, bool fresh) {
     if (in_view_mode(pane)) {
         const std::string up_group = home + static_cast<char>(border_line) + page_up;
         const std::string down_group = end + static_cast<char>(border_line) + page_down;
-        update_legend(on.home, t >= 1, top, up_group, last, last, fresh);
-        update_legend(on.end, t + rows < pane.count, bottom, down_group, last, last, fresh);
+        update_legend(scr, on.home, t >= 1, top, up_group, last, last, fresh);
+        update_legend(scr, on.end, t + rows < pane.count, bottom, down_group, last, last, fresh);
     } else {
-        if (pane.position_text) put_border_text(bottom, 2, position_line(pane), last, false);
+        if (pane.position_text) put_border_text(scr, bottom, 2, position_line(pane), last, false);
         const int home_end = page_up.empty() ? last : last - static_cast<int>(page_up.size()) - 1;
         const int end_end =
             page_down.empty() ? last : last - static_cast<int>(page_down.size()) - 1;
-        update_legend(on.page_up, t >= 1, top, page_up, last, last, fresh);
-        update_legend(on.home, h >= 1, top, home, home_end, last, fresh);
-        update_legend(on.page_down, t + rows < pane.count, bottom, page_down, last, last, fresh);
-        update_legend(on.end, h < pane.count - 1, bottom, end, end_end, last, fresh);
+        update_legend(scr, on.page_up, t >= 1, top, page_up, last, last, fresh);
+        update_legend(scr, on.home, h >= 1, top, home, home_end, last, fresh);
+        update_legend(scr, on.page_down, t + rows < pane.count, bottom, page_down, last, last,
+                      fresh);
+        update_legend(scr, on.end, h < pane.count - 1, bottom, end, end_end, last, fresh);
     }
-    current_attribute = saved;
-    use_pane_viewport(pane.number);
+    scr.current_attribute = saved;
+    use_pane_viewport(pane);
 }
 
-void clamp_pane_positions(list_pane& pane) {
+void list_run::clamp_pane_positions(list_pane& pane) {
     const int rows = visible_rows(pane);
     if (pane.highlighted >= pane.count)
         pane.highlighted = static_cast<std::int16_t>(pane.count - 1);
@@ -170,32 +159,28 @@ void clamp_pane_positions(list_pane& pane) {
     }
 }
 
-void draw_pane_rows(list_pane& pane) {
-    use_pane_viewport(pane.number);
-    const std::uint8_t saved = current_attribute;
+void list_run::draw_pane_rows(list_pane& pane) {
+    use_pane_viewport(pane);
+    const std::uint8_t saved = scr.current_attribute;
     const int rows = visible_rows(pane);
     const int t = pane.first_visible;
     for (int i = 0; i < rows; ++i) {
         if (t + i < pane.count) {
             draw_item_row(pane, t + i, false);
         } else {
-            current_attribute = list_colours[blank_colour];
-            viewport_put_field("", i + 1, 1, pane_width);
+            scr.current_attribute = layout_.colours[blank_colour];
+            scr.viewport_put_field("", i + 1, 1, layout_.pane_width);
         }
     }
-    current_attribute = saved;
+    scr.current_attribute = saved;
 }
 
-void layout_pane(list_pane& pane, int pane_count) {
-    place_pane(pane.number, pane_count);
+void list_run::layout_pane(list_pane& pane, int pane_count) {
+    place_pane(layout_, pane.number, pane_count);
     clamp_pane_positions(pane);
-    draw_pane_frame(pane);
-    draw_pane_rows(pane);
-}
-
-void draw_pane_frame(const list_pane& pane) {
-    draw_pane_border(pane.number, pane.title);
+    draw_pane_border(scr, layout_, pane.number, pane.title);
     draw_border_legends(pane, true);
+    draw_pane_rows(pane);
 }
 
 }  // namespace ui

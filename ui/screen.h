@@ -1,87 +1,20 @@
 #pragma once
 // Screen and keyboard primitives: BIOS screen services, the direct-video
-// writer with its viewport, keys as 16-bit key codes, BIOS clock ticks and
+// writer with its viewport, keys (ui/key.h), BIOS clock ticks and
 // speaker tones. Rows and columns are counted from 1 unless said otherwise.
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "host/pc_constants.h"
+#include "ui/key.h"
 
 namespace ui {
 
-// Scan codes of the keys the programs name, each written once. Key sets (the
-// exit and refused keys of lists and forms) are byte strings of these.
-namespace scan {
-constexpr char shift_tab = 0x0F;
-constexpr char f1 = 0x3B;
-constexpr char f2 = 0x3C;
-constexpr char f3 = 0x3D;
-constexpr char f4 = 0x3E;
-constexpr char f5 = 0x3F;
-constexpr char f6 = 0x40;
-constexpr char f7 = 0x41;
-constexpr char f8 = 0x42;
-constexpr char f9 = 0x43;
-constexpr char f10 = 0x44;
-constexpr char home = 0x47;
-constexpr char up = 0x48;
-constexpr char page_up = 0x49;
-constexpr char left = 0x4B;
-constexpr char right = 0x4D;
-constexpr char end = 0x4F;
-constexpr char down = 0x50;
-constexpr char page_down = 0x51;
-constexpr char ins = 0x52;
-constexpr char del = 0x53;
-constexpr char ctrl_end = 0x75;
-constexpr char ctrl_home = 0x77;
-}  // namespace scan
-
-// Key codes: a character key gives its character (1-255); a key without a
-// character gives its scan code x 256.
-namespace key {
-constexpr std::uint16_t of_scan(char scan_code) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(scan_code) << 8);
-}
-constexpr std::uint16_t backspace = 8;
-constexpr std::uint16_t tab = 9;
-constexpr std::uint16_t enter = 13;
-constexpr std::uint16_t esc = 27;
-constexpr std::uint16_t shift_tab = of_scan(scan::shift_tab);
-constexpr std::uint16_t f1 = of_scan(scan::f1);
-constexpr std::uint16_t f2 = of_scan(scan::f2);
-constexpr std::uint16_t f3 = of_scan(scan::f3);
-constexpr std::uint16_t f4 = of_scan(scan::f4);
-constexpr std::uint16_t f5 = of_scan(scan::f5);
-constexpr std::uint16_t f6 = of_scan(scan::f6);
-constexpr std::uint16_t f7 = of_scan(scan::f7);
-constexpr std::uint16_t f8 = of_scan(scan::f8);
-constexpr std::uint16_t f9 = of_scan(scan::f9);
-constexpr std::uint16_t f10 = of_scan(scan::f10);
-constexpr std::uint16_t home = of_scan(scan::home);
-constexpr std::uint16_t up = of_scan(scan::up);
-constexpr std::uint16_t page_up = of_scan(scan::page_up);
-constexpr std::uint16_t left = of_scan(scan::left);
-constexpr std::uint16_t right = of_scan(scan::right);
-constexpr std::uint16_t end = of_scan(scan::end);
-constexpr std::uint16_t down = of_scan(scan::down);
-constexpr std::uint16_t page_down = of_scan(scan::page_down);
-constexpr std::uint16_t ins = of_scan(scan::ins);
-constexpr std::uint16_t del = of_scan(scan::del);
-constexpr std::uint16_t ctrl_end = of_scan(scan::ctrl_end);
-constexpr std::uint16_t ctrl_home = of_scan(scan::ctrl_home);
-static_assert(f1 == 0x3B00 && f10 == 0x4400 && ctrl_home == 0x7700);
-}  // namespace key
-
 // BIOS clock ticks per day; the counter returns to 0 at midnight.
 constexpr std::uint32_t ticks_per_day = host::bios_ticks_per_day;
-
-// PC text attribute byte: bits 0-3 foreground, 4-6 background, 7 blink.
-extern std::uint8_t current_attribute;
-// INT 16h read service for keys: 00h, or 10h with the extended services.
-extern std::uint8_t keyboard_service;
-// Tick count from which the next delay_ticks / wait_key_or_ticks counts.
-extern std::uint32_t tick_reference;
 
 // The direct-video writer's state. Corners are packed pairs counted from 0
 // (column in the low byte, row in the high byte), as the BIOS scroll service
@@ -96,62 +29,100 @@ struct viewport_state {
     std::uint8_t cursor_column = 0;
     std::uint16_t cell_offset = 0;
 };
-extern viewport_state viewport;
 
-// BIOS screen services (display page 0).
+// BIOS screen services that keep no state of the program's (display page 0).
 int get_video_mode();
-int set_video_mode(int mode);        // 1 done, 0 not available
-int video_mode_available(int mode);  // 1 or 0
-void set_text_colour(int foreground, int background);
+int set_video_mode(int mode);         // 1 done, 0 not available
+int video_mode_available(int mode);   // 1 or 0
 int set_cursor(int row, int column);  // 0
 int get_cursor();                     // row x 256 + column
 int get_cursor_shape();               // start line x 256 + end line
 void set_cursor_shape(int start, int end);
 void hide_cursor();
 void show_cursor();
-void clear_screen();
-void clear_rectangle(int top, int left, int bottom, int right);
-int put_char(int c);               // teletype in current_attribute; returns c
-int put_string(const char* text);  // number of characters
-int read_attribute();              // attribute under the cursor
-int write_char_at_cursor(int c);   // keeps attribute and cursor; returns c
+int read_attribute();             // attribute under the cursor
+int write_char_at_cursor(int c);  // keeps attribute and cursor; returns c
 std::uint8_t peek_byte(const void* where);
 std::uint16_t peek_word(const void* where);
-
-// Keyboard.
-std::uint16_t get_key();
-std::uint16_t get_key_keypad();  // keypad digit and point keys give scan codes
-std::uint16_t poll_key();        // 0 when no key is waiting
-void detect_keyboard();          // start-up step
-
-// Timing and sound.
 std::uint32_t read_ticks();
-void start_timer();                               // start-up step
-int delay_ticks(std::int16_t n);                  // 0
-std::uint16_t wait_key_or_ticks(std::int16_t n);  // key code, or 0 when the time ran out
-int sound_tone(int frequency, int duration);      // 0 sounded, 1 frequency out of range
-void speaker_off();                               // exit step
+void speaker_off();  // exit step
 
-// Direct-video writer.
-void set_viewport(int left, int top, int right, int bottom);
-void viewport_goto(int row, int column);  // counted from 1 inside the viewport
-void viewport_write_cell(int c);
-void viewport_put_char(int c);
-int viewport_put_string(const char* text);
-void viewport_put_number(std::uint16_t number);
-void viewport_put_field(const char* text, int row, int column, int width);
-void viewport_scroll_up();
-void viewport_scroll_down();
-void viewport_clear();
+// The screen a program draws on: its current attribute, the direct-video
+// writer's viewport, the tick reference its waits count from, the keyboard
+// service it reads keys with, and the state of the one message box. Each
+// program owns one; the emulated PC under it is the one of host/.
+class screen {
+  public:
+    // PC text attribute byte: bits 0-3 foreground, 4-6 background, 7 blink.
+    std::uint8_t current_attribute = 0x07;
+    // INT 16h read service for keys: 00h, or 10h with the extended services.
+    std::uint8_t keyboard_service = 0x00;
+    // Tick count from which the next delay_ticks / wait_key_or_ticks counts.
+    std::uint32_t tick_reference = 0;
+    viewport_state viewport;
 
-// Whole cells of the video memory (character in the low byte, attribute in
-// the high byte) at a screen row and column, with the retrace rule; used to
-// save and restore the screen under a box.
-std::uint16_t read_screen_cell(int row, int column);
-void write_screen_cell(int row, int column, std::uint16_t cell);
+    // The one message box (message.h): the cells saved under it and where,
+    // the anchor of the next box, the six parameters.
+    struct message_box_state {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        std::span<std::uint8_t> saved_area;  // empty when no box was shown
+        int anchor_column = 0;               // 0: no anchor
+        int anchor_row = 0;
+        std::string anchor_letters;
+        std::array<std::string, 6> parameters;
+    } message_box;
 
-// Registers start_timer and detect_keyboard as start-up steps (run in that
-// order) and speaker_off as an exit step. Programs call it from main before
+    // The program's start: the timer, then the keyboard.
+    void start();
+
+    void set_text_colour(int foreground, int background);
+    void clear_screen();
+    void clear_rectangle(int top, int left, int bottom, int right);
+    int put_char(int c);               // teletype in current_attribute; returns c
+    int put_string(const char* text);  // number of characters
+
+    // Keyboard.
+    key get_key();
+    key get_key_keypad();  // keypad digit and point keys give scan codes
+    key poll_key();        // key::none when no key is waiting
+    void detect_keyboard();
+
+    // Timing and sound.
+    void start_timer();
+    int delay_ticks(std::int16_t n);              // 0
+    key wait_key_or_ticks(std::int16_t n);        // key::none when the time ran out
+    int sound_tone(int frequency, int duration);  // 0 sounded, 1 frequency out of range
+
+    // Direct-video writer.
+    void set_viewport(int left, int top, int right, int bottom);
+    void viewport_goto(int row, int column);  // counted from 1 inside the viewport
+    void viewport_write_cell(int c);
+    void viewport_put_char(int c);
+    int viewport_put_string(const char* text);
+    void viewport_put_number(std::uint16_t number);
+    void viewport_put_field(const char* text, int row, int column, int width);
+    void viewport_scroll_up();
+    void viewport_scroll_down();
+    void viewport_clear();
+
+    // Whole cells of the video memory (character in the low byte, attribute
+    // in the high byte) at a screen row and column, with the retrace rule;
+    // used to save and restore the screen under a box.
+    std::uint16_t read_screen_cell(int row, int column);
+    void write_screen_cell(int row, int column, std::uint16_t cell);
+
+  private:
+    void blank(int top0, int left0, int bottom0, int right0);
+    key wait_key(bool keypad_as_cursor);
+    [[nodiscard]] std::uint32_t ticks_left(std::int16_t n, std::uint32_t now) const;
+    void wait_retrace() const;
+    void write_cell_at(std::uint16_t offset, std::uint16_t cell) const;
+    [[nodiscard]] std::uint16_t cell_of(int c) const;
+    [[nodiscard]] std::uint16_t offset_of(int row, int column) const;
+    void scroll(bool up, int lines);
+};
+
+// Registers speaker_off as an exit step. Programs call it from main before
 // run_program. The screen itself comes up at the first screen, key or tick
 // operation and is given back at the program exit.
 void register_screen_steps();

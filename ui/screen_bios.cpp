@@ -9,8 +9,6 @@
 
 namespace ui {
 
-std::uint8_t current_attribute = 0x07;
-
 namespace {
 
 constexpr int mono_mode = 7;
@@ -36,13 +34,13 @@ bool memory_answers(std::uint16_t segment, std::uint16_t offset) {
     return true;
 }
 
-void blank(int top0, int left0, int bottom0, int right0) {
+}  // namespace
+
+void screen::blank(int top0, int left0, int bottom0, int right0) {
     const int mode = host::bios_get_mode().mode;
     const std::uint8_t attr = graphics_mode(mode) ? 0 : current_attribute;
     host::bios_scroll(true, 0, attr, top0, left0, bottom0, right0);
 }
-
-}  // namespace
 
 int get_video_mode() {
     return host::bios_get_mode().mode;
@@ -79,7 +77,7 @@ int set_video_mode(int mode) {
     return 1;
 }
 
-void set_text_colour(int foreground, int background) {
+void screen::set_text_colour(int foreground, int background) {
     current_attribute = static_cast<std::uint8_t>(foreground + 16 * background);
 }
 
@@ -112,15 +110,15 @@ void show_cursor() {
     set_cursor_shape(shape >> 8, shape & 0xFF);
 }
 
-void clear_screen() {
+void screen::clear_screen() {
     blank(0, 0, 24, host::bios_get_mode().columns - 1);
 }
 
-void clear_rectangle(int top, int left, int bottom, int right) {
+void screen::clear_rectangle(int top, int left, int bottom, int right) {
     blank(top - 1, left - 1, bottom - 1, right - 1);
 }
 
-int put_char(int c) {
+int screen::put_char(int c) {
     sys::break_check();
     if (c == '\n') put_char('\r');
     const auto ch = static_cast<std::uint8_t>(c);
@@ -131,7 +129,7 @@ int put_char(int c) {
     return c;
 }
 
-int put_string(const char* text) {
+int screen::put_string(const char* text) {
     int count = 0;
     for (; text && text[count]; ++count) put_char(static_cast<unsigned char>(text[count]));
     return count;

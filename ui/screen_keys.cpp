@@ -1,4 +1,4 @@
-// Keys: BIOS key words become 16-bit key codes.
+// Keys: BIOS key words become key codes.
 
 #include <array>
 
@@ -7,8 +7,6 @@
 #include "ui/screen.h"
 
 namespace ui {
-
-std::uint8_t keyboard_service = 0x00;
 
 namespace {
 
@@ -19,21 +17,23 @@ constexpr std::uint8_t grey_key_char = 0xE0;
 constexpr std::uint8_t keypad_first = 0x47, keypad_last = 0x53;
 constexpr std::uint8_t grey_minus = 0x4A, grey_plus = 0x4E;
 
-std::uint16_t translate(std::uint16_t word, bool keypad_as_cursor) {
+key translate(std::uint16_t word, bool keypad_as_cursor) {
     const auto scan = static_cast<std::uint8_t>(word >> 8);
     const auto ch = static_cast<std::uint8_t>(word);
-    const auto scan_code = static_cast<std::uint16_t>(scan << 8);
+    const key scan_code = scan_key(scan);
     if (keypad_as_cursor && scan >= keypad_first && scan <= keypad_last && scan != grey_minus &&
         scan != grey_plus) {
         return scan_code;
     }
     if (ch == 0) return scan_code;
-    if (scan == 0) return ch;  // typed with Alt and the numeric keypad
+    if (scan == 0) return character_key(ch);  // typed with Alt and the numeric keypad
     if (ch == grey_key_char) return scan_code;
-    return ch;
+    return character_key(ch);
 }
 
-std::uint16_t wait_key(bool keypad_as_cursor) {
+}  // namespace
+
+key screen::wait_key(bool keypad_as_cursor) {
     for (;;) {
         sys::break_check();
         const std::optional<std::uint16_t> word = host::bios_key_read(keyboard_service);
@@ -46,26 +46,24 @@ std::uint16_t wait_key(bool keypad_as_cursor) {
     }
 }
 
-}  // namespace
-
-std::uint16_t get_key() {
+key screen::get_key() {
     return wait_key(false);
 }
 
-std::uint16_t get_key_keypad() {
+key screen::get_key_keypad() {
     return wait_key(true);
 }
 
-std::uint16_t poll_key() {
+key screen::poll_key() {
     sys::break_check();
     while (host::bios_key_peek(static_cast<std::uint8_t>(keyboard_service + 1))) {
         const std::optional<std::uint16_t> word = host::bios_key_read(keyboard_service);
         if (word && *word != 0) return translate(*word, false);
     }
-    return 0;
+    return key::none;
 }
 
-void detect_keyboard() {
+void screen::detect_keyboard() {
     if (!host::bios_key_store(detect_marker)) {
         keyboard_service = 0x00;
         return;

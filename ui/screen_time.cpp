@@ -6,8 +6,6 @@
 
 namespace ui {
 
-std::uint32_t tick_reference = 0;
-
 namespace {
 
 constexpr int lowest_tone = 37;
@@ -23,19 +21,19 @@ constexpr std::uint8_t speaker_bit = 0x02;
 // Ticks from tick_reference to `now`, across midnight. A wait ends once
 // this reaches its length, so a target that passed while the program was
 // busy returns at once, also when midnight came in between.
-std::uint32_t elapsed_since_reference(std::uint32_t now) {
-    return now >= tick_reference ? now - tick_reference : ticks_per_day - tick_reference + now;
+std::uint32_t elapsed_since(std::uint32_t reference, std::uint32_t now) {
+    return now >= reference ? now - reference : ticks_per_day - reference + now;
 }
 
+}  // namespace
+
 // Ticks still to wait of a wait of n ticks from tick_reference; 0 when done.
-std::uint32_t ticks_left(std::int16_t n, std::uint32_t now) {
-    const std::uint32_t elapsed = elapsed_since_reference(now);
+std::uint32_t screen::ticks_left(std::int16_t n, std::uint32_t now) const {
+    const std::uint32_t elapsed = elapsed_since(tick_reference, now);
     return n > 0 && elapsed < static_cast<std::uint32_t>(n)
                ? static_cast<std::uint32_t>(n) - elapsed
                : 0;
 }
-
-}  // namespace
 
 std::uint32_t read_ticks() {
     sys::break_check();
@@ -48,29 +46,29 @@ std::uint32_t read_ticks() {
     return reading.ticks;
 }
 
-void start_timer() {
+void screen::start_timer() {
     tick_reference = read_ticks();
 }
 
-int delay_ticks(std::int16_t n) {
+int screen::delay_ticks(std::int16_t n) {
     for (std::uint32_t left; (left = ticks_left(n, read_ticks())) > 0;) host::bios_idle(left);
     tick_reference = read_ticks();
     return 0;
 }
 
-std::uint16_t wait_key_or_ticks(std::int16_t n) {
-    std::uint16_t key = 0;
+key screen::wait_key_or_ticks(std::int16_t n) {
+    key pressed = key::none;
     for (;;) {
-        key = poll_key();
+        pressed = poll_key();
         const std::uint32_t left = ticks_left(n, read_ticks());
-        if (key || left == 0) break;
+        if (pressed != key::none || left == 0) break;
         host::bios_idle(left);
     }
     tick_reference = read_ticks();
-    return key;
+    return pressed;
 }
 
-int sound_tone(int frequency, int duration) {
+int screen::sound_tone(int frequency, int duration) {
     if (frequency < lowest_tone || frequency > highest_tone) return 1;
     sys::break_check();
     delay_ticks(0);
@@ -89,9 +87,12 @@ void speaker_off() {
                    static_cast<std::uint8_t>(host::port_in(port_speaker) & ~speaker_bit));
 }
 
+void screen::start() {
+    start_timer();
+    detect_keyboard();
+}
+
 void register_screen_steps() {
-    sys::register_startup_step(detect_keyboard);
-    sys::register_startup_step(start_timer);
     sys::register_exit_step(speaker_off);
 }
 

@@ -9,8 +9,6 @@
 
 namespace ui {
 
-viewport_state viewport;
-
 namespace {
 
 constexpr int mono_mode = 7;
@@ -18,20 +16,22 @@ constexpr std::uint8_t pcjr_model = 0xFD;
 constexpr std::uint16_t cga_status_port = 0x03DA;
 constexpr std::uint8_t retrace_bit = 0x01;
 
-int left0() {
+int left0(const viewport_state& viewport) {
     return viewport.upper_left & 0xFF;
 }
-int top0() {
+int top0(const viewport_state& viewport) {
     return viewport.upper_left >> 8;
 }
-int right0() {
+int right0(const viewport_state& viewport) {
     return viewport.lower_right & 0xFF;
 }
-int bottom0() {
+int bottom0(const viewport_state& viewport) {
     return viewport.lower_right >> 8;
 }
 
-void wait_retrace() {
+}  // namespace
+
+void screen::wait_retrace() const {
     if (viewport.retrace_port == 0) return;
     while (host::port_in(viewport.retrace_port) & retrace_bit) {
     }
@@ -39,28 +39,27 @@ void wait_retrace() {
     }
 }
 
-void write_cell_at(std::uint16_t offset, std::uint16_t cell) {
+void screen::write_cell_at(std::uint16_t offset, std::uint16_t cell) const {
     wait_retrace();
     host::memory_write(viewport.video_segment, offset, static_cast<std::uint8_t>(cell));
     host::memory_write(viewport.video_segment, static_cast<std::uint16_t>(offset + 1),
                        static_cast<std::uint8_t>(cell >> 8));
 }
 
-std::uint16_t cell_of(int c) {
+std::uint16_t screen::cell_of(int c) const {
     return static_cast<std::uint16_t>((c & 0xFF) | current_attribute << 8);
 }
 
-std::uint16_t offset_of(int row, int column) {
+std::uint16_t screen::offset_of(int row, int column) const {
     return static_cast<std::uint16_t>(((row - 1) * viewport.columns + (column - 1)) * 2);
 }
 
-void scroll(bool up, int lines) {
-    host::bios_scroll(up, lines, current_attribute, top0(), left0(), bottom0(), right0());
+void screen::scroll(bool up, int lines) {
+    host::bios_scroll(up, lines, current_attribute, top0(viewport), left0(viewport),
+                      bottom0(viewport), right0(viewport));
 }
 
-}  // namespace
-
-void set_viewport(int left, int top, int right, int bottom) {
+void screen::set_viewport(int left, int top, int right, int bottom) {
     viewport.upper_left = static_cast<std::uint16_t>(((top - 1) & 0xFF) << 8 | ((left - 1) & 0xFF));
     viewport.lower_right =
         static_cast<std::uint16_t>(((bottom - 1) & 0xFF) << 8 | ((right - 1) & 0xFF));
@@ -75,15 +74,15 @@ void set_viewport(int left, int top, int right, int bottom) {
     }
 }
 
-void viewport_goto(int row, int column) {
-    int screen_column = column + left0();
-    int screen_row = row + top0();
-    if (screen_column > right0() + 1) {
+void screen::viewport_goto(int row, int column) {
+    int screen_column = column + left0(viewport);
+    int screen_row = row + top0(viewport);
+    if (screen_column > right0(viewport) + 1) {
         ++screen_row;
-        screen_column = left0() + 1;
+        screen_column = left0(viewport) + 1;
     }
-    if (screen_row > bottom0() + 1) {
-        screen_row = bottom0() + 1;
+    if (screen_row > bottom0(viewport) + 1) {
+        screen_row = bottom0(viewport) + 1;
         viewport_scroll_up();
     }
     viewport.cursor_row = static_cast<std::uint8_t>(screen_row);
@@ -91,23 +90,24 @@ void viewport_goto(int row, int column) {
     viewport.cell_offset = offset_of(screen_row, screen_column);
 }
 
-void viewport_write_cell(int c) {
+void screen::viewport_write_cell(int c) {
     sys::break_check();
     write_cell_at(viewport.cell_offset, cell_of(c));
 }
 
-void viewport_put_char(int c) {
+void screen::viewport_put_char(int c) {
     viewport_write_cell(c);
-    viewport_goto(viewport.cursor_row - top0(), viewport.cursor_column - left0() + 1);
+    viewport_goto(viewport.cursor_row - top0(viewport),
+                  viewport.cursor_column - left0(viewport) + 1);
 }
 
-int viewport_put_string(const char* text) {
+int screen::viewport_put_string(const char* text) {
     int count = 0;
     for (; text && text[count]; ++count) viewport_put_char(static_cast<unsigned char>(text[count]));
     return count;
 }
 
-void viewport_put_number(std::uint16_t number) {
+void screen::viewport_put_number(std::uint16_t number) {
     char digits[6];
     int n = 0;
     do {
@@ -117,7 +117,7 @@ void viewport_put_number(std::uint16_t number) {
     while (n > 0) viewport_put_char(digits[--n]);
 }
 
-void viewport_put_field(const char* text, int row, int column, int width) {
+void screen::viewport_put_field(const char* text, int row, int column, int width) {
     sys::break_check();
     viewport_goto(row, column);
     const std::size_t room = static_cast<std::uint8_t>(width - 2);
@@ -129,19 +129,19 @@ void viewport_put_field(const char* text, int row, int column, int width) {
     }
 }
 
-void viewport_scroll_up() {
+void screen::viewport_scroll_up() {
     scroll(true, 1);
 }
 
-void viewport_scroll_down() {
+void screen::viewport_scroll_down() {
     scroll(false, 1);
 }
 
-void viewport_clear() {
+void screen::viewport_clear() {
     scroll(true, 0);
 }
 
-std::uint16_t read_screen_cell(int row, int column) {
+std::uint16_t screen::read_screen_cell(int row, int column) {
     const std::uint16_t offset = offset_of(row, column);
     wait_retrace();
     return static_cast<std::uint16_t>(
@@ -149,7 +149,7 @@ std::uint16_t read_screen_cell(int row, int column) {
         host::memory_read(viewport.video_segment, static_cast<std::uint16_t>(offset + 1)) << 8);
 }
 
-void write_screen_cell(int row, int column, std::uint16_t cell) {
+void screen::write_screen_cell(int row, int column, std::uint16_t cell) {
     write_cell_at(offset_of(row, column), cell);
 }
 

@@ -8,6 +8,7 @@
 
 namespace ui {
 
+class screen;
 struct help_reference;
 struct list_pane;
 
@@ -47,29 +48,33 @@ struct screen_rect {
 
 constexpr int max_panes = 2;
 
-// The drawing state of the one list on the screen, rebuilt by every run.
-extern list_colour_set list_colours;
-extern screen_rect interior;  // inside the frame, below the titles, above the legend
-extern int pane_width;        // columns per pane, its frame included
-extern bool wide_gap;         // the spare columns widen the gap between panes
-extern std::array<screen_rect, max_panes> pane_rect;  // item cells of panes 1 and 2
-extern std::array<int, max_panes> pane_rows;          // visible item rows
+// Where a drawn list window put its parts, and in which colours.
+struct window_layout {
+    list_colour_set colours = standard_list_colours;
+    screen_rect frame;      // the window's corners
+    screen_rect interior;   // inside the frame, below the titles, above the legend
+    int pane_width = 0;     // columns per pane, its frame included
+    bool wide_gap = false;  // the spare columns widen the gap between panes
+    std::array<screen_rect, max_panes> pane_rect{};  // item cells of panes 1 and 2
+    std::array<int, max_panes> pane_rows{};          // visible item rows
+};
 
 // Chooses the colours, checks the corners (a bad window ends the program),
-// clears the window and draws its frame, titles and legend; sets `interior`.
-void draw_list_window(const list_window& window);
-// Places pane `number` (1 or 2) of `pane_count` inside `interior`: its item
-// cells in pane_rect and its rows in pane_rows; a pane that does not fit
-// ends the program.
-void place_pane(int number, int pane_count);
+// clears the window and draws its frame, titles and legend; returns the
+// layout with its colours, frame and interior.
+[[nodiscard]] window_layout draw_list_window(screen& scr, const list_window& window);
+// Places pane `number` (1 or 2) of `pane_count` inside the interior: its
+// item cells in pane_rect and its rows in pane_rows; a pane that does not
+// fit ends the program.
+void place_pane(window_layout& layout, int number, int pane_count);
 // The single-line frame around the item cells of pane `number`, with the
 // title on its top border.
-void draw_pane_border(int number, const char* title);
+void draw_pane_border(screen& scr, const window_layout& layout, int number, const char* title);
 // Writes `text` centred in the window that spans screen columns left..right,
 // on viewport row `row`, cut to the room between the two borders.
-void centre_text(const char* text, int left, int right, int row);
+void centre_text(screen& scr, const char* text, int left, int right, int row);
 
 // Makes the item cells of pane `number` the current viewport.
-void use_pane_viewport(int number);
+void use_pane_viewport(screen& scr, const window_layout& layout, int number);
 
 }  // namespace ui

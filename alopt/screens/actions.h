@@ -4,13 +4,11 @@
 
 namespace alopt {
 
-void set_time_duration();
-void assign_workstations();
-void login_class();
-void stop_automatic_login();
+struct session;
 
-// The assignment list starts each run with the bar on the first student; it
-// keeps the teacher's place from one round of the list to the next.
-void reset_assignment_list();
+void set_time_duration(session& run);
+void assign_workstations(session& run);
+void login_class(session& run);
+void stop_automatic_login(session& run);
 
 }  // namespace alopt

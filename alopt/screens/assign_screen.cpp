@@ -3,14 +3,16 @@
 // the roster back.
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "alopt/assign/requests.h"
 #include "alopt/assign/stations.h"
 #include "alopt/screens/actions.h"
 #include "alopt/screens/class_roster.h"
 #include "alopt/screens/frame.h"
-#include "alopt/screens/program_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "ui/form.h"
 #include "ui/help.h"
@@ -25,148 +27,183 @@ constexpr int prompt_column = 18;
 constexpr int first_row = 11, how_many_row = 13, range_column = 55, range_width = 3;
 constexpr int item_first_row = 5, station_column = 28, station_width = 4;
 constexpr int save_pause_ticks = 18;
-constexpr char list_exit_keys[] = "\x1B";
-constexpr char list_exit_scans[] = "\x3C\x3D\x3E\x44";  // F2, F3, F4, F10
-constexpr char list_refused_scans[] = "\x52\x53";       // Ins, Del
-
-// The list's records keep the teacher's positions between rounds.
-ui::list_pane roster_pane;
-ui::list_window assign_window;
-ui::help_reference list_help;
+constexpr ui::key_set list_exit_keys{ui::key::esc, ui::key::f2, ui::key::f3, ui::key::f4,
+                                     ui::key::f10};
+constexpr ui::key_set list_refused_keys{ui::key::ins, ui::key::del};
 
 enum class range_answer { leave, again, fit };
 
-void tell_range_refused() {
+void tell_range_refused(session& run) {
     std::string message = text::range_numbered;
-    message += program.station_count_text;
+    message += run.station_count_text;
     message += text::range_up_to;
-    message += program.station_count_text;
+    message += run.station_count_text;
     message += text::range_allowed;
-    tell(message, box_kind::error);
+    tell(run, message, box_kind::error);
 }
 
-range_answer run_range_form(station_range& range) {
-    open_screen(text::assign_title);
+// ---- The range form --------------------------------------------------------
+
+void draw_range_prompts(const session& run) {
+    open_screen(run, text::assign_title);
     ui::set_cursor(first_row, prompt_column);
-    static_cast<void>(ui::put_string(text::first_prompt));
+    static_cast<void>(run.screen.put_string(text::first_prompt));
     ui::set_cursor(how_many_row, prompt_column);
-    static_cast<void>(ui::put_string(text::how_many_prompt));
-    std::array<ui::form_field, 2> fields{};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        ui::form_field& f = fields[i];
-        f.row = i == 0 ? first_row : how_many_row;
-        f.column = range_column;
-        f.width = f.capacity = range_width;
-        f.allowed = digits;
-        f.next = f.previous = &fields[1 - i];
-    }
-    fields[0].text = program.first_station_text.data();
-    fields[0].help_file = help_file("ZEPALO2.HLP");
-    fields[1].text = program.station_count_field.data();
-    fields[1].help_file = help_file("ZEPALO3.HLP");
-    ui::form_field* first = &fields[0];
-    int current = 1;
-    const std::uint16_t key = ui::run_form(first, current, esc_only, f10_scan, entry_markers, '$',
-                                           text::no_help, program.work_area());
-    const int n = program.station_count;
-    range.first = leading_number(program.first_station_text.data());
-    range.last = range.first + leading_number(program.station_count_field.data()) - 1;
-    const bool refused = range.first > n || range.first < 1;
-    if (refused) {
-        tell_range_refused();
-    } else if (range.last > n) {
-        range.last = n;
-    }
-    if (key == ui::key::esc) return range_answer::leave;
-    return refused ? range_answer::again : range_answer::fit;
+    static_cast<void>(run.screen.put_string(text::how_many_prompt));
 }
 
-void prepare_list(loaded_roster& roster) {
-    list_help = {help_file("zepalo4.hlp"), '$', program.work_area()};
+// The first station and the count, each moving on to the other.
+struct range_fields {
+    std::array<ui::form_field, 2> fields{};
+
+    explicit range_fields(session& run) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            ui::form_field& f = fields[i];
+            f.row = i == 0 ? first_row : how_many_row;
+            f.column = range_column;
+            f.width = f.capacity = range_width;
+            f.allowed = digits;
+            f.next = f.previous = &fields[1 - i];
+        }
+        fields[0].text = run.first_station_text.data();
+        fields[0].help_file = help_file(run, "ZEPALO2.HLP");
+        fields[1].text = run.station_count_field.data();
+        fields[1].help_file = help_file(run, "ZEPALO3.HLP");
+    }
+};
+
+// The range the two texts give, cut to N; false when its first station is
+// not one of 1 to N.
+bool read_range(const session& run, station_range& range) {
+    const int n = run.station_count;
+    range.first = leading_number(run.first_station_text.data());
+    range.last = range.first + leading_number(run.station_count_field.data()) - 1;
+    if (range.first > n || range.first < 1) return false;
+    if (range.last > n) range.last = n;
+    return true;
+}
+
+range_answer run_range_form(session& run, station_range& range) {
+    draw_range_prompts(run);
+    range_fields form(run);
+    ui::form_field* first = &form.fields[0];
+    int current = 1;
+    const ui::key pressed =
+        ui::run_form(run.screen, first, current, entry_exit_keys, entry_markers, form_options(run));
+    const bool accepted = read_range(run, range);
+    if (!accepted) tell_range_refused(run);
+    if (pressed == ui::key::esc) return range_answer::leave;
+    return accepted ? range_answer::fit : range_answer::again;
+}
+
+// ---- The list and its station field -------------------------------------------
+
+void prepare_list(session& run, loaded_roster& roster) {
+    ui::list_pane& roster_pane = run.roster_pane;
+    ui::list_window& assign_window = run.assign_window;
+    run.list_help = {help_file(run, "zepalo4.hlp"), '$', run.work_area()};
     roster_pane.number = 1;
     roster_pane.count = static_cast<std::int16_t>(roster.items.size());
-    roster_pane.items = roster.items.data();
-    roster_pane.marks = nullptr;
+    roster_pane.items = roster.items;
+    roster_pane.marks = {};
     roster_pane.title = text::roster_pane_title;
     ui::set_standard_legends(roster_pane);
     roster_pane.exit_keys = list_exit_keys;
-    roster_pane.exit_scans = list_exit_scans;
-    roster_pane.refused_scans = list_refused_scans;
+    roster_pane.refused_keys = list_refused_keys;
     roster_pane.next = nullptr;
-    assign_window.help = &list_help;
+    assign_window.help = &run.list_help;
     assign_window.pane_count = 1;
     assign_window.first_pane = &roster_pane;
 }
 
-void edit_station(loaded_roster& roster) {
-    const int index = roster_pane.highlighted;
-    if (index < 0 || index >= roster_pane.count) return;
-    roster_entry& entry = roster.entries[static_cast<std::size_t>(index)];
-    std::array<char, station_width + 1> station_text{};
-    std::memcpy(station_text.data(), entry.line.data() + line_station_offset, station_width);
+// The station field on the highlighted item's row, editing `text`.
+ui::form_field station_field(const session& run, std::span<char> text) {
     ui::form_field field;
-    field.row = static_cast<std::uint16_t>(roster_pane.highlighted - roster_pane.first_visible +
-                                           item_first_row);
+    field.row = static_cast<std::uint16_t>(run.roster_pane.highlighted -
+                                           run.roster_pane.first_visible + item_first_row);
     field.column = station_column;
     field.width = field.capacity = station_width;
-    field.text = station_text.data();
+    field.text = text.data();
     field.allowed = digits;
-    field.help_file = help_file("ZEPALO4.HLP");
+    field.help_file = help_file(run, "ZEPALO4.HLP");
+    return field;
+}
 
+// The list under the field, with the short legend of an entry form.
+void draw_list_under_field(session& run) {
+    ui::list_window& assign_window = run.assign_window;
     assign_window.active_pane = -1;
     assign_window.legend = text::short_legend;
-    // Drawing only: no keys are read, so nothing is marked.
-    static_cast<void>(ui::pick_list(assign_window, nullptr));
+    static_cast<void>(
+        ui::draw_list(run.screen, assign_window));  // the field goes on the item's row
     assign_window.active_pane = 1;
     assign_window.legend = text::assign_legend;
+}
 
-    ui::form_field* first = &field;
-    int current = 1;
-    if (ui::run_form(first, current, esc_only, f10_scan, entry_markers, '$', text::no_help,
-                     program.work_area()) == ui::key::esc) {
-        return;
-    }
-    const std::string_view typed(station_text.data(), roster_station_width);
+// What the typed station text does to the entry: blanks release its
+// station, a number of 1 to N assigns it; anything else is refused.
+void apply_station_text(session& run, loaded_roster& roster, std::size_t index,
+                        std::string_view typed) {
+    roster_entry& entry = roster.entries[index];
     if (typed == "   ") {
-        release_station(roster.entries, static_cast<std::size_t>(index));
+        release_station(roster.entries, index);
         clear_station(entry);
         return;
     }
     const int number = leading_number(typed);
-    if (number < 1 || number > program.station_count) {
+    if (number < 1 || number > run.station_count) {
         std::string message = text::invalid_station;
-        message += program.station_count_text;
+        message += run.station_count_text;
         message += text::invalid_station_end;
-        tell(message, box_kind::error);
+        tell(run, message, box_kind::error);
         return;
     }
-    if (assign_station(roster.entries, static_cast<std::size_t>(index), number) ==
-        assign_outcome::refused) {
-        tell(text::both_sessions, box_kind::error);
+    if (assign_station(roster.entries, index, number) == assign_outcome::refused) {
+        tell(run, text::both_sessions, box_kind::error);
     }
 }
 
-void save_assignments(loaded_roster& roster) {
-    show_box(text::assigning, box_kind::notice, false);
-    stations_for_disk(roster.entries, program.station_count);
-    if (!save_roster(roster)) {
-        tell(program.message_text + text::esc_exit, box_kind::error);
-        program.message_text.clear();
+void edit_station(session& run, loaded_roster& roster) {
+    const int index = run.roster_pane.highlighted;
+    if (index < 0 || index >= run.roster_pane.count) return;
+    const roster_entry& entry = roster.entries[static_cast<std::size_t>(index)];
+    std::array<char, station_width + 1> station_text{};
+    std::memcpy(station_text.data(), entry.line.data() + line_station_offset, station_width);
+    ui::form_field field = station_field(run, station_text);
+    draw_list_under_field(run);
+
+    ui::form_field* first = &field;
+    int current = 1;
+    if (ui::run_form(run.screen, first, current, entry_exit_keys, entry_markers,
+                     form_options(run)) == ui::key::esc) {
+        return;
     }
-    static_cast<void>(ui::delay_ticks(0));
-    static_cast<void>(ui::delay_ticks(save_pause_ticks));
+    apply_station_text(run, roster, static_cast<std::size_t>(index),
+                       std::string_view(station_text.data(), roster_station_width));
 }
 
-void run_list(loaded_roster& roster) {
-    prepare_list(roster);
+void save_assignments(session& run, loaded_roster& roster) {
+    show_box(run, text::assigning, box_kind::notice, false);
+    stations_for_disk(roster.entries, run.station_count);
+    if (const failure failed = save_roster(run, roster)) {
+        tell(run, *failed + text::esc_exit, box_kind::error);
+    }
+    static_cast<void>(run.screen.delay_ticks(0));
+    static_cast<void>(run.screen.delay_ticks(save_pause_ticks));
+}
+
+void run_list(session& run, loaded_roster& roster) {
+    prepare_list(run, roster);
+    ui::list_pane& roster_pane = run.roster_pane;
+    ui::list_window& assign_window = run.assign_window;
     for (;;) {
-        roster_pane.exit_key = 0;
-        assign_window.title_1 = program.class_title.data();
+        roster_pane.exit_key = ui::key::none;
+        assign_window.title_1 = run.class_title.data();
         assign_window.title_2 = text::assign_title;
         assign_window.legend = text::assign_legend;
         assign_window.active_pane = 1;
         // Nothing can be marked in this list, so the result says nothing.
-        static_cast<void>(ui::pick_list(assign_window, nullptr));
+        static_cast<void>(ui::pick_list(run.screen, assign_window, nullptr));
         switch (roster_pane.exit_key) {
             case ui::key::f2:
                 sort_by_station(roster.entries);
@@ -175,10 +212,10 @@ void run_list(loaded_roster& roster) {
                 sort_by_name(roster.entries);
                 break;
             case ui::key::f4:
-                edit_station(roster);
+                edit_station(run, roster);
                 break;
             case ui::key::f10:
-                save_assignments(roster);
+                save_assignments(run, roster);
                 return;
             default:
                 return;
@@ -188,35 +225,29 @@ void run_list(loaded_roster& roster) {
 
 }  // namespace
 
-void reset_assignment_list() {
-    roster_pane = ui::list_pane{};
-    assign_window = ui::list_window{};
-}
-
-void assign_workstations() {
-    program.message_text.clear();
+void assign_workstations(session& run) {
     loaded_roster roster;
-    const roster_load loaded = load_roster(roster);
+    const roster_load loaded = load_roster(run, roster);
     if (loaded == roster_load::too_many) {
-        tell(text::roster_too_long + program.roster_path + text::esc_exit, box_kind::error);
+        tell(run, text::roster_too_long + run.roster_path + text::esc_exit, box_kind::error);
         return;
     }
     if (loaded == roster_load::no_students) {
-        show_no_students();
+        show_no_students(run);
         return;
     }
     for (;;) {
         station_range range;
-        const range_answer answer = run_range_form(range);
+        const range_answer answer = run_range_form(run, range);
         if (answer == range_answer::leave) break;
         if (answer == range_answer::again) continue;
-        fit_to_range(roster.entries, program.station_count, range);
-        run_list(roster);
+        fit_to_range(roster.entries, run.station_count, range);
+        run_list(run, roster);
         break;
     }
-    static_cast<void>(ui::delay_ticks(0));
-    static_cast<void>(ui::delay_ticks(save_pause_ticks));
-    ui::remove_message();
+    static_cast<void>(run.screen.delay_ticks(0));
+    static_cast<void>(run.screen.delay_ticks(save_pause_ticks));
+    ui::remove_message(run.screen);
 }
 
 }  // namespace alopt

@@ -4,7 +4,7 @@
 
 #include "alopt/data/autolog_files.h"
 #include "alopt/screens/frame.h"
-#include "alopt/screens/program_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "host/dos_error.h"
 #include "ui/message.h"
@@ -16,29 +16,22 @@ void loaded_roster::refresh_items() {
     for (std::size_t i = 0; i < entries.size(); ++i) items[i] = entries[i].line.data();
 }
 
-bool read_class_title() {
-    program.class_title[0] = '\0';
+failure read_class_title(session& run) {
+    run.class_title[0] = '\0';
     const autolog_result paths =
-        class_file_paths(program.d, program.c, program.title_path, program.roster_path);
-    if (paths == autolog_class_name_too_long) {
-        program.message_text = text::class_name_too_long;
-        return false;
+        class_file_paths(run.class_group, run.class_name, run.title_path, run.roster_path);
+    if (paths == autolog_class_name_too_long) return text::class_name_too_long;
+    if (paths == autolog_roster_path_too_long) return text::roster_path_too_long;
+    if (read_title_file(run.title_path, run.class_title) != autolog_ok) {
+        return text::no_class_title;
     }
-    if (paths == autolog_roster_path_too_long) {
-        program.message_text = text::roster_path_too_long;
-        return false;
-    }
-    if (read_title_file(program.title_path, program.class_title) != autolog_ok) {
-        program.message_text = text::no_class_title;
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
-roster_load load_roster(loaded_roster& roster) {
+roster_load load_roster(const session& run, loaded_roster& roster) {
     roster = loaded_roster{};
     roster_reader reader;
-    if (reader.open(program.roster_path) != autolog_ok || reader.length() == 0) {
+    if (reader.open(run.roster_path) != autolog_ok || reader.length() == 0) {
         return roster_load::no_students;
     }
     if (reader.record_count() > roster_maximum) return roster_load::too_many;
@@ -56,7 +49,7 @@ roster_load load_roster(loaded_roster& roster) {
     return roster_load::loaded;
 }
 
-bool save_roster(const loaded_roster& roster) {
+failure save_roster(const session& run, const loaded_roster& roster) {
     std::vector<char> contents(roster.entries.size() * roster_record_size + roster.tail.size());
     for (std::size_t i = 0; i < roster.entries.size(); ++i) {
         restore_for_disk(roster.entries[i], roster_record(contents.data() + i * roster_record_size,
@@ -65,24 +58,22 @@ bool save_roster(const loaded_roster& roster) {
     std::copy(
         roster.tail.begin(), roster.tail.end(),
         contents.begin() + static_cast<std::ptrdiff_t>(roster.entries.size() * roster_record_size));
-    const autolog_result saved = save_roster_file(program.roster_path, contents);
-    if (saved == autolog_ok) return true;
+    const autolog_result saved = save_roster_file(run.roster_path, contents);
+    if (saved == autolog_ok) return std::nullopt;
     const int error = saved;
     const bool not_opened = error == host::dos_file_not_found ||
                             error == host::dos_path_not_found || error == host::dos_access_denied;
-    program.message_text = not_opened ? text::unable_to_open : text::unable_to_write;
-    program.message_text += program.roster_path;
-    return false;
+    return (not_opened ? text::unable_to_open : text::unable_to_write) + run.roster_path;
 }
 
-void show_no_students() {
-    program.message_text = text::no_students;
-    program.message_text += program.class_title.data();
-    program.message_text += text::no_students_end;
-    program.message_text += text::esc_exit;
-    show_box(program.message_text, box_kind::notice);
-    wait_for_esc();
-    ui::remove_message();
+void show_no_students(session& run) {
+    std::string message = text::no_students;
+    message += run.class_title.data();
+    message += text::no_students_end;
+    message += text::esc_exit;
+    show_box(run, message, box_kind::notice);
+    wait_for_esc(run.screen);
+    ui::remove_message(run.screen);
 }
 
 }  // namespace alopt

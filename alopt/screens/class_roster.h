@@ -4,6 +4,8 @@
 // list's order, and the message that the class has no students.
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "alopt/assign/roster_entries.h"
@@ -20,22 +22,26 @@ struct loaded_roster {
     void refresh_items();
 };
 
+struct session;
+
+// A failure to tell the teacher, as the text of its box; none when it worked.
+using failure = std::optional<std::string>;
+
 // Builds the roster and title paths from D and C and reads the title into
-// program.class_title. False with program.message_text set when the title
-// cannot be had (or C is too long to name the files).
-bool read_class_title();
+// the session's class_title. The failure says why the title cannot be had
+// (or that C is too long to name the files).
+[[nodiscard]] failure read_class_title(session& run);
 
 enum class [[nodiscard]] roster_load{loaded, no_students, too_many};
 // Reads the whole roster: no_students when it is missing, empty or cannot
 // be read whole.
-roster_load load_roster(loaded_roster& roster);
+roster_load load_roster(const session& run, loaded_roster& roster);
 
 // Writes the entries in their order, each restored for disk, and the tail.
-// False with program.message_text ("Unable to open " or "Unable to write "
-// and the file) on failure.
-bool save_roster(const loaded_roster& roster);
+// The failure is "Unable to open " or "Unable to write " and the file.
+[[nodiscard]] failure save_roster(const session& run, const loaded_roster& roster);
 
 // "There are no students in " the title ...; waits for Esc.
-void show_no_students();
+void show_no_students(session& run);
 
 }  // namespace alopt

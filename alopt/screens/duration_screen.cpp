@@ -4,7 +4,7 @@
 
 #include "alopt/screens/actions.h"
 #include "alopt/screens/frame.h"
-#include "alopt/screens/program_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "ui/form.h"
 #include "ui/screen.h"
@@ -17,33 +17,33 @@ constexpr int prompt_row = 13, prompt_column = 16;
 
 }  // namespace
 
-void set_time_duration() {
-    open_screen(text::duration_title);
+void set_time_duration(session& run) {
+    open_screen(run, text::duration_title);
     ui::set_cursor(prompt_row, prompt_column);
-    static_cast<void>(ui::put_string(text::duration_prompt));
+    static_cast<void>(run.screen.put_string(text::duration_prompt));
     ui::form_field field;
     field.row = 13;
     field.column = 63;
     field.width = field.capacity = 2;
-    field.text = program.duration_text.data();
+    field.text = run.duration_text.data();
     field.allowed = digits;
-    field.help_file = help_file("ZEPALOP0.HLP");
+    field.help_file = help_file(run, "ZEPALOP0.HLP");
     ui::form_field* first = &field;
     int current = 1;
     for (;;) {
-        const auto kept = program.duration_text;
-        const std::uint16_t key = ui::run_form(first, current, esc_only, f10_scan, entry_markers,
-                                               '$', text::no_help, program.work_area());
-        if (key == ui::key::esc) {
-            program.duration_text = kept;
+        const auto kept = run.duration_text;
+        const ui::key pressed = ui::run_form(run.screen, first, current, entry_exit_keys,
+                                             entry_markers, form_options(run));
+        if (pressed == ui::key::esc) {
+            run.duration_text = kept;
             return;
         }
-        show_status({});
+        show_status(run.screen, {});
         std::string notice = text::new_default_time;
-        notice += program.duration_text.data();
+        notice += run.duration_text.data();
         notice += text::esc_continue;
-        tell(notice, box_kind::notice);
-        show_status(text::short_legend);
+        tell(run, notice, box_kind::notice);
+        show_status(run.screen, text::short_legend);
     }
 }
 

@@ -1,15 +1,13 @@
 #include "alopt/screens/frame.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
+#include <vector>
 
-#include "alopt/screens/program_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
-#include "host/dos_canonical.h"
-#include "host/dos_file.h"
-#include "host/program_folder.h"
 #include "ui/help.h"
+#include "ui/help_files.h"
 #include "ui/message.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
@@ -33,88 +31,47 @@ constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP",  "ZEPALO2.H
                                       "ZEPALO3.HLP",  "ZEPALO4.HLP",  "zepalo4.hlp",
                                       "ZEPALOP4.HLP", "ZEPALOP5.HLP", "zepalop1.hlp"};
 
-std::map<std::string, std::string> help_paths;
-
-ui::help_reference frame_help;
-ui::list_pane frame_pane;
-ui::list_window options_window;
-
-void draw_frame(const char* screen_title) {
-    frame_help = {help_file("zepalop1.hlp"), '$', program.work_area()};
-    frame_pane = ui::list_pane{};
-    options_window = ui::list_window{};
-    options_window.title_1 = program.class_title.data();
+// The frame is an empty list window drawn without reading a key.
+void draw_frame(const session& run, const char* screen_title) {
+    ui::list_pane frame_pane;
+    ui::list_window options_window;
+    options_window.title_1 = run.class_title.data();
     options_window.title_2 = screen_title;
     options_window.legend = text::short_legend;
-    options_window.help = &frame_help;
     options_window.active_pane = -1;
     options_window.first_pane = &frame_pane;
-    // Drawing only: no keys are read, so nothing is marked and the result
-    // says nothing.
-    static_cast<void>(ui::pick_list(options_window, nullptr));
-}
-
-bool file_there(const std::string& dos_path) {
-    std::uint8_t attributes = 0;
-    return host::get_file_attributes(dos_path, attributes) == 0 &&
-           (attributes & host::attr_directory) == 0;
+    static_cast<void>(ui::draw_list(run.screen, options_window));  // nothing is placed on the frame
 }
 
 }  // namespace
 
-std::string locate_help_file(const std::string& name, const std::string& installed_folder) {
-    if (file_there(name)) return name;
-    std::string installed;
-    if (!installed_folder.empty() &&
-        host::dos_path_of_host(installed_folder + "/" + name, installed) == 0 &&
-        file_there(installed)) {
-        return installed;
-    }
-    return name;
+void find_help_files(session& run) {
+    run.help_paths.clear();
+    const std::vector<std::string> folders = ui::installed_help_folders(ZEP_ALOPT_HELP_DIR);
+    for (const char* name : help_names)
+        run.help_paths[name] = ui::find_help_file(name, name, folders);
 }
 
-namespace {
-
-// The installed help folder: share/zep beside the program's bin folder,
-// else the folder the build was configured to install to.
-std::string installed_help_folder(const std::string& name) {
-    const std::string beside = host::program_folder();
-    if (!beside.empty()) {
-        const std::string folder = beside + "/../share/zep";
-        if (locate_help_file(name, folder) != name) return folder;
-    }
-    return ZEP_ALOPT_HELP_DIR;
+const char* help_file(const session& run, const char* name) {
+    const auto it = run.help_paths.find(name);
+    return it == run.help_paths.end() ? name : it->second.c_str();
 }
 
-}  // namespace
-
-void find_help_files() {
-    help_paths.clear();
-    for (const char* name : help_names) {
-        help_paths[name] = locate_help_file(name, installed_help_folder(name));
-    }
+void open_screen(const session& run, const char* screen_title) {
+    run.screen.clear_screen();
+    run.screen.set_text_colour(white, blue);
+    draw_frame(run, screen_title);
+    run.screen.set_text_colour(light_grey, blue);
 }
 
-const char* help_file(const char* name) {
-    const auto it = help_paths.find(name);
-    return it == help_paths.end() ? name : it->second.c_str();
+void draw_menu_frame(const session& run) {
+    run.screen.clear_screen();
+    run.screen.set_text_colour(yellow, blue);
+    draw_frame(run, text::options_title);
+    run.screen.set_text_colour(light_grey, blue);
 }
 
-void open_screen(const char* screen_title) {
-    ui::clear_screen();
-    ui::set_text_colour(white, blue);
-    draw_frame(screen_title);
-    ui::set_text_colour(light_grey, blue);
-}
-
-void draw_menu_frame() {
-    ui::clear_screen();
-    ui::set_text_colour(yellow, blue);
-    draw_frame(text::options_title);
-    ui::set_text_colour(light_grey, blue);
-}
-
-void show_status(std::string_view text) {
+void show_status(ui::screen& screen, std::string_view text) {
     const int cursor = ui::get_cursor();
     text = text.substr(0, status_width);
     const int pad = std::max(0, (status_width - static_cast<int>(text.size())) / 2);
@@ -122,24 +79,28 @@ void show_status(std::string_view text) {
     line.append(text).append(static_cast<std::size_t>(pad), ' ');
     if (text.empty()) line.assign(status_width, ' ');
     ui::set_cursor(status_row, status_column);
-    for (const char c : line) static_cast<void>(ui::put_char(static_cast<unsigned char>(c)));
+    for (const char c : line) static_cast<void>(screen.put_char(static_cast<unsigned char>(c)));
     ui::set_cursor(cursor >> 8, cursor & 0xFF);
 }
 
-void show_box(std::string_view text, box_kind kind, bool markup) {
-    ui::show_message(text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
-                     static_cast<char>(kind), program.work_area());
+ui::form_options form_options(session& run) {
+    return {'$', text::no_help, run.work_area()};
 }
 
-void wait_for_esc() {
-    while (ui::get_key() != ui::key::esc) {
+void show_box(session& run, std::string_view text, box_kind kind, bool markup) {
+    ui::show_message(run.screen, text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
+                     static_cast<char>(kind), run.work_area());
+}
+
+void wait_for_esc(ui::screen& screen) {
+    while (screen.get_key() != ui::key::esc) {
     }
 }
 
-void tell(std::string_view text, box_kind kind) {
-    show_box(text, kind);
-    wait_for_esc();
-    ui::remove_message();
+void tell(session& run, std::string_view text, box_kind kind) {
+    show_box(run, text, kind);
+    wait_for_esc(run.screen);
+    ui::remove_message(run.screen);
 }
 
 }  // namespace alopt

@@ -5,43 +5,49 @@
 #include <string>
 #include <string_view>
 
+#include "ui/form_field.h"
+#include "ui/key.h"
+#include "ui/screen.h"
+
 namespace alopt {
 
 // What a numeric field accepts: the ten digits and the blank.
 inline constexpr char digits[] = "0123456789 ";
 // The markers of entry fields: "[", "]", and the arrows of hidden text.
-inline constexpr char entry_markers[] = "[]\x11\x10";
-inline constexpr char esc_only[] = "\x1B";
-inline constexpr char f10_scan[] = "\x44";
+inline constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
+// The keys ending every entry form.
+inline constexpr ui::key_set entry_exit_keys{ui::key::esc, ui::key::f10};
+
+struct session;
+
+// The help escape, missing-help text and work area of every form.
+[[nodiscard]] ui::form_options form_options(session& run);
 
 // Clears the screen and draws the frame with `screen_title` under the class
 // title, in white on blue; leaves light grey on blue.
-void open_screen(const char* screen_title);
+void open_screen(const session& run, const char* screen_title);
 // The menu's frame: yellow on blue, "Automatic Login Options".
-void draw_menu_frame();
+void draw_menu_frame(const session& run);
 
 // Row 24 from column 2: the text centred in 78 columns, or blanks; the
 // cursor goes back where it was.
-void show_status(std::string_view text);
+void show_status(ui::screen& screen, std::string_view text);
 
 enum class box_kind : char { notice = 'N', error = 'E' };
 
 // Shows a box in the program's work area; `markup` says whether the text
 // carries "$" markup or is plain.
-void show_box(std::string_view text, box_kind kind, bool markup = true);
+void show_box(session& run, std::string_view text, box_kind kind, bool markup = true);
 // Reads keys until Esc; every other key is ignored.
-void wait_for_esc();
+void wait_for_esc(ui::screen& screen);
 // Shows a box, waits for Esc and takes it down.
-void tell(std::string_view text, box_kind kind);
+void tell(session& run, std::string_view text, box_kind kind);
 
 // The help file of a name: in the current directory when it is there, else
 // in the installed help folder, else the name itself (the library then shows
 // "No Help Available").
 // Names are looked up once per run by find_help_files.
-void find_help_files();
-// Where one help file is: the name when the current directory has it, else
-// its DOS path in `installed_folder` (a host folder) when there, else the name.
-std::string locate_help_file(const std::string& name, const std::string& installed_folder);
-const char* help_file(const char* name);
+void find_help_files(session& run);
+const char* help_file(const session& run, const char* name);
 
 }  // namespace alopt

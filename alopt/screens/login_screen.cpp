@@ -10,7 +10,7 @@
 #include "alopt/screens/actions.h"
 #include "alopt/screens/class_roster.h"
 #include "alopt/screens/frame.h"
-#include "alopt/screens/program_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "host/dos_file.h"
 #include "ui/message.h"
@@ -27,33 +27,48 @@ enum class [[nodiscard]] request_outcome{written, failed};
 
 // The failure box (kind "E") with the request file's path; left open for
 // the caller, who waits for Esc and takes it down.
-request_outcome fail_with(const char* prefix) {
-    program.message_text = prefix;
-    program.message_text += program.request_file_path;
-    program.message_text += text::esc_exit;
-    show_box(program.message_text, box_kind::error);
-    program.message_text.clear();
+request_outcome fail_with(session& run, const char* prefix) {
+    std::string message = prefix;
+    message += run.request_file_path;
+    message += text::esc_exit;
+    show_box(run, message, box_kind::error);
     return request_outcome::failed;
 }
 
-request_outcome fail_busy() {
+request_outcome fail_busy(session& run) {
     std::string message = text::request_file_busy;
-    message += program.request_file_path;
+    message += run.request_file_path;
     message += text::request_file_busy_end;
     message += text::esc_exit;
-    show_box(message, box_kind::error);
+    show_box(run, message, box_kind::error);
     return request_outcome::failed;
+}
+
+// The request file's whole update under its semaphore: open, read every
+// slot, let `change` fill them, write them back, close. The first failure
+// shows its box and ends the update.
+template <typename Change>
+request_outcome update_request_file(session& run, std::vector<char>& slots, Change change) {
+    request_file file;
+    const autolog_result opened = file.open(run.request_file_path);
+    if (opened == autolog_busy) return fail_busy(run);
+    if (opened != autolog_ok) return fail_with(run, text::cant_open);
+    if (file.read_slots(slots) != autolog_ok) return fail_with(run, text::cant_read);
+    change(slots);
+    if (file.write_slots(slots) != autolog_ok) return fail_with(run, text::cant_write);
+    if (file.close() != autolog_ok) return fail_with(run, text::cant_write);
+    return request_outcome::written;
 }
 
 // The file's request of this class as the template: teacher, class, date
 // and end time.
-autolog_result build_template(request_slot slot) {
+autolog_result build_template(const session& run, request_slot slot) {
     // On the status line, where the box that follows leaves it in view.
-    if (!program.id_set) show_status(text::teacher_id_null);
+    if (!run.teacher_id_set) show_status(run.screen, text::teacher_id_null);
     const host::dos_date_time now = host::local_date_time();
     const int end =
-        login_end_minutes(now.hour, now.minute, leading_number(program.duration_text.data()));
-    return fill_request_template(slot, program.id, program.c, now.day, now.month, end);
+        login_end_minutes(now.hour, now.minute, leading_number(run.duration_text.data()));
+    return fill_request_template(slot, run.teacher_id, run.class_name, now.day, now.month, end);
 }
 
 std::string trimmed_name(const raw_record& record) {
@@ -62,10 +77,10 @@ std::string trimmed_name(const raw_record& record) {
     return name;
 }
 
-std::string skipped_notice(std::span<const raw_record> records,
+std::string skipped_notice(const session& run, std::span<const raw_record> records,
                            const std::vector<std::size_t>& skipped) {
     std::string notice = text::stations_skipped;
-    notice += std::to_string(2 * program.station_count);
+    notice += std::to_string(2 * run.station_count);
     notice += text::stations_skipped_colon;
     for (std::size_t i = 0; i < skipped.size() && i < skipped_names_shown; ++i) {
         if (i > 0) notice += ", ";
@@ -77,38 +92,32 @@ std::string skipped_notice(std::span<const raw_record> records,
     return notice;
 }
 
-request_outcome write_requests(std::span<raw_record> records, std::vector<std::size_t>& skipped) {
-    program.message_text.clear();
+request_outcome write_requests(session& run, std::span<raw_record> records,
+                               std::vector<std::size_t>& skipped) {
     static_cast<void>(number_by_default(records));
     std::array<char, request_slot_size> request{};
-    switch (build_template(request)) {
+    switch (build_template(run, request)) {
         case autolog_ok:
             break;
         case autolog_teacher_id_too_long:
-            show_box(std::string(text::teacher_id_too_long) + text::esc_exit, box_kind::error);
+            show_box(run, std::string(text::teacher_id_too_long) + text::esc_exit, box_kind::error);
             return request_outcome::failed;
         default:
-            show_box(std::string(text::class_name_refused) + text::esc_exit, box_kind::error);
+            show_box(run, std::string(text::class_name_refused) + text::esc_exit, box_kind::error);
             return request_outcome::failed;
     }
-    std::vector<char> slots(request_file_size(program.station_count), '\0');
-    request_file file;
-    const autolog_result opened = file.open(program.request_file_path);
-    if (opened == autolog_busy) return fail_busy();
-    if (opened != autolog_ok) return fail_with(text::cant_open);
-    if (file.read_slots(slots) != autolog_ok) return fail_with(text::cant_read);
-    fill_requests(records, program.station_count, request, slots, skipped);
-    if (file.write_slots(slots) != autolog_ok) return fail_with(text::cant_write);
-    if (file.close() != autolog_ok) return fail_with(text::cant_write);
-    return request_outcome::written;
+    std::vector<char> slots(request_file_size(run.station_count), '\0');
+    return update_request_file(run, slots, [&](std::vector<char>& read) {
+        fill_requests(records, run.station_count, request, read, skipped);
+    });
 }
 
 // The roster's first 2N records as they are on disk; false when the roster
 // is missing, empty or cannot be read.
-bool read_raw_roster(std::vector<raw_record>& records) {
+bool read_raw_roster(const session& run, std::vector<raw_record>& records) {
     roster_reader reader;
-    if (reader.open(program.roster_path) != autolog_ok || reader.length() == 0) return false;
-    const std::uint32_t limit = static_cast<std::uint32_t>(2 * program.station_count);
+    if (reader.open(run.roster_path) != autolog_ok || reader.length() == 0) return false;
+    const std::uint32_t limit = static_cast<std::uint32_t>(2 * run.station_count);
     records.resize(std::min(reader.record_count(), limit));
     for (raw_record& record : records) {
         if (reader.read(record) != autolog_ok) return false;
@@ -118,46 +127,34 @@ bool read_raw_roster(std::vector<raw_record>& records) {
 
 }  // namespace
 
-void login_class() {
-    show_status({});
-    program.message_text.clear();
+void login_class(session& run) {
+    show_status(run.screen, {});
     std::vector<raw_record> records;
-    if (!read_raw_roster(records)) {
-        show_no_students();
+    if (!read_raw_roster(run, records)) {
+        show_no_students(run);
         return;
     }
     std::vector<std::size_t> skipped;
-    if (write_requests(records, skipped) == request_outcome::written) {
+    if (write_requests(run, records, skipped) == request_outcome::written) {
         std::string notice = text::login_requested;
-        if (!skipped.empty()) notice += skipped_notice(records, skipped);
+        if (!skipped.empty()) notice += skipped_notice(run, records, skipped);
         notice += text::esc_exit;
-        show_box(notice, box_kind::notice);
+        show_box(run, notice, box_kind::notice);
     }
-    wait_for_esc();
-    ui::remove_message();
+    wait_for_esc(run.screen);
+    ui::remove_message(run.screen);
 }
 
-void stop_automatic_login() {
-    show_status({});
-    program.message_text.clear();
-    std::vector<char> slots(request_file_size(program.station_count), '\0');
-    const auto outcome = [&]() -> request_outcome {
-        request_file file;
-        const autolog_result opened = file.open(program.request_file_path);
-        if (opened == autolog_busy) return fail_busy();
-        if (opened != autolog_ok) return fail_with(text::cant_open);
-        if (file.read_slots(slots) != autolog_ok) return fail_with(text::cant_read);
-        std::fill(slots.begin(), slots.end(), ' ');
-        if (file.write_slots(slots) != autolog_ok) return fail_with(text::cant_write);
-        if (file.close() != autolog_ok) return fail_with(text::cant_write);
-        return request_outcome::written;
-    }();
+void stop_automatic_login(session& run) {
+    show_status(run.screen, {});
+    std::vector<char> slots(request_file_size(run.station_count), '\0');
+    const request_outcome outcome = update_request_file(
+        run, slots, [](std::vector<char>& read) { std::fill(read.begin(), read.end(), ' '); });
     if (outcome == request_outcome::written) {
-        show_box(std::string(text::login_cancelled) + text::esc_exit, box_kind::notice);
+        show_box(run, std::string(text::login_cancelled) + text::esc_exit, box_kind::notice);
     }
-    wait_for_esc();
-    ui::remove_message();
-    program.message_text.clear();
+    wait_for_esc(run.screen);
+    ui::remove_message(run.screen);
 }
 
 }  // namespace alopt

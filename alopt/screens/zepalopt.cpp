@@ -6,8 +6,8 @@
 #include "alopt/screens/actions.h"
 #include "alopt/screens/class_roster.h"
 #include "alopt/screens/frame.h"
-#include "alopt/screens/program_state.h"
 #include "alopt/screens/screen_state.h"
+#include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "sys/startup.h"
 #include "ui/form.h"
@@ -22,14 +22,14 @@ constexpr int monochrome_mode = 7;
 constexpr int colour_text_mode = 3;
 constexpr int title_failure_ticks = 91;
 constexpr int menu_column = 28, menu_width = 26;
-constexpr char menu_exit_chars[] = "\x1B\r";
-constexpr char menu_markers[] = "  \x11\x10";
+constexpr ui::key_set menu_exit_keys{ui::key::esc, ui::key::enter, ui::key::f10};
+constexpr ui::field_markers menu_markers{' ', ' ', '\x11', '\x10'};
 
 struct menu_option {
     const char* label;
     int row;
     const char* help;
-    void (*action)();
+    void (*action)(session& run);
 };
 constexpr std::array<menu_option, 4> menu_options = {{
     {text::menu_set_duration, 9, "ZEPALOP0.HLP", set_time_duration},
@@ -38,12 +38,9 @@ constexpr std::array<menu_option, 4> menu_options = {{
     {text::menu_stop, 15, "ZEPALOP5.HLP", stop_automatic_login},
 }};
 
-// The bar stays on the option last used, from one round to the next.
-int current_option = 1;
-
-// False when the class title cannot be read (program.message_text says why).
-bool run_options_menu() {
-    if (!read_class_title()) return false;
+// The menu until Esc; the failure when the class title cannot be read.
+failure run_options_menu(session& run) {
+    if (failure title = read_class_title(run)) return title;
     std::array<std::array<char, menu_width + 1>, menu_options.size()> labels{};
     std::array<ui::form_field, menu_options.size()> fields{};
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -54,26 +51,26 @@ bool run_options_menu() {
         f.width = f.capacity = menu_width;
         f.text = labels[i].data();
         f.allowed = digits;
-        f.help_file = help_file(menu_options[i].help);
+        f.help_file = help_file(run, menu_options[i].help);
         f.alt_next = f.alt_previous = &f;
         if (i > 0) {
             f.previous = &fields[i - 1];
             fields[i - 1].next = &f;
         }
     }
-    current_option = 1;
+    run.current_option = 1;
     for (;;) {
-        draw_menu_frame();
+        draw_menu_frame(run);
         ui::form_field* first = &fields[0];
-        const std::uint16_t key =
-            ui::run_form(first, current_option, menu_exit_chars, f10_scan, menu_markers, '$',
-                         text::no_help, program.work_area());
-        if (key == ui::key::esc) return true;
-        if (key != ui::key::enter && key != ui::key::f10) continue;
-        if (current_option >= 1 && current_option <= static_cast<int>(menu_options.size())) {
-            menu_options[static_cast<std::size_t>(current_option - 1)].action();
+        const ui::key pressed = ui::run_form(run.screen, first, run.current_option, menu_exit_keys,
+                                             menu_markers, form_options(run));
+        if (pressed == ui::key::esc) return std::nullopt;
+        if (pressed != ui::key::enter && pressed != ui::key::f10) continue;
+        if (run.current_option >= 1 &&
+            run.current_option <= static_cast<int>(menu_options.size())) {
+            menu_options[static_cast<std::size_t>(run.current_option - 1)].action(run);
         } else {
-            static_cast<void>(ui::put_string(text::internal_error));
+            static_cast<void>(run.screen.put_string(text::internal_error));
         }
     }
 }
@@ -81,19 +78,26 @@ bool run_options_menu() {
 }  // namespace
 
 int zepalopt_main(int argc, char** argv, char** envp) {
-    start_program_state(argc, argv, envp);
-    find_help_files();
-    reset_assignment_list();
+    ui::screen screen;
+    screen.start();
+    return run_zepalopt(screen, argc, argv, envp);
+}
+
+int run_zepalopt(ui::screen& screen, int argc, char** argv, char** envp) {
+    const kept_screen_state kept(screen);
+    session run(screen);
+    start_session(run, argc, argv, envp);
+    find_help_files(run);
     if (ui::get_video_mode() != monochrome_mode) {
         static_cast<void>(ui::set_video_mode(colour_text_mode));
     }
     ui::hide_cursor();
-    if (!run_options_menu()) {
-        show_box(program.message_text, box_kind::error, false);
-        static_cast<void>(ui::delay_ticks(0));
-        static_cast<void>(ui::delay_ticks(title_failure_ticks));
+    if (const failure failed = run_options_menu(run)) {
+        show_box(run, *failed, box_kind::error, false);
+        static_cast<void>(run.screen.delay_ticks(0));
+        static_cast<void>(run.screen.delay_ticks(title_failure_ticks));
     } else {
-        show_box(text::please_wait, box_kind::notice, false);
+        show_box(run, text::please_wait, box_kind::notice, false);
     }
     ui::show_cursor();
     static_cast<void>(ui::set_cursor(1, 1));
@@ -101,10 +105,8 @@ int zepalopt_main(int argc, char** argv, char** envp) {
 }
 
 void register_zepalopt_steps() {
-    // Start-up steps run last registered first and exit steps likewise:
-    // registered before the screen's steps, the capture runs after the
-    // timer and keyboard are set up and the restore after the speaker is off.
-    sys::register_startup_step(capture_screen_state);
+    // Exit steps run last registered first: registered before the screen's
+    // step, the restore runs after the speaker is off.
     sys::register_exit_step(restore_screen_state);
     ui::register_screen_steps();
 }

@@ -2,10 +2,9 @@
 
 namespace apup {
 
-list_screen main_list;
-
-void draw_background(const char* title_1, const char* title_2, std::string pane_title,
+void draw_background(session& run, const char* title_1, const char* title_2, std::string pane_title,
                      const char* legend) {
+    list_screen& main_list = run.main_list;
     main_list.pane_title = std::move(pane_title);
     ui::list_window& window = main_list.window;
     ui::list_pane& pane = main_list.pane;
@@ -18,7 +17,7 @@ void draw_background(const char* title_1, const char* title_2, std::string pane_
     pane = ui::list_pane{};
     ui::set_standard_legends(pane);
     pane.title = main_list.pane_title.c_str();
-    static_cast<void>(ui::pick_list(window, nullptr));  // drawing only: no marks to report
+    static_cast<void>(ui::draw_list(run.screen, window));  // nothing is placed on the frame
 }
 
 }  // namespace apup

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "apup/screens/prompts.h"
 #include "apup/screens/texts.h"
@@ -18,21 +19,21 @@ constexpr std::uint16_t field_column = 35;
 constexpr std::uint16_t field_width = 20;
 constexpr const char* path_characters =
     "!#$%&'()-.0123456789:@ABCDEFGHIJKLMNOPQRSTUVWXYZ\\_`abcdefghijklmnopqrstuvwxyz{}";
-constexpr const char* entry_markers = "[]\x11\x10";
+constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
 
 }  // namespace
 
-bool enter_drive_path(std::string& path, const std::string& help_file) {
-    std::array<char, drive_path_maximum + 1> entry{};
-    std::strcpy(entry.data(), "A:");
-    path = "A:";
+namespace {
 
-    ui::set_text_colour(7, 1);
-    ui::clear_rectangle(5, 3, 22, 78);
-    show_status_line(text::drive_status);
+void draw_drive_prompt(session& run) {
+    run.screen.set_text_colour(7, 1);
+    run.screen.clear_rectangle(5, 3, 22, 78);
+    show_status_line(run.screen, text::drive_status);
     ui::set_cursor(field_row, field_column - static_cast<int>(std::strlen(text::drive_label)));
-    static_cast<void>(ui::put_string(text::drive_label));  // the label fits the row
+    static_cast<void>(run.screen.put_string(text::drive_label));  // the label fits the row
+}
 
+ui::form_field drive_field(std::span<char> entry, const std::string& help_file) {
     ui::form_field field;
     field.row = field_row;
     field.column = field_column;
@@ -41,24 +42,40 @@ bool enter_drive_path(std::string& path, const std::string& help_file) {
     field.text = entry.data();
     field.allowed = path_characters;
     field.help_file = help_file.c_str();
-    ui::form_field* first = &field;
-    int current = 1;
-    const std::uint16_t key = ui::run_form(first, current, "\x1B", "\x44", entry_markers, '$',
-                                           text::no_help, prompts.work_area);
-    show_status_line({});
-    if (key == esc_code) return false;
+    return field;
+}
 
-    switch (check_drive_path(entry.data(), path)) {
+// The entry checked against DOS; a rejected one is shown as an error.
+bool accept_drive_path(session& run, const char* entry, std::string& path) {
+    switch (check_drive_path(entry, path)) {
         case drive_path_check::ok:
             return true;
         case drive_path_check::invalid_drive:
-            show_error(text::invalid_drive);
+            show_error(run, text::invalid_drive);
             return false;
         case drive_path_check::improper_path:
-            show_error(text::improper_path);
+            show_error(run, text::improper_path);
             return false;
     }
     return false;
+}
+
+}  // namespace
+
+bool enter_drive_path(session& run, std::string& path, const std::string& help_file) {
+    std::array<char, drive_path_maximum + 1> entry{};
+    std::strcpy(entry.data(), "A:");
+    path = "A:";
+    draw_drive_prompt(run);
+
+    ui::form_field field = drive_field(entry, help_file);
+    ui::form_field* first = &field;
+    int current = 1;
+    const ui::key pressed = ui::run_form(run.screen, first, current, {ui::key::esc, ui::key::f10},
+                                         entry_markers, form_options(run));
+    show_status_line(run.screen, {});
+    if (pressed == ui::key::esc) return false;
+    return accept_drive_path(run, entry.data(), path);
 }
 
 }  // namespace apup

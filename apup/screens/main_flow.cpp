@@ -48,13 +48,13 @@ command_line take_arguments(std::span<const std::string_view> arguments) {
 
 // Who may run the utility: the supervisor's login name, else members of
 // "ADMIN". A refused user is told so and the attempt is logged.
-bool access_granted() {
+bool access_granted(ui::screen& screen) {
     if (sys::is_login_name(host::supervisor_name())) return true;
     if (sys::check_admin_group(text::program_title) == sys::admin_membership::member) return true;
     // Written where the screen stands; the count of characters is not needed.
-    static_cast<void>(ui::put_string(std::string(sys::refusal_text).c_str()));
+    static_cast<void>(screen.put_string(std::string(sys::refusal_text).c_str()));
     sys::repeat_refusal_on_error_stream();
-    static_cast<void>(ui::wait_key_or_ticks(refusal_ticks));  // any key ends the wait early
+    static_cast<void>(screen.wait_key_or_ticks(refusal_ticks));  // any key ends the wait early
     return false;
 }
 
@@ -62,7 +62,9 @@ bool access_granted() {
 struct utility_run {
     command_line line;
     int saved_cursor_shape = 0;
-    std::vector<std::uint8_t> work_area;
+    explicit utility_run(ui::screen& screen) : screens(screen) {}
+
+    session screens;
     volume_table volumes;
     sys::open_semaphore_guard single_copy;
     bool holding_single_copy = false;
@@ -73,40 +75,40 @@ void set_up_screen(utility_run& run) {
     run.saved_cursor_shape = ui::get_cursor_shape();
     if (ui::get_video_mode() != monochrome_mode) {
         static_cast<void>(ui::set_video_mode(colour_text_mode));  // mode 3 is always there
-        ui::set_text_colour(7, 1);
+        run.screens.screen.set_text_colour(7, 1);
     }
     ui::hide_cursor();
-    ui::clear_screen();
+    run.screens.screen.clear_screen();
 }
 
-void end_progress_box() {
-    static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
-    close_message();
+void end_progress_box(session& screens) {
+    static_cast<void>(screens.screen.delay_ticks(progress_ticks));  // the box stays readable
+    close_message(screens);
 }
 
 // Start-up after the screen: the volumes, the one copy on the network and
 // the filter list. False when the utility cannot go on (shown, if at all).
 bool start_up(utility_run& run) {
-    run.work_area.assign(ui::message_work_area_size, 0);
-    prompts.work_area = run.work_area;
-    static_cast<void>(ui::delay_ticks(0));  // the progress box counts from here
-    please_wait();
+    static_cast<void>(run.screens.screen.delay_ticks(0));  // the progress box counts from here
+    please_wait(run.screens);
     run.volumes = read_volume_table();
     if (run.single_copy.open("ZEPAPPL", 1) != host::shell_ok) return false;
     if (run.single_copy.wait(0) != host::shell_ok) {
-        static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
-        show_error(text::second_copy);
+        static_cast<void>(
+            run.screens.screen.delay_ticks(progress_ticks));  // the box stays readable
+        show_error(run.screens, text::second_copy);
         static_cast<void>(run.single_copy.close());  // another copy holds it; nothing to give back
         return false;
     }
     run.holding_single_copy = true;
     if (read_filter(sys::directory_file(run.line.item_directory, "ZEPITEMS.ITM"), run.filter) !=
         sys::data_ok) {
-        static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
-        show_error(text::item_file_unusable);
+        static_cast<void>(
+            run.screens.screen.delay_ticks(progress_ticks));  // the box stays readable
+        show_error(run.screens, text::item_file_unusable);
         return false;
     }
-    end_progress_box();
+    end_progress_box(run.screens);
     return true;
 }
 
@@ -119,7 +121,7 @@ void release_single_copy(utility_run& run) {
 
 void clean_up(utility_run& run) {
     ui::set_cursor(1, 1);
-    please_wait();
+    please_wait(run.screens);
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
 }
@@ -129,7 +131,8 @@ void clean_up(utility_run& run) {
 int stop_for_special(utility_run& run, const std::string& directory,
                      std::string_view directory_file) {
     static_cast<void>(  // Esc is the only answer
-        ask(std::string(text::special_reinstallation) + text::error_legend, "\x1B"));
+        ask(run.screens, std::string(text::special_reinstallation) + text::error_legend,
+            {ui::key::esc}));
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
     std::string host_directory;
@@ -143,12 +146,12 @@ int stop_for_special(utility_run& run, const std::string& directory,
 
 }  // namespace
 
-int run_update_utility(std::span<const std::string_view> arguments,
+int run_update_utility(ui::screen& screen, std::span<const std::string_view> arguments,
                        std::string_view directory_file) {
     sys::ignore_break();
-    if (!access_granted()) return exit_done;
+    if (!access_granted(screen)) return exit_done;
 
-    utility_run run;
+    utility_run run(screen);
     set_up_screen(run);
     run.line = take_arguments(arguments);
     if (start_up(run)) {
@@ -160,7 +163,7 @@ int run_update_utility(std::span<const std::string_view> arguments,
         };
         list_context context{run.volumes, run.filter, run.line.special_file, files};
         update_outcome outcome;
-        run_program_menu(context, outcome);
+        run_program_menu(run.screens, context, outcome);
         if (outcome.special_reinstallation)
             return stop_for_special(run, outcome.directory, directory_file);
     }

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "ui/screen.h"
+
 namespace apup {
 
 inline constexpr int exit_done = 0;
@@ -19,9 +21,10 @@ inline constexpr int exit_special_reinstallation = 16;
 // environment variable names, for the calling menu to change to.
 inline constexpr const char* directory_file_variable = "ZEPAPUP_DIR_FILE";
 
-// Runs the utility; `directory_file` is the value of ZEPAPUP_DIR_FILE (or
-// empty). Returns the exit code.
-[[nodiscard]] int run_update_utility(std::span<const std::string_view> arguments,
+// Runs the utility on `screen`; `directory_file` is the value of
+// ZEPAPUP_DIR_FILE (or empty). Returns the exit code.
+[[nodiscard]] int run_update_utility(ui::screen& screen,
+                                     std::span<const std::string_view> arguments,
                                      std::string_view directory_file);
 
 }  // namespace apup

@@ -1,6 +1,7 @@
 #include "apup/screens/program_list.h"
 
 #include <cstdint>
+#include <span>
 
 #include "apup/screens/background.h"
 #include "apup/screens/prompts.h"
@@ -30,44 +31,60 @@ std::vector<std::string> display_lines(const catalogue& entries) {
     return lines;
 }
 
-void run_program_list(const list_context& context, const catalogue& entries, const char* subtitle,
-                      update_outcome& outcome) {
+namespace {
+
+// The list window as it stands before every showing: positions at the top,
+// F10 an exit key only when there is an entry to update.
+void set_up_list(list_screen& list, std::span<const char*> items, std::span<std::uint8_t> marks,
+                 const char* subtitle, const std::string& legend, const ui::help_reference& help) {
+    ui::list_window& window = list.window;
+    ui::list_pane& pane = list.pane;
+    window = ui::list_window{};
+    window.title_1 = text::program_title;
+    window.title_2 = subtitle;
+    window.legend = legend.c_str();
+    window.help = &help;
+    window.active_pane = 1;
+    window.first_pane = &pane;
+    pane = ui::list_pane{};
+    ui::set_standard_legends(pane);
+    pane.count = static_cast<std::int16_t>(items.size());
+    pane.items = items;
+    pane.marks = marks;
+    pane.title = text::list_title;
+    pane.exit_keys =
+        items.empty() ? ui::key_set{ui::key::esc} : ui::key_set{ui::key::esc, ui::key::f10};
+    pane.refused_keys = {ui::key::ins, ui::key::del};
+}
+
+void update_entry(session& run, const list_context& context, const catalogue_entry& entry,
+                  update_outcome& outcome) {
+    screen_dialog dialog(run, context.files.update_help);
+    const update_request request{entry.id, entry.description, context.volumes, context.filter,
+                                 context.special_file};
+    update_program(request, dialog, outcome);
+}
+
+}  // namespace
+
+void run_program_list(session& run, const list_context& context, const catalogue& entries,
+                      const char* subtitle, update_outcome& outcome) {
     const std::vector<std::string> lines = display_lines(entries);
     std::vector<const char*> items;
     for (const std::string& line : lines) items.push_back(line.c_str());
     std::vector<std::uint8_t> marks(catalogue_capacity, 0);
-    const bool any = !entries.empty();
-    const std::string legend =
-        std::string(text::legend_help) + (any ? text::legend_update : "") + text::legend_exit;
-    ui::help_reference help{context.files.list_help.c_str(), '$', prompts.work_area};
+    const std::string legend = std::string(text::legend_help) +
+                               (entries.empty() ? "" : text::legend_update) + text::legend_exit;
+    const ui::help_reference help{context.files.list_help.c_str(), '$', run.work_area()};
 
     for (;;) {
-        ui::list_window& window = main_list.window;
-        ui::list_pane& pane = main_list.pane;
-        window = ui::list_window{};
-        window.title_1 = text::program_title;
-        window.title_2 = subtitle;
-        window.legend = legend.c_str();
-        window.help = &help;
-        window.active_pane = 1;
-        window.first_pane = &pane;
-        pane = ui::list_pane{};
-        ui::set_standard_legends(pane);
-        pane.count = static_cast<std::int16_t>(items.size());
-        pane.items = items.data();
-        pane.marks = marks.data();
-        pane.title = text::list_title;
-        pane.exit_keys = "\x1B";
-        pane.exit_scans = any ? "\x44" : "";
-        pane.refused_scans = "RS";
-        static_cast<void>(ui::pick_list(window, nullptr));  // Ins and Del are refused: no marks
-        if (pane.exit_key != ui::key::f10) return;
-        const std::size_t chosen = static_cast<std::size_t>(pane.highlighted);
+        set_up_list(run.main_list, items, marks, subtitle, legend, help);
+        static_cast<void>(ui::pick_list(run.screen, run.main_list.window,
+                                        nullptr));  // Ins and Del are refused: no marks
+        if (run.main_list.pane.exit_key != ui::key::f10) return;
+        const std::size_t chosen = static_cast<std::size_t>(run.main_list.pane.highlighted);
         if (chosen >= entries.size()) continue;
-        screen_dialog dialog(context.files.update_help);
-        const update_request request{entries[chosen].id, entries[chosen].description,
-                                     context.volumes, context.filter, context.special_file};
-        update_program(request, dialog, outcome);
+        update_entry(run, context, entries[chosen], outcome);
         if (outcome.special_reinstallation) return;
     }
 }

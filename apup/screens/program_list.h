@@ -14,7 +14,7 @@ namespace apup {
 
 // Shows the list until Esc; F10 updates the highlighted program. Returns
 // early when an update asks for the special re-installation stop.
-void run_program_list(const list_context& context, const catalogue& entries, const char* subtitle,
-                      update_outcome& outcome);
+void run_program_list(session& run, const list_context& context, const catalogue& entries,
+                      const char* subtitle, update_outcome& outcome);
 
 }  // namespace apup

@@ -22,7 +22,6 @@ constexpr std::uint16_t menu_column = 29;
 constexpr std::uint16_t first_row = 11;
 constexpr std::uint16_t second_row = 13;
 constexpr char menu_bullet = '\xFA';
-constexpr const char* blank_markers = "    ";
 
 struct program_type {
     const char* catalogue;
@@ -65,36 +64,37 @@ struct type_menu {
 
 // Reads the chosen catalogue and shows its list; a catalogue that cannot
 // be read returns to the menu without a word.
-void show_programs(const list_context& context, const program_type& type, update_outcome& outcome) {
-    static_cast<void>(ui::delay_ticks(0));  // the progress box counts from here
-    please_wait();
+void show_programs(session& run, const list_context& context, const program_type& type,
+                   update_outcome& outcome) {
+    static_cast<void>(run.screen.delay_ticks(0));  // the progress box counts from here
+    please_wait(run);
     catalogue entries;
     const sys::data_result read =
         read_catalogue(sys::directory_file(context.files.catalogue_directory, type.catalogue),
                        catalogue_capacity, entries);
-    static_cast<void>(ui::delay_ticks(progress_ticks));  // the box stays readable
-    close_message();
+    static_cast<void>(run.screen.delay_ticks(progress_ticks));  // the box stays readable
+    close_message(run);
     if (read != sys::data_ok) return;
     try {
-        run_program_list(context, entries, type.subtitle, outcome);
+        run_program_list(run, context, entries, type.subtitle, outcome);
     } catch (const std::bad_alloc&) {
-        show_error(text::no_memory);
+        show_error(run, text::no_memory);
     }
 }
 
 }  // namespace
 
-void run_program_menu(const list_context& context, update_outcome& outcome) {
+void run_program_menu(session& run, const list_context& context, update_outcome& outcome) {
     int chosen_item = 1;  // kept between rounds of the menu
     for (;;) {
-        draw_background(text::program_title, text::menu_title, "", text::menu_legend);
+        draw_background(run, text::program_title, text::menu_title, "", text::menu_legend);
         type_menu menu(context.files.menu_help);
-        const std::uint16_t key =
-            ui::run_form(menu.first, chosen_item, "\x1B\r", "\x44", blank_markers, '$',
-                         text::no_help, prompts.work_area);
-        if (key == ui::key::esc) return;
+        const ui::key pressed = ui::run_form(run.screen, menu.first, chosen_item,
+                                             {ui::key::esc, ui::key::enter, ui::key::f10},
+                                             ui::blank_markers, form_options(run));
+        if (pressed == ui::key::esc) return;
         const std::size_t item = chosen_item == 2 ? 1 : 0;
-        show_programs(context, program_types[item], outcome);
+        show_programs(run, context, program_types[item], outcome);
         if (outcome.special_reinstallation) return;
     }
 }

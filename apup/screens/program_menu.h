@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "apup/data/item_filter.h"
+#include "apup/screens/session.h"
 #include "apup/update/update_program.h"
 #include "apup/update/volume_table.h"
 
@@ -27,6 +28,6 @@ struct list_context {
 
 // Runs the menu until Esc, or until an update asks for the special
 // re-installation stop (`outcome` then says where).
-void run_program_menu(const list_context& context, update_outcome& outcome);
+void run_program_menu(session& run, const list_context& context, update_outcome& outcome);
 
 }  // namespace apup

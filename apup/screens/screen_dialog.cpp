@@ -53,47 +53,50 @@ std::string error_text(update_error error, std::string_view name) {
 void screen_dialog::show_pass(update_pass pass, std::string_view program_title) {
     const bool removing = pass == update_pass::removing;
     draw_background(
-        removing ? text::program_title : text::adding_title, " ",
+        run_, removing ? text::program_title : text::adding_title, " ",
         (removing ? text::removing_pane : text::adding_pane) + std::string(program_title), " ");
 }
 
 prompt_answer screen_dialog::ask_to_continue(update_prompt prompt, char drive, int diskette) {
-    return continue_prompt(prompt_text(prompt, drive, diskette)) == esc_code
+    return continue_prompt(run_, prompt_text(prompt, drive, diskette)) == ui::key::esc
                ? prompt_answer::exit
                : prompt_answer::proceed;
 }
 
 bool screen_dialog::enter_drive_path(std::string& path) {
-    return apup::enter_drive_path(path, help_file_);
+    return apup::enter_drive_path(run_, path, help_file_);
 }
 
 bool screen_dialog::more_diskettes() {
-    show_notice(std::string(text::more_diskettes) + text::yes_no_legend);
-    const std::uint8_t key = wait_key_in_set("YyNn");
-    close_message();
-    return key == 'Y' || key == 'y';
+    show_notice(run_, std::string(text::more_diskettes) + text::yes_no_legend);
+    const ui::key answer =
+        wait_key_in_set(run_.screen, {ui::character_key('Y'), ui::character_key('y'),
+                                      ui::character_key('N'), ui::character_key('n')});
+    close_message(run_);
+    return answer == ui::character_key('Y') || answer == ui::character_key('y');
 }
 
 void screen_dialog::show_error(update_error error, std::string_view name) {
-    apup::show_error(error_text(error, name));
+    apup::show_error(run_, error_text(error, name));
 }
 
 void screen_dialog::show_file(std::string_view name) {
     const std::string shown(name);
-    ui::show_message(shown.c_str(), static_cast<int>(shown.size()), ' ', 'N', prompts.work_area);
-    prompts.box_shown = true;
+    ui::show_message(run_.screen, shown.c_str(), static_cast<int>(shown.size()), ' ', 'N',
+                     run_.work_area());
+    run_.box_shown = true;
     // Reading the clock brings the terminal up to date before the work, and
     // sets the reference a pause counts from.
-    static_cast<void>(ui::delay_ticks(0));
+    static_cast<void>(run_.screen.delay_ticks(0));
 }
 
 void screen_dialog::close_file_box() {
-    close_message();
+    close_message(run_);
 }
 
 void screen_dialog::pause() {
-    static_cast<void>(ui::delay_ticks(0));  // sets the reference the next delay counts from
-    static_cast<void>(ui::delay_ticks(readable_ticks));  // always 0
+    static_cast<void>(run_.screen.delay_ticks(0));  // sets the reference the next delay counts from
+    static_cast<void>(run_.screen.delay_ticks(readable_ticks));  // always 0
 }
 
 }  // namespace apup

@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "apup/screens/session.h"
 #include "apup/update/update_dialog.h"
 
 namespace apup {
 
 class screen_dialog final : public update_dialog {
   public:
-    explicit screen_dialog(std::string help_file) : help_file_(std::move(help_file)) {}
+    screen_dialog(session& run, std::string help_file)
+        : run_(run), help_file_(std::move(help_file)) {}
 
     void show_pass(update_pass pass, std::string_view program_title) override;
     prompt_answer ask_to_continue(update_prompt prompt, char drive, int diskette) override;
@@ -21,6 +23,7 @@ class screen_dialog final : public update_dialog {
     void pause() override;
 
   private:
+    session& run_;
     std::string help_file_;
 };
 

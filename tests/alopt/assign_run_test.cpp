@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace ui::key;
+using enum ui::key;
 
 class assign_run : public alopt_test::zepalopt_run {
   protected:

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace ui::key;
+using enum ui::key;
 
 constexpr std::size_t slot = 54;
 
@@ -246,7 +246,7 @@ TEST_F(login_run, TheDurationSetIsTheOneRequestsCarry) {
     struct duration_case {
         const char* name;
         std::string typed;
-        std::uint16_t ending;
+        ui::key ending;
         int minutes;
         const char* notice;
     };

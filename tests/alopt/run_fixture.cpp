@@ -70,11 +70,8 @@ void zepalopt_run::SetUp() {
     class_folder = net.at("sys/CLASSES/G3/ART");
     write_host_file(class_folder + "/ART.ITM", "01Art Class^tools' bytes");
     host::install_test_machine();
-    ui::current_attribute = 0x07;
-    ui::keyboard_service = 0x00;
-    ui::tick_reference = 0;
-    ui::viewport = ui::viewport_state{};
-    ui::start_timer();
+    program_screen = ui::screen{};
+    program_screen.start_timer();
     next_key_at = host::test_machine_state().now;
     host::set_key_wait_observer([this] {
         const auto memory = host::shown_video_memory();
@@ -96,15 +93,15 @@ void zepalopt_run::TearDown() {
     std::filesystem::current_path(old_cwd);
 }
 
-void zepalopt_run::keys(const std::vector<std::uint16_t>& codes) {
-    for (const std::uint16_t code : codes) {
+void zepalopt_run::keys(const std::vector<scripted_key>& codes) {
+    for (const scripted_key code : codes) {
         next_key_at += key_spacing;
-        host::script_key_at(next_key_at, code);
+        host::script_key_at(next_key_at, code.word);
     }
 }
 
 void zepalopt_run::type(const std::string& text) {
-    for (const char c : text) keys({static_cast<std::uint16_t>(static_cast<unsigned char>(c))});
+    for (const char c : text) keys({c});
 }
 
 int zepalopt_run::run(std::vector<std::string> environment) {
@@ -115,7 +112,7 @@ int zepalopt_run::run(std::vector<std::string> environment) {
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const int result = alopt::zepalopt_main(2, argv.data(), envp.data());
+    const int result = alopt::run_zepalopt(program_screen, 2, argv.data(), envp.data());
     EXPECT_TRUE(host::test_machine_state().script.empty()) << "keys left unread";
     return result;
 }

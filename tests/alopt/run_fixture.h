@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "kit/roster_record.h"
+#include "kit/scripted_key.h"
 #include "kit/temp_network.h"
+#include "ui/screen.h"
 
 namespace alopt_test {
 
@@ -29,7 +31,7 @@ class zepalopt_run : public ::testing::Test {
     void TearDown() override;
 
     // Keys: characters as typed, and the ui::key codes of the other keys.
-    void keys(const std::vector<std::uint16_t>& codes);
+    void keys(const std::vector<scripted_key>& codes);
     void type(const std::string& text);
     // Runs the program with `environment` ("NAME=value"); returns its result.
     int run(std::vector<std::string> environment = {"D=G3", "C=ART", "ID=TEACH01"});
@@ -47,6 +49,8 @@ class zepalopt_run : public ::testing::Test {
     std::vector<seen_box> boxes;
     bool box_up = false;
 
+    ui::screen
+        program_screen;  // started as a program's start-up starts it, without the keyboard check
     temp_network net;
     std::string class_folder;
     std::filesystem::path old_cwd;

@@ -7,6 +7,7 @@
 #include "host/pc_backend.h"
 #include "host/test_backend.h"
 #include "run_fixture.h"
+#include "ui/help_files.h"
 #include "ui/screen.h"
 
 namespace {
@@ -14,10 +15,10 @@ namespace {
 class screen_pieces : public alopt_test::zepalopt_run {};
 
 TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) {
-    ui::current_attribute = 0x2E;
+    program_screen.current_attribute = 0x2E;
     ui::set_cursor(25, 1);
-    static_cast<void>(ui::put_char('x'));
-    alopt::capture_screen_state();
+    static_cast<void>(program_screen.put_char('x'));
+    const alopt::kept_screen_state kept(program_screen);
     write_roster(roster_record_line("A", "S1", "001"));
     keys({ui::key::esc});
     EXPECT_EQ(run(), 0);
@@ -30,20 +31,23 @@ TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) 
 
 TEST_F(screen_pieces, MonochromeScreenKeepsItsMode) {
     host::install_test_machine({.mono = true});
-    ui::start_timer();
+    program_screen.start_timer();
     keys({ui::key::esc});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(ui::get_video_mode(), 7);
 }
 
 TEST_F(screen_pieces, HelpFilesFromTheCurrentDirectoryThenTheInstalledFolder) {
-    const std::string installed = net.at("vol1/share/zep");
-    write_host_file(installed + "/ZEPALO4.HLP", "installed");
-    EXPECT_EQ(alopt::locate_help_file("zepalo4.hlp", installed), "VOL1:\\share\\zep\\zepalo4.hlp");
-    EXPECT_EQ(alopt::locate_help_file("ZEPALO2.HLP", installed), "ZEPALO2.HLP")
+    const std::string installed[] = {net.at("vol1/share/zep")};
+    const auto locate_help_file = [&](const std::string& name) {
+        return ui::find_help_file(name, name, installed);
+    };
+    write_host_file(installed[0] + "/ZEPALO4.HLP", "installed");
+    EXPECT_EQ(locate_help_file("zepalo4.hlp"), "VOL1:\\share\\zep\\zepalo4.hlp");
+    EXPECT_EQ(locate_help_file("ZEPALO2.HLP"), "ZEPALO2.HLP")
         << "missing everywhere: the name, for No Help Available";
     write_host_file(net.at("sys/ZEPALO4.HLP"), "local");
-    EXPECT_EQ(alopt::locate_help_file("zepalo4.hlp", installed), "zepalo4.hlp");
+    EXPECT_EQ(locate_help_file("zepalo4.hlp"), "zepalo4.hlp");
 }
 
 }  // namespace

@@ -92,6 +92,9 @@ std::string lay_out_network(const std::string& root) {
         fs::permissions(root + open_to_all, fs::perms(0755));
     for (const char* writable : {"/sys/LOGIN/AUTOLOG", "/sys/SYSTEM/SEMAPHOR"})
         fs::permissions(root + writable, fs::perms(01777));
+    // Semaphore files take their folder's group: the network's users share it.
+    if (chown((root + "/sys/SYSTEM/SEMAPHOR").c_str(), static_cast<uid_t>(-1), unprivileged) != 0)
+        return "";
     return "[[volume]]\nname = \"SYS\"\npath = \"" + root +
            "/sys\"\n[drives]\nF = 'SYS:\\'\n[workstation]\nconnection = 3\n"
            "[bindery]\nsupervisor = \"NOBODY\"\n[[group]]\nname = \"ADMIN\"\n"

@@ -64,10 +64,7 @@ void utility_run::insert(const diskette& d) {
 
 int utility_run::run(std::vector<step> steps, const std::string& special) {
     host::test_machine& machine = host::install_test_machine();
-    ui::current_attribute = 0x07;
-    ui::keyboard_service = 0x00;
-    ui::tick_reference = 0;
-    ui::viewport = ui::viewport_state{};
+    ui::screen program_screen;
     host::script_key_at(never, keys::esc);
     std::size_t next = 0;
     int idle_waits = 0;
@@ -96,7 +93,7 @@ int utility_run::run(std::vector<step> steps, const std::string& special) {
     });
     const std::string arguments[] = {"SYS:\\CATALOG", "SYS:\\ITEMS", "SYS:\\HELP", special};
     const std::string_view views[] = {arguments[0], arguments[1], arguments[2], arguments[3]};
-    const int code = apup::run_update_utility(views, directory_file);
+    const int code = apup::run_update_utility(program_screen, views, directory_file);
     host::set_key_wait_observer(nullptr);
     machine.script.clear();
     EXPECT_EQ(next, steps.size()) << "steps not taken; last screen:\n"

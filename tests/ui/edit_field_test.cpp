@@ -28,7 +28,7 @@ struct edit_case {
     int w, m;
     std::string text;
     const char* allowed;
-    std::vector<std::uint16_t> keys;  // Esc is appended: it ends the field
+    std::vector<scripted_key> keys;  // Esc is appended: it ends the field
     std::string want_text;
     int want_cell, want_index;
     char want_left, want_right;
@@ -36,8 +36,8 @@ struct edit_case {
     int want_beeps = 0;
 };
 
-std::vector<std::uint16_t> operator+(std::vector<std::uint16_t> a,
-                                     const std::vector<std::uint16_t>& b) {
+std::vector<scripted_key> operator+(std::vector<scripted_key> a,
+                                    const std::vector<scripted_key>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -54,12 +54,10 @@ class edit_field_test : public widget_test::machine_test {
     std::vector<char> buffer;
     form_field field;
     field_state state;
+    form_run form;
 
     void prepare(int w, int m, const std::string& text, const char* allowed) {
-        form_run = form_run_state{};
-        form_run.markers = {'[', ']', more_left, more_right};
-        form_run.exit_chars = "\x1B";
-        form_run.exit_scans = "\x44";
+        form = form_run(screen, {key::esc, key::f10}, {'[', ']', more_left, more_right}, {});
         buffer.assign(static_cast<std::size_t>(m) + 1, '\0');
         std::memcpy(buffer.data(), text.data(), text.size());
         field = form_field{};
@@ -70,34 +68,34 @@ class edit_field_test : public widget_test::machine_test {
         field.text = buffer.data();
         field.allowed = allowed;
         state = {0, static_cast<int>(text.size())};
-        show_field(field);
+        show_field(form, field);
     }
 
-    form_key run(const std::vector<std::uint16_t>& keys) {
+    key run(const std::vector<scripted_key>& keys) {
         script_keys(keys);
         form_field* current = &field;
-        return edit_field_keys(current, state);
+        return edit_field_keys(form, current, state);
     }
 
     int cursor_cell() const { return (get_cursor() & 0xFF) - field_column + 1; }
 };
 
 TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
-    using namespace key;
+    using enum key;
     const std::string alphabet25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
     // clang-format off
     const edit_case cases[] = {
         {"End after a short text", 20, 36, "A:", letters, {end}, "A:", 3, 3, '[', more_right},
         {"typing after End appends, Home returns", 20, 36, "A:", letters,
-         std::vector<std::uint16_t>{end} + typed("\\ABC") + std::vector<std::uint16_t>{home},
+         std::vector<scripted_key>{end} + typed("\\ABC") + std::vector<scripted_key>{home},
          "A:\\ABC", 1, 1, '[', more_right},
         {"25 characters scroll the box six times", 20, 36, "", letters, typed(alphabet25),
          alphabet25, 20, 26, more_left, more_right, "GHIJKLMNOPQRSTUVWXY "},
         {"End then leaves the cursor where it is", 20, 36, "", letters,
-         typed(alphabet25) + std::vector<std::uint16_t>{end}, alphabet25, 20, 26, more_left,
+         typed(alphabet25) + std::vector<scripted_key>{end}, alphabet25, 20, 26, more_left,
          more_right, "GHIJKLMNOPQRSTUVWXY "},
         {"Home after scrolling shows the start", 20, 36, "", letters,
-         typed(alphabet25) + std::vector<std::uint16_t>{home}, alphabet25, 1, 1, '[', more_right,
+         typed(alphabet25) + std::vector<scripted_key>{home}, alphabet25, 1, 1, '[', more_right,
          "ABCDEFGHIJKLMNOPQRST"},
         {"typing to the end of a long field", 5, 8, "", letters, typed("ABCDEFGH"), "ABCDEFGH", 6,
          9, more_left, ']', "DEFGH"},
@@ -109,13 +107,13 @@ TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
         {"a fourth character is ignored", 3, 3, "001", "0123456789", typed("5678"), "567", 4, 4,
          '[', ']'},
         {"Backspace then deletes the 7", 3, 3, "001", "0123456789",
-         typed("567") + std::vector<std::uint16_t>{backspace}, "56", 3, 3, '[', ']', "56 "},
+         typed("567") + std::vector<scripted_key>{backspace}, "56", 3, 3, '[', ']', "56 "},
         {"insert on a full field pushes the last out", 3, 3, "123", "0123456789",
-         std::vector<std::uint16_t>{ins} + typed("9"), "912", 2, 2, '[', ']', "912"},
+         std::vector<scripted_key>{ins} + typed("9"), "912", 2, 2, '[', ']', "912"},
         {"insert on a full scrolling field", 5, 8, "ABCDEFGH", letters,
-         std::vector<std::uint16_t>{ins} + typed("Z"), "ZABCDEFG", 2, 2, '[', more_right, "ZABCD"},
+         std::vector<scripted_key>{ins} + typed("Z"), "ZABCDEFG", 2, 2, '[', more_right, "ZABCD"},
         {"insert in the middle", 10, 10, "ACD", letters,
-         std::vector<std::uint16_t>{right, ins} + typed("B"), "ABCD", 3, 3, '[', ']', "ABCD      "},
+         std::vector<scripted_key>{right, ins} + typed("B"), "ABCD", 3, 3, '[', ']', "ABCD      "},
         {"Right past the text without a space allowed beeps", 5, 5, "AB", letters, {end, right},
          "AB", 3, 3, '[', ']', "AB   ", 1},
         {"Right past the text with a space adds spaces", 5, 5, "AB", "AB ",
@@ -144,9 +142,9 @@ TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
         SCOPED_TRACE(c.name);
         start(false);
         prepare(c.w, c.m, c.text, c.allowed);
-        const form_key key = run(c.keys + std::vector<std::uint16_t>{esc});
-        EXPECT_EQ(key.code, 27);
-        EXPECT_FALSE(key.extended);
+        const key pressed = run(c.keys + std::vector<scripted_key>{esc});
+        EXPECT_EQ(character_of(pressed), 27);
+        EXPECT_TRUE(is_character(pressed));
         EXPECT_EQ(std::string(field.text), c.want_text);
         EXPECT_EQ(state.extent, static_cast<int>(c.want_text.size()));
         EXPECT_EQ(cursor_cell(), c.want_cell);
@@ -162,11 +160,11 @@ TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
 }
 
 TEST_F(edit_field_test, keys_that_end_the_field) {
-    using namespace key;
+    using enum key;
     struct end_case {
         const char* name;
         const char* allowed;
-        std::vector<std::uint16_t> keys;
+        std::vector<scripted_key> keys;
         std::uint8_t want_code;
         bool want_extended;
         int want_beeps;
@@ -181,16 +179,16 @@ TEST_F(edit_field_test, keys_that_end_the_field) {
         {"an exit scan code ends", "0123456789", {f10}, 0x44, true, 0},
         {"Enter refused after 0xFF beeps", "0123456789\xFF\r", {enter, esc}, 27, false, 1},
         {"refused characters are not typed", "0123456789\xFF" "5",
-         typed("5") + std::vector<std::uint16_t>{esc}, 27, false, 1},
+         typed("5") + std::vector<scripted_key>{esc}, 27, false, 1},
     };
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(false);
         prepare(5, 5, "", c.allowed);
-        const form_key key = run(c.keys);
-        EXPECT_EQ(key.code, c.want_code);
-        EXPECT_EQ(key.extended, c.want_extended);
+        const key pressed = run(c.keys);
+        EXPECT_EQ(is_character(pressed) ? character_of(pressed) : scan_of(pressed), c.want_code);
+        EXPECT_EQ(!is_character(pressed), c.want_extended);
         EXPECT_EQ(error_beeps(), c.want_beeps);
         EXPECT_EQ(std::string(field.text), "");
     }
@@ -198,13 +196,13 @@ TEST_F(edit_field_test, keys_that_end_the_field) {
 
 TEST_F(edit_field_test, ins_switches_the_cursor_shape) {
     prepare(5, 5, "", letters);
-    form_run.overtype_shape = 0x0607;
-    form_run.insert_shape = 0x0407;
+    form.overtype_shape = 0x0607;
+    form.insert_shape = 0x0407;
     run({key::ins, key::esc});
-    EXPECT_TRUE(form_run.insert);
+    EXPECT_TRUE(form.insert);
     EXPECT_EQ(get_cursor_shape(), 0x0407);
     run({key::ins, key::esc});
-    EXPECT_FALSE(form_run.insert);
+    EXPECT_FALSE(form.insert);
     EXPECT_EQ(get_cursor_shape(), 0x0607);
 }
 
@@ -216,12 +214,12 @@ TEST_F(edit_field_test, choice_fields_only_turn_and_keep_the_cursor_hidden) {
     field.alt_next = field.alt_previous = &other;
     other.alt_next = other.alt_previous = &field;
     form_field* first = &field;
-    form_run.first = &first;
-    form_run.last = &field;
+    form.first = &first;
+    form.last = &field;
 
     script_keys({'a', key::home, key::del, key::backspace, key::right, key::esc});
     form_field* current = &field;
-    edit_field_keys(current, state);
+    edit_field_keys(form, current, state);
     EXPECT_EQ(error_beeps(), 4);
     EXPECT_EQ(current, &other);
     EXPECT_EQ(first, &other);
@@ -231,15 +229,15 @@ TEST_F(edit_field_test, choice_fields_only_turn_and_keep_the_cursor_hidden) {
 
 TEST_F(edit_field_test, the_field_is_shown_again_on_the_way_out) {
     prepare(5, 10, "ABCDEFGHIJ", letters);
-    current_attribute = 0x0F;
+    screen.current_attribute = 0x0F;
     script_keys({key::end, key::esc});
     form_field* current = &field;
-    edit_field(current, state, 0x17);
+    edit_field(form, current, state, 0x17);
     EXPECT_EQ(box_text(5), "ABCDE");
     EXPECT_EQ(host::cell_char(field_row, field_column - 1), '[');
     EXPECT_EQ(host::cell_char(field_row, field_column + 5), more_right);
     EXPECT_EQ(host::cell_attribute(field_row, field_column), 0x17);
-    EXPECT_EQ(current_attribute, 0x17);
+    EXPECT_EQ(screen.current_attribute, 0x17);
     EXPECT_EQ(cursor_cell(), 1);
 }
 

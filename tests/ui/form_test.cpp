@@ -20,7 +20,7 @@ using widget_test::error_beeps;
 using widget_test::script_keys;
 
 constexpr char more_left = 0x11, more_right = 0x10;
-const char* const entry_markers = "[]\x11\x10";
+constexpr field_markers entry_markers{'[', ']', more_left, more_right};
 
 // A chain of `count` fields, one per row from row 5, column 30.
 struct form_under_test {
@@ -54,27 +54,27 @@ struct form_under_test {
 class form_test : public widget_test::machine_test {};
 
 TEST_F(form_test, moves_between_fields_and_ends_on_exit_keys) {
-    using namespace key;
+    using enum key;
     struct move_case {
         const char* name;
         bool menu;
-        const char* exit_chars;
+        key_set exit_keys;
         int start;
-        std::vector<std::uint16_t> keys;
-        std::uint16_t want_key;
+        std::vector<scripted_key> keys;
+        key want_key;
         int want_current;
     };
     // clang-format off
     const move_case cases[] = {
-        {"a menu opens on the given option, Enter picks it", true, "\x1B\r", 2, {enter}, enter, 2},
-        {"Down on the last option wraps to the first", true, "\x1B\r", 4, {down, enter}, enter, 1},
-        {"Up on the first option wraps to the last", true, "\x1B\r", 1, {up, enter}, enter, 4},
-        {"Tab and Shift-Tab", true, "\x1B\r", 1, {tab, tab, shift_tab, esc}, esc, 2},
-        {"F10 ends with its scan code", true, "\x1B\r", 3, {f10}, f10, 3},
-        {"a number past the last field is taken as 1", true, "\x1B\r", 7, {esc}, esc, 1},
-        {"Enter moves on when it is no exit key", false, "\x1B", 1, {enter, enter, f10}, f10, 3},
-        {"Enter from the last field wraps", false, "\x1B", 4, {enter, esc}, esc, 1},
-        {"Left and Right leave a menu option unchanged", true, "\x1B\r", 2, {left, right, enter},
+        {"a menu opens on the given option, Enter picks it", true, {esc, enter, f10}, 2, {enter}, enter, 2},
+        {"Down on the last option wraps to the first", true, {esc, enter, f10}, 4, {down, enter}, enter, 1},
+        {"Up on the first option wraps to the last", true, {esc, enter, f10}, 1, {up, enter}, enter, 4},
+        {"Tab and Shift-Tab", true, {esc, enter, f10}, 1, {tab, tab, shift_tab, esc}, esc, 2},
+        {"F10 ends with its scan code", true, {esc, enter, f10}, 3, {f10}, f10, 3},
+        {"a number past the last field is taken as 1", true, {esc, enter, f10}, 7, {esc}, esc, 1},
+        {"Enter moves on when it is no exit key", false, {esc, f10}, 1, {enter, enter, f10}, f10, 3},
+        {"Enter from the last field wraps", false, {esc, f10}, 4, {enter, esc}, esc, 1},
+        {"Left and Right leave a menu option unchanged", true, {esc, enter, f10}, 2, {left, right, enter},
          enter, 2},
     };
     // clang-format on
@@ -84,8 +84,9 @@ TEST_F(form_test, moves_between_fields_and_ends_on_exit_keys) {
         form_under_test form(4, c.menu);
         int current = c.start;
         script_keys(c.keys);
-        const std::uint16_t result = run_form(form.first, current, c.exit_chars, "\x44",
-                                              "  \x11\x10", '$', "No Help Available", {});
+        const key result =
+            run_form(screen, form.first, current, c.exit_keys, {' ', ' ', more_left, more_right},
+                     {'$', "No Help Available", {}});
         EXPECT_EQ(result, c.want_key);
         EXPECT_EQ(current, c.want_current);
         EXPECT_EQ(form.first, &form.fields[0]);
@@ -100,7 +101,7 @@ TEST_F(form_test, the_current_field_is_highlighted_while_it_is_edited) {
     int current = 2;
     widget_test::screen_watch watch;
     script_keys({key::down, key::enter});
-    run_form(form.first, current, "\x1B\r", "", "    ", '$', "", {});
+    run_form(screen, form.first, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
     ASSERT_GE(watch.frames(), 2u);
     EXPECT_EQ(watch.attribute(0, 6, 30), 0x0F);  // option 2, white on black
     EXPECT_EQ(watch.attribute(0, 6, 39), 0x0F);
@@ -122,7 +123,8 @@ TEST_F(form_test, show_only_draws_the_fields_and_returns_one_key) {
     form_field* first = &field;
     int current = 0;
     script_keys({key::f1});
-    EXPECT_EQ(run_form(first, current, "\x1B", "\x44", entry_markers, '$', "No Help Available", {}),
+    EXPECT_EQ(run_form(screen, first, current, {key::esc, key::f10}, entry_markers,
+                       {'$', "No Help Available", {}}),
               key::f1);
     EXPECT_EQ(current, 0);
     EXPECT_EQ(error_beeps(), 0);
@@ -145,7 +147,7 @@ TEST_F(form_test, the_form_edits_the_callers_text_and_pads_it) {
     form_field* first = &field;
     int current = 1;
     script_keys({key::end, 'C', key::home, key::ins, 'A', key::esc});
-    EXPECT_EQ(run_form(first, current, "\x1B", "", entry_markers, '$', "", {}), key::esc);
+    EXPECT_EQ(run_form(screen, first, current, {key::esc}, entry_markers, {'$', "", {}}), key::esc);
     EXPECT_EQ(std::string(text.data()), "AABC");
     for (std::size_t i = 4; i < text.size(); ++i) EXPECT_EQ(text[i], '\0') << i;
 }
@@ -161,7 +163,7 @@ TEST_F(form_test, turning_the_first_field_changes_the_callers_first_field) {
     b.alt_next = b.alt_previous = &a;
     int current = 1;
     script_keys({key::right, key::esc});
-    run_form(form.first, current, "\x1B", "", entry_markers, '$', "", {});
+    run_form(screen, form.first, current, {key::esc}, entry_markers, {'$', "", {}});
     EXPECT_EQ(form.first, &b);
     EXPECT_EQ(b.next, &form.fields[1]);
     EXPECT_EQ(form.fields[1].previous, &b);
@@ -172,7 +174,7 @@ TEST_F(form_test, turning_the_first_field_changes_the_callers_first_field) {
     EXPECT_EQ(shown, "Other");
 
     script_keys({key::left, key::esc});
-    run_form(form.first, current, "\x1B", "", entry_markers, '$', "", {});
+    run_form(screen, form.first, current, {key::esc}, entry_markers, {'$', "", {}});
     EXPECT_EQ(form.first, &a);
     EXPECT_EQ(form.fields[1].previous, &a);
 }
@@ -181,7 +183,7 @@ TEST_F(form_test, only_the_first_ten_fields_take_part) {
     form_under_test form(12, true);
     int current = 1;
     script_keys({key::up, key::esc});
-    run_form(form.first, current, "\x1B\r", "", "    ", '$', "", {});
+    run_form(screen, form.first, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
     EXPECT_EQ(current, 10);
     EXPECT_EQ(host::cell_char(5 + 10, 30), ' ');  // the eleventh field is not shown
     EXPECT_EQ(host::cell_char(5 + 9, 30), 'O');
@@ -196,7 +198,7 @@ TEST_F(form_test, turning_the_tenth_field_keeps_it_the_last) {
     struct turn_case {
         const char* name;
         int start;
-        std::vector<std::uint16_t> keys;
+        std::vector<scripted_key> keys;
         int want_current;
     };
     // clang-format off
@@ -210,9 +212,10 @@ TEST_F(form_test, turning_the_tenth_field_keeps_it_the_last) {
         SCOPED_TRACE(c.name);
         int current = c.start;
         script_keys(c.keys);
-        run_form(form.first, current, "\x1B", "", "    ", '$', "", {});
+        form_run run(screen, {key::esc}, blank_markers, {'$', "", {}});
+        run_form(run, form.first, current);
         EXPECT_EQ(current, c.want_current);
-        EXPECT_EQ(form_run.last, form.fields[8].next);  // the field now tenth in the chain
+        EXPECT_EQ(run.last, form.fields[8].next);  // the field now tenth in the chain
     }
 }
 
@@ -228,10 +231,11 @@ TEST_F(form_test, cursor_shapes_per_adapter_and_restored_at_the_end) {
         form_under_test form(1, false);
         int current = 1;
         script_keys({key::esc});
-        run_form(form.first, current, "\x1B", "", entry_markers, '$', "", {});
-        EXPECT_EQ(form_run.overtype_shape, c.overtype);
-        EXPECT_EQ(form_run.insert_shape, c.insert);
-        EXPECT_EQ(form_run.highlight, c.mono ? 0x70 : 0x0F);
+        form_run run(screen, {key::esc}, entry_markers, {'$', "", {}});
+        run_form(run, form.first, current);
+        EXPECT_EQ(run.overtype_shape, c.overtype);
+        EXPECT_EQ(run.insert_shape, c.insert);
+        EXPECT_EQ(run.highlight, c.mono ? 0x70 : 0x0F);
         EXPECT_EQ(get_cursor_shape(), 0x0102);
     }
 }

@@ -57,7 +57,7 @@ class help_test : public widget_test::machine_test {
         // Something under the box, to see it restored.
         for (int row = 1; row <= 25; ++row) {
             set_cursor(row, 1);
-            for (int c = 0; c < 79; ++c) put_char('a' + (row + c) % 26);
+            for (int c = 0; c < 79; ++c) screen.put_char('a' + (row + c) % 26);
         }
     }
     void write_help(const std::string& contents) {
@@ -97,7 +97,7 @@ TEST_F(help_test, list_help_shows_the_file_until_esc_and_restores_the_screen) {
     const std::string before = host::dump_text();
     screen_watch watch;
     script_keys({key::enter, key::f10, 'q', key::esc});
-    show_list_help(&help);
+    show_list_help(screen, &help);
     const int shown = frame_showing(watch, "Use the arrows");
     ASSERT_GE(shown, 0);
     EXPECT_GE(frame_showing(watch, "List Help"), 0);
@@ -109,12 +109,12 @@ TEST_F(help_test, list_help_shows_the_file_until_esc_and_restores_the_screen) {
 
 TEST_F(help_test, missing_list_help_only_beeps) {
     const std::string before = host::dump_text();
-    show_list_help(nullptr);
+    show_list_help(screen, nullptr);
     EXPECT_EQ(error_beeps(), 1);
-    show_list_help(&help);  // the file does not exist
+    show_list_help(screen, &help);  // the file does not exist
     EXPECT_EQ(error_beeps(), 2);
     write_help("");
-    show_list_help(&help);
+    show_list_help(screen, &help);
     EXPECT_EQ(error_beeps(), 3);
     EXPECT_EQ(host::dump_text(), before);
 }
@@ -123,7 +123,7 @@ TEST_F(help_test, missing_field_help_shows_the_error_box) {
     const std::string before = host::dump_text();
     screen_watch watch;
     script_keys({'x', key::enter, key::esc});
-    show_field_help("SYS:\\HELP\\NONE.HLP", '$', "No Help Available", work);
+    show_field_help(screen, "SYS:\\HELP\\NONE.HLP", '$', "No Help Available", work);
     const int shown = frame_showing(watch, "Available");
     ASSERT_GE(shown, 0);
     EXPECT_EQ(attribute_of(watch, static_cast<std::size_t>(shown), "Available"), 0x4F);
@@ -133,7 +133,7 @@ TEST_F(help_test, missing_field_help_shows_the_error_box) {
 
 TEST_F(help_test, field_help_without_a_work_area_beeps) {
     write_help(help_text);
-    show_field_help(list_help_path, '$', "No Help Available", {});
+    show_field_help(screen, list_help_path, '$', "No Help Available", {});
     EXPECT_EQ(error_beeps(), 1);
 }
 
@@ -143,14 +143,14 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     list_pane pane;
     pane.count = 2;
     pane.items = items;
-    pane.exit_keys = "\x1B";
+    pane.exit_keys = {key::esc};
     list_window window;
     window.help = &help;
     window.first_pane = &pane;
     {
         screen_watch watch;
         script_keys({key::down, key::f1, key::esc, key::esc});
-        pick_list(window, nullptr);
+        static_cast<void>(pick_list(screen, window, nullptr));  // the panes say what it left
         EXPECT_GE(frame_showing(watch, "Use the arrows"), 0);
     }
     EXPECT_EQ(pane.highlighted, 1);
@@ -160,7 +160,7 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     // F1 on a list whose help is missing beeps each time.
     help.file = "SYS:\\HELP\\GONE.HLP";
     script_keys({key::f1, key::f1, key::f1, key::esc});
-    pick_list(window, nullptr);
+    static_cast<void>(pick_list(screen, window, nullptr));  // the panes say what it left
     EXPECT_EQ(error_beeps(), 3);
     EXPECT_EQ(host::dump_text(), list_screen);
 
@@ -177,7 +177,8 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     int current = 1;
     screen_watch watch;
     script_keys({key::f1, key::esc, key::esc});
-    EXPECT_EQ(run_form(first, current, "\x1B", "", "[]\x11\x10", '$', "No Help Available", work),
+    EXPECT_EQ(run_form(screen, first, current, {key::esc}, field_markers{'[', ']', '\x11', '\x10'},
+                       {'$', "No Help Available", work}),
               key::esc);
     EXPECT_GE(frame_showing(watch, "Available"), 0);
     EXPECT_EQ(std::string(text), "12");

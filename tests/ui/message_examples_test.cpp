@@ -125,7 +125,7 @@ TEST_F(message_examples, worked_examples_cell_for_cell) {
         const std::string before = screen_chars_and_attributes();
         show(e.text, e.escape, e.kind);
         expect_box(e.picture, e.left, e.top, e.attribute, before, e.name);
-        remove_message();
+        remove_message(screen);
         EXPECT_EQ(changed_cell(before), "") << e.name << ": restored";
         EXPECT_TRUE(machine->console.empty()) << e.name << ": " << machine->console;
     }
@@ -141,13 +141,13 @@ TEST_F(message_examples, anchored_placements) {
           anchored{"SE", 41, 13}, anchored{"NE", 41, 7}}) {
         fill_screen();
         const std::string before = screen_chars_and_attributes();
-        set_message_position(a.letters, 40, 12);
+        set_message_position(screen, a.letters, 40, 12);
         show("Please Wait ...", '$', 'N');
         expect_box(please_wait, a.left, a.top, 0x30, before, a.letters);
-        remove_message();
+        remove_message(screen);
         show("Please Wait ...", '$', 'N');  // the anchor served one box only
         expect_box(please_wait, 29, 11, 0x30, before, "after the anchored box");
-        remove_message();
+        remove_message(screen);
     }
 }
 

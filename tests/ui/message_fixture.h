@@ -14,28 +14,28 @@ class message_test : public screen_test {
   protected:
     void SetUp() override {
         screen_test::SetUp();
-        ui::set_message_position("", 0, 0);
-        ui::set_message_parameters(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ui::set_message_position(screen, "", 0, 0);
+        ui::set_message_parameters(screen, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         // The box module keeps the last work area, as a program's one area
         // that lives as long as the program; a box in the fixture's area
         // makes it the last one before a test's own areas go away.
-        ui::show_message("x", 1, '$', 'N', area);
-        ui::remove_message();
+        ui::show_message(screen, "x", 1, '$', 'N', area);
+        ui::remove_message(screen);
         fill_screen();
     }
 
     // Every cell gets a character and attribute of its own, so a restore
     // and the cells around a box can be checked.
-    static void fill_screen() {
-        ui::set_viewport(1, 1, 80, 25);
+    void fill_screen() {
+        screen.set_viewport(1, 1, 80, 25);
         for (int r = 1; r <= 25; ++r) {
             for (int c = 1; c <= 80; ++c) {
-                ui::current_attribute = static_cast<std::uint8_t>((r * 7 + c) & 0x7F);
-                ui::viewport_goto(r, c);
-                ui::viewport_write_cell('a' + (r + c) % 26);
+                screen.current_attribute = static_cast<std::uint8_t>((r * 7 + c) & 0x7F);
+                screen.viewport_goto(r, c);
+                screen.viewport_write_cell('a' + (r + c) % 26);
             }
         }
-        ui::current_attribute = 0x07;
+        screen.current_attribute = 0x07;
     }
 
     static std::string screen_chars_and_attributes() {
@@ -63,7 +63,7 @@ class message_test : public screen_test {
     }
 
     void show(const std::string& text, char escape, char kind) {
-        ui::show_message(text.c_str(), static_cast<int>(text.size()), escape, kind, area);
+        ui::show_message(screen, text.c_str(), static_cast<int>(text.size()), escape, kind, area);
     }
 
     // Checks that the box at `left`, `top` shows `picture` (UTF-8 rows) in

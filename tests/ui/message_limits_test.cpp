@@ -61,10 +61,10 @@ TEST_F(message_limits, texts_beyond_the_limits_stay_inside_screen_and_work_area)
     };
     constexpr std::size_t guard = 64;
     for (const limit_case& c : cases) {
-        machine = &fresh_screen();
+        machine = &fresh_screen(screen);
         fill_screen();
         std::vector<std::uint8_t> buffer(message_work_area_size + guard, 0xA5);
-        show_message(c.text.c_str(), static_cast<int>(c.text.size()), c.escape, 'E',
+        show_message(screen, c.text.c_str(), static_cast<int>(c.text.size()), c.escape, 'E',
                      std::span(buffer).first(message_work_area_size));
         for (std::size_t i = message_work_area_size; i < buffer.size(); ++i) {
             ASSERT_EQ(buffer[i], 0xA5) << c.name << ": written beyond the work area";
@@ -92,7 +92,7 @@ TEST_F(message_limits, largest_box_fills_the_screen) {
     EXPECT_EQ(b.bottom, 25);
     EXPECT_EQ(host::cell_char(23, 5), 'm');
     EXPECT_EQ(host::cell_char(23, 76), 'n');
-    remove_message();
+    remove_message(screen);
     EXPECT_EQ(changed_cell(before), "");
 }
 
@@ -108,11 +108,11 @@ TEST_F(message_limits, small_work_area_cuts_or_skips_the_box) {
         {100, 0},
     };
     for (const area_case& c : cases) {
-        machine = &fresh_screen();
+        machine = &fresh_screen(screen);
         fill_screen();
         const std::string before = screen_chars_and_attributes();
         std::vector<std::uint8_t> buffer(c.size + 16, 0x5A);
-        show_message("Please Wait ...", 15, '$', 'N', std::span(buffer).first(c.size));
+        show_message(screen, "Please Wait ...", 15, '$', 'N', std::span(buffer).first(c.size));
         for (std::size_t i = c.size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0x5A) << c.size;
         int rows = 0;
         for (int r = 1; r <= 25; ++r) {
@@ -120,36 +120,37 @@ TEST_F(message_limits, small_work_area_cuts_or_skips_the_box) {
             rows += host::cell_attribute(r, 29) == 0x30 && (ch == 0xC9 || ch == 0xBA || ch == 0xC8);
         }
         EXPECT_EQ(rows, c.rows) << c.size;
-        remove_message();
+        remove_message(screen);
         EXPECT_EQ(changed_cell(before), "") << c.size;
     }
 }
 
 TEST_F(message_limits, drawing_state_is_kept) {
-    set_viewport(5, 3, 30, 10);
-    viewport_goto(2, 3);
-    current_attribute = 0x1E;
-    const viewport_state before = viewport;
+    screen.set_viewport(5, 3, 30, 10);
+    screen.viewport_goto(2, 3);
+    screen.current_attribute = 0x1E;
+    const viewport_state before = screen.viewport;
     show("Please Wait ...", '$', 'W');
-    EXPECT_EQ(current_attribute, 0x1E);
-    EXPECT_EQ(viewport.upper_left, before.upper_left);
-    EXPECT_EQ(viewport.lower_right, before.lower_right);
-    EXPECT_EQ(viewport.cursor_row, before.cursor_row);
-    EXPECT_EQ(viewport.cursor_column, before.cursor_column);
-    EXPECT_EQ(viewport.cell_offset, before.cell_offset);
-    remove_message();
-    EXPECT_EQ(viewport.cell_offset, before.cell_offset);
+    EXPECT_EQ(screen.current_attribute, 0x1E);
+    EXPECT_EQ(screen.viewport.upper_left, before.upper_left);
+    EXPECT_EQ(screen.viewport.lower_right, before.lower_right);
+    EXPECT_EQ(screen.viewport.cursor_row, before.cursor_row);
+    EXPECT_EQ(screen.viewport.cursor_column, before.cursor_column);
+    EXPECT_EQ(screen.viewport.cell_offset, before.cell_offset);
+    remove_message(screen);
+    EXPECT_EQ(screen.viewport.cell_offset, before.cell_offset);
 }
 
 TEST_F(message_limits, remove_twice_restores_the_same_cells) {
     const std::string before = screen_chars_and_attributes();
     show("Please Wait ...", '$', 'N');
-    remove_message();
-    remove_message();
+    remove_message(screen);
+    remove_message(screen);
     EXPECT_EQ(changed_cell(before), "");
 }
 
 TEST(message_colours, kinds_on_both_adapters) {
+    ui::screen screen;
     struct colour_case {
         char kind;
         std::uint8_t colour, mono;
@@ -161,8 +162,8 @@ TEST(message_colours, kinds_on_both_adapters) {
     std::vector<std::uint8_t> area(message_work_area_size);
     for (const colour_case& c : cases) {
         for (bool mono : {false, true}) {
-            fresh_screen({.mono = mono});
-            show_message("Please Wait ...", 15, '$', c.kind, area);
+            fresh_screen(screen, {.mono = mono});
+            show_message(screen, "Please Wait ...", 15, '$', c.kind, area);
             EXPECT_EQ(host::cell_attribute(11, 29), mono ? c.mono : c.colour)
                 << c.kind << (mono ? " mono" : " colour");
             EXPECT_EQ(host::cell_char(11, 29), 0xC9) << c.kind;

@@ -94,7 +94,7 @@ TEST_F(message_markup, diagnostics) {
          {"A", "", "", ""}},
     };
     for (const diagnostic_case& c : cases) {
-        machine = &fresh_screen();
+        machine = &fresh_screen(screen);
         std::size_t diagnostics = 0;
         for (std::size_t at = 0; (at = c.console.find("ZEPMSG:", at)) != std::string::npos; ++at) {
             ++diagnostics;
@@ -103,7 +103,7 @@ TEST_F(message_markup, diagnostics) {
         show(c.text, c.escape, 'E');
         EXPECT_EQ(machine->console, c.console) << c.name;
         int keys_left = 0;
-        while (poll_key() != 0) ++keys_left;
+        while (screen.poll_key() != key::none) ++keys_left;
         EXPECT_EQ(keys_left, 1) << c.name << ": one key per diagnostic";
         std::vector<std::string> expected = c.shown;
         for (auto& line : expected) {
@@ -158,12 +158,12 @@ TEST_F(message_markup, layout_rules) {
          {"", "abcdefghijabcdefghijabcdefghijabcdefghij", ""}},
     };
     for (const layout_case& c : cases) {
-        machine = &fresh_screen();
+        machine = &fresh_screen(screen);
         show(c.text, c.escape, 'N');
         EXPECT_EQ(box_lines(c.lines, c.width), c.shown) << c.name;
     }
     // The legend's double blank shows as one.
-    machine = &fresh_screen();
+    machine = &fresh_screen(screen);
     show("More? $b[Y]=Yes  [N]=No$b", '$', 'N');
     EXPECT_EQ(box_lines(4, 15)[3], "[Y]=Yes [N]=No");
     EXPECT_TRUE(machine->console.empty()) << machine->console;
@@ -175,7 +175,7 @@ TEST_F(message_markup, parameters) {
         char escape;
         const char* shown;
     };
-    set_message_parameters("disk A", "", nullptr, "$n", "x", "y");
+    set_message_parameters(screen, "disk A", "", nullptr, "$n", "x", "y");
     const parameter_case cases[] = {
         {"Put $1 in", '$', "Put disk A in"},
         {"Empty$2 and $3unset", '$', "Empty and unset"},
@@ -188,9 +188,9 @@ TEST_F(message_markup, parameters) {
         const std::string expected = c.shown;
         const int w = std::max(15, static_cast<int>(expected.size()));
         EXPECT_EQ(box_lines(3, w)[1], expected) << c.text;
-        remove_message();
+        remove_message(screen);
     }
-    set_message_parameters("one", nullptr, nullptr, nullptr, nullptr, nullptr);
+    set_message_parameters(screen, "one", nullptr, nullptr, nullptr, nullptr, nullptr);
     show("$4 stays", '$', 'N');  // the fourth parameter was replaced by an empty text
     EXPECT_EQ(box_lines(3, 15)[1], "stays");
 }
@@ -207,8 +207,8 @@ TEST_F(message_markup, position_settings) {
         {"W", 3, 24, 1, 21},
     };
     for (const position_case& c : cases) {
-        machine = &fresh_screen();
-        set_message_position(c.letters, c.column, c.row);
+        machine = &fresh_screen(screen);
+        set_message_position(screen, c.letters, c.column, c.row);
         show("Please Wait ...", '$', 'N');
         EXPECT_EQ(host::cell_char(c.top, c.left), 0xC9)
             << c.letters << " " << c.column << "," << c.row;

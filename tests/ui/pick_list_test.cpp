@@ -53,13 +53,12 @@ struct list_under_test {
         for (const auto& l : labels) items.push_back(l.c_str());
         marks.assign(labels.size() + 1, 0);
         pane.count = static_cast<std::int16_t>(labels.size());
-        pane.items = items.data();
-        pane.marks = with_marks ? marks.data() : nullptr;
+        pane.items = items;
+        pane.marks = with_marks ? std::span<std::uint8_t>(marks) : std::span<std::uint8_t>{};
         set_standard_legends(pane);
         pane.highlighted = static_cast<std::int16_t>(h);
         pane.first_visible = static_cast<std::int16_t>(t);
-        pane.exit_keys = "\x1B\r";
-        pane.exit_scans = "\x44";
+        pane.exit_keys = {key::esc, key::enter, key::f10};
         window.legend = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
         window.first_pane = &pane;
     }
@@ -69,20 +68,20 @@ struct key_case {
     const char* name;
     std::vector<std::string> labels;
     int h, t;  // start
-    std::vector<std::uint16_t> keys;
+    std::vector<scripted_key> keys;
     int want_h, want_t;
-    std::uint16_t want_exit;
+    key want_exit;
     int want_beeps;
     int want_result = 0;
     std::string want_marks = "";  // marks of the first items, as digits
-    const char* refused_scans = nullptr;
+    key_set refused_keys = {};
     bool with_marks = true;
 };
 
 class pick_list_test : public widget_test::machine_test {};
 
 TEST_F(pick_list_test, keys_move_search_and_mark) {
-    using namespace key;
+    using enum key;
     const auto n30 = numbered(30), n120 = numbered(120);
     // clang-format off
     const key_case cases[] = {
@@ -116,10 +115,10 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
         {"Ins twice unmarks", fruit, 0, 0, {ins, ins, esc}, 0, 0, esc, 0, 0, "000"},
         {"Del marks with 2, Ins turns it to 1", fruit, 0, 0, {del, down, del, ins, esc}, 1, 0, esc,
          0, 1, "21"},
-        {"Ins and Del refused", fruit, 0, 0, {ins, del, esc}, 0, 0, esc, 2, 0, "00", "RS"},
+        {"Ins and Del refused", fruit, 0, 0, {ins, del, esc}, 0, 0, esc, 2, 0, "00", {ins, del}},
         {"refused Ins still empties the prefix", fruit, 0, 0, {'c', ins, 'o', esc}, 3, 0, esc, 2, 0,
-         "0000", "RS"},
-        {"Ins without marks beeps", fruit, 0, 0, {ins, esc}, 0, 0, esc, 1, 0, "", nullptr, false},
+         "0000", {ins, del}},
+        {"Ins without marks beeps", fruit, 0, 0, {ins, esc}, 0, 0, esc, 1, 0, "", {}, false},
         {"one pane: Left and Right beep", fruit, 0, 0, {left, right, esc}, 0, 0, esc, 2},
         {"F1 without help beeps", fruit, 0, 0, {f1, esc}, 0, 0, esc, 1},
         {"other keys beep", fruit, 0, 0, {f2, 1, esc}, 0, 0, esc, 2},
@@ -143,9 +142,9 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
         SCOPED_TRACE(c.name);
         start(false);
         list_under_test list(c.labels, c.h, c.t, c.with_marks);
-        list.pane.refused_scans = c.refused_scans;
+        list.pane.refused_keys = c.refused_keys;
         script_keys(c.keys);
-        const int result = pick_list(list.window, nullptr);
+        const int result = pick_list(screen, list.window, nullptr);
         EXPECT_EQ(list.pane.highlighted, c.want_h);
         EXPECT_EQ(list.pane.first_visible, c.want_t);
         EXPECT_EQ(list.pane.exit_key, c.want_exit);
@@ -162,11 +161,11 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
 TEST_F(pick_list_test, a_beep_throws_away_the_keys_typed_ahead) {
     list_under_test list(numbered(30), 0, 0, true);
     const std::uint64_t at = host::test_machine_state().now + 50;
-    host::script_key_at(at, key::up);  // beeps: the list is at its first item
-    host::script_key_at(at, key::down);
-    host::script_key_at(at, key::down);
-    host::script_key_at(at + 100, key::esc);
-    pick_list(list.window, nullptr);
+    host::script_key_at(at, bios_word(key::up));  // beeps: the list is at its first item
+    host::script_key_at(at, bios_word(key::down));
+    host::script_key_at(at, bios_word(key::down));
+    host::script_key_at(at + 100, bios_word(key::esc));
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(error_beeps(), 1);
     EXPECT_EQ(list.pane.highlighted, 0);
     EXPECT_EQ(list.pane.exit_key, key::esc);
@@ -175,7 +174,7 @@ TEST_F(pick_list_test, a_beep_throws_away_the_keys_typed_ahead) {
 TEST_F(pick_list_test, legends_and_position_text_of_the_example_list) {
     list_under_test list(numbered(120), 30, 15, true);
     script_keys({key::esc});
-    pick_list(list.window, nullptr);
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     // The top border: Home and PgUp one border cell apart against the corner.
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 67) + "Home─PgUp┐║");
     EXPECT_EQ(row_text(23),
@@ -189,13 +188,13 @@ TEST_F(pick_list_test, legends_and_position_text_of_the_example_list) {
 TEST_F(pick_list_test, legends_follow_the_moves) {
     list_under_test list(numbered(120), 30, 15, true);
     script_keys({key::home, key::esc});
-    pick_list(list.window, nullptr);
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 76) + "┐║");
     EXPECT_EQ(row_text(23),
               "║└Highlighted Item 1 of 120" + rep("─", 4) + rep("─", 39) + "End─PgDn┘║");
 
     script_keys({key::end, key::esc});
-    pick_list(list.window, nullptr);
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 67) + "Home─PgUp┐║");
     EXPECT_EQ(row_text(23), "║└Highlighted Item 120 of 120" + rep("─", 4) + rep("─", 45) + "┘║");
     EXPECT_EQ(row_text(22), "║│Item 120" + std::string(68, ' ') + "│║");
@@ -204,7 +203,7 @@ TEST_F(pick_list_test, legends_follow_the_moves) {
 TEST_F(pick_list_test, a_longer_number_is_wiped_by_the_border_cells) {
     list_under_test list(numbered(120), 99, 90, true);
     script_keys({key::up, key::esc});
-    pick_list(list.window, nullptr);
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(list.pane.highlighted, 98);
     EXPECT_EQ(row_text(23),
               "║└Highlighted Item 99 of 120" + rep("─", 4) + rep("─", 38) + "End─PgDn┘║");
@@ -213,7 +212,7 @@ TEST_F(pick_list_test, a_longer_number_is_wiped_by_the_border_cells) {
 TEST_F(pick_list_test, view_mode_shows_legend_groups_and_no_bar) {
     list_under_test list(numbered(30), -1, 0, true);
     script_keys({key::down, key::esc});
-    pick_list(list.window, nullptr);
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 67) + "Home─PgUp┐║");
     EXPECT_EQ(row_text(23), "║└" + rep("─", 68) + "End─PgDn┘║");
     EXPECT_EQ(row_text(3), "║│Item 002" + std::string(68, ' ') + "│║");
@@ -223,7 +222,7 @@ TEST_F(pick_list_test, view_mode_shows_legend_groups_and_no_bar) {
 TEST_F(pick_list_test, rows_past_the_end_are_blank_after_a_page_down) {
     list_under_test list(numbered(30), 3, 0, true);
     script_keys({key::page_down, key::esc});
-    pick_list(list.window, nullptr);
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(row_text(12), "║│Item 030" + std::string(68, ' ') + "│║");
     for (int row = 13; row <= 22; ++row) {
         EXPECT_EQ(row_text(row), "║│" + std::string(76, ' ') + "│║") << row;
@@ -252,7 +251,7 @@ TEST_F(pick_list_test, bar_and_row_colours_follow_the_marks) {
         list.marks[0] = 1;
         list.marks[1] = 2;
         script_keys({key::esc});
-        pick_list(list.window, nullptr);
+        static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
         ASSERT_GE(watch.frames(), 1u);
         const int bar_row = 3 + c.bar_on;
         EXPECT_EQ(watch.attribute(0, bar_row, 3), c.want_bar);
@@ -266,10 +265,10 @@ TEST_F(pick_list_test, bar_and_row_colours_follow_the_marks) {
 TEST_F(pick_list_test, draw_only_reads_no_key) {
     list_under_test list(fruit, 2, 0, true);
     list.window.active_pane = 0;
-    set_viewport(1, 1, 80, 25);
-    current_attribute = 0x1E;
-    host::script_key_at(host::test_machine_state().now + 1000, key::esc);
-    EXPECT_EQ(pick_list(list.window, nullptr), 0);
+    screen.set_viewport(1, 1, 80, 25);
+    screen.current_attribute = 0x1E;
+    host::script_key_at(host::test_machine_state().now + 1000, bios_word(key::esc));
+    EXPECT_EQ(pick_list(screen, list.window, nullptr), 0);
     EXPECT_EQ(list.window.active_pane, 0);
     EXPECT_EQ(host::test_machine_state().script.size(), 1u);
     EXPECT_EQ(row_text(5), "║│Banana" + std::string(70, ' ') + "│║");
@@ -277,17 +276,17 @@ TEST_F(pick_list_test, draw_only_reads_no_key) {
                                 std::string(21, ' ') + "║");
     EXPECT_EQ(error_beeps(), 0);
     // The caller's colour and viewport are as they were.
-    EXPECT_EQ(current_attribute, 0x1E);
-    EXPECT_EQ(viewport.upper_left, 0x0000);
-    EXPECT_EQ(viewport.lower_right, 0x184F);
+    EXPECT_EQ(screen.current_attribute, 0x1E);
+    EXPECT_EQ(screen.viewport.upper_left, 0x0000);
+    EXPECT_EQ(screen.viewport.lower_right, 0x184F);
 }
 
 TEST_F(pick_list_test, two_panes_switch_with_left_and_right) {
-    using namespace key;
+    using enum key;
     struct pane_case {
         const char* name;
         int start_pane;
-        std::vector<std::uint16_t> keys;
+        std::vector<scripted_key> keys;
         int want_pane, want_beeps, want_first_h, want_second_h;
     };
     // clang-format off
@@ -309,7 +308,7 @@ TEST_F(pick_list_test, two_panes_switch_with_left_and_right) {
         list.window.pane_count = 2;
         list.window.active_pane = static_cast<std::int16_t>(c.start_pane);
         script_keys(c.keys);
-        pick_list(list.window, nullptr);
+        static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
         EXPECT_EQ(list.window.active_pane, c.want_pane);
         EXPECT_EQ(error_beeps(), c.want_beeps);
         EXPECT_EQ(list.pane.highlighted, c.want_first_h);
@@ -324,10 +323,10 @@ TEST_F(pick_list_test, a_switch_key_listed_as_exit_ends_the_list) {
     list_under_test other(fruit, 0, 0, true);
     other.pane.number = 2;
     list.pane.next = &other.pane;
-    list.pane.exit_scans = "\x4D";
+    list.pane.exit_keys = {key::esc, key::enter, key::right};
     list.window.pane_count = 2;
     script_keys({key::right});
-    pick_list(list.window, nullptr);
+    static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(list.window.active_pane, 1);
     EXPECT_EQ(list.pane.exit_key, key::right);
 }
@@ -351,9 +350,10 @@ TEST_F(pick_list_test, the_loader_loads_only_what_is_drawn_or_probed) {
     std::vector<const char*> items(5000, nullptr);
     list_under_test list({}, 19, 0, false);
     list.pane.count = 5000;
-    list.pane.items = items.data();
+    list.pane.items = items;
     script_keys({key::down, key::page_down, key::end, key::esc});
-    pick_list(list.window, lazy_list::load);
+    static_cast<void>(
+        pick_list(screen, list.window, lazy_list::load));  // the panes say what it left
     // The first page, one row scrolled in, the next page and the last page.
     EXPECT_EQ(lazy_list::loaded, 20 + 20 + 1 + 20);
     EXPECT_EQ(list.pane.highlighted, 4999);

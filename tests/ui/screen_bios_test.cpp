@@ -31,8 +31,9 @@ TEST(screen_video_mode, availability_and_setting) {
         {"table", with_table, 9, 1},
         {"table", with_table, 3, 0},
     };
+    ui::screen screen;
     for (const mode_case& c : cases) {
-        fresh_screen(c.setup);
+        fresh_screen(screen, c.setup);
         const int before = get_video_mode();
         EXPECT_EQ(video_mode_available(c.mode), c.result) << c.machine << " mode " << c.mode;
         EXPECT_EQ(set_video_mode(c.mode), c.result) << c.machine << " mode " << c.mode;
@@ -41,20 +42,22 @@ TEST(screen_video_mode, availability_and_setting) {
 }
 
 TEST(screen_video_mode, switching_adapters_sets_the_equipment_bits) {
-    fresh_screen({.second_adapter = true});
+    ui::screen screen;
+    fresh_screen(screen, {.second_adapter = true});
     host::set_bios_data(host::bios_equipment, 0x21);
     ASSERT_EQ(video_mode_available(7), 1);
     ASSERT_EQ(set_video_mode(7), 1);
     EXPECT_EQ(host::bios_data(host::bios_equipment), 0x31);
-    set_viewport(1, 1, 80, 25);
-    EXPECT_EQ(viewport.video_segment, 0xB000);
+    screen.set_viewport(1, 1, 80, 25);
+    EXPECT_EQ(screen.viewport.video_segment, 0xB000);
     ASSERT_EQ(set_video_mode(3), 1);
     EXPECT_EQ(host::bios_data(host::bios_equipment), 0x11);
     EXPECT_EQ(get_video_mode(), 3);
 }
 
 TEST(screen_video_mode, probe_leaves_video_memory_as_it_was) {
-    fresh_screen({.mono = true});
+    ui::screen screen;
+    fresh_screen(screen, {.mono = true});
     host::memory_write(host::mono_segment, 0x0FFE, 0x42);
     EXPECT_EQ(video_mode_available(7), 1);
     EXPECT_EQ(video_mode_available(3), 0);
@@ -65,18 +68,18 @@ using screen_bios = screen_test;
 
 TEST_F(screen_bios, clear_screen_in_graphics_mode_uses_attribute_0) {
     ASSERT_EQ(set_video_mode(4), 1);
-    current_attribute = 0x1F;
-    clear_screen();
+    screen.current_attribute = 0x1F;
+    screen.clear_screen();
     EXPECT_EQ(host::cell_attribute(1, 1), 0x00);
     EXPECT_EQ(host::cell_attribute(25, 80), 0x00);
     ASSERT_EQ(set_video_mode(3), 1);
-    clear_screen();
+    screen.clear_screen();
     EXPECT_EQ(host::cell_attribute(25, 80), 0x1F);
 }
 
 TEST_F(screen_bios, clear_rectangle_is_inclusive) {
-    current_attribute = 0x17;
-    clear_rectangle(2, 3, 4, 5);
+    screen.current_attribute = 0x17;
+    screen.clear_rectangle(2, 3, 4, 5);
     EXPECT_EQ(host::cell_attribute(2, 3), 0x17);
     EXPECT_EQ(host::cell_attribute(4, 5), 0x17);
     EXPECT_EQ(host::cell_attribute(1, 3), 0x07);
@@ -85,8 +88,8 @@ TEST_F(screen_bios, clear_rectangle_is_inclusive) {
 
 TEST_F(screen_bios, teletype_in_the_current_attribute) {
     set_cursor(3, 78);
-    current_attribute = 0x1E;
-    EXPECT_EQ(put_string("abcd\ne"), 6);
+    screen.current_attribute = 0x1E;
+    EXPECT_EQ(screen.put_string("abcd\ne"), 6);
     EXPECT_EQ(host::dump_text_row(3).substr(77), "abc");
     EXPECT_EQ(host::cell_char(4, 1), 'd') << "the line wrapped after column 80";
     EXPECT_EQ(host::cell_char(5, 1), 'e') << "line feed starts a new line";
@@ -94,15 +97,15 @@ TEST_F(screen_bios, teletype_in_the_current_attribute) {
     EXPECT_EQ(get_cursor(), 5 * 256 + 2);
     set_cursor(5, 1);
     EXPECT_EQ(read_attribute(), 0x1E);
-    EXPECT_EQ(put_char(7), 7);  // bell writes nothing
+    EXPECT_EQ(screen.put_char(7), 7);  // bell writes nothing
     EXPECT_EQ(host::cell_char(5, 1), 'e');
 }
 
 TEST_F(screen_bios, teletype_scrolls_at_the_bottom) {
     set_cursor(1, 1);
-    put_char('T');
+    screen.put_char('T');
     set_cursor(25, 1);
-    put_string("x\n");
+    screen.put_string("x\n");
     EXPECT_EQ(host::cell_char(24, 1), 'x');
     EXPECT_EQ(host::cell_char(1, 1), ' ');
     EXPECT_EQ(get_cursor(), 25 * 256 + 1);
@@ -110,10 +113,10 @@ TEST_F(screen_bios, teletype_scrolls_at_the_bottom) {
 
 TEST_F(screen_bios, write_char_at_cursor_keeps_attribute_and_position) {
     set_cursor(2, 2);
-    current_attribute = 0x4F;
-    put_char('a');
+    screen.current_attribute = 0x4F;
+    screen.put_char('a');
     set_cursor(2, 2);
-    current_attribute = 0x07;
+    screen.current_attribute = 0x07;
     EXPECT_EQ(write_char_at_cursor('b'), 'b');
     EXPECT_EQ(host::cell_char(2, 2), 'b');
     EXPECT_EQ(host::cell_attribute(2, 2), 0x4F);
@@ -132,10 +135,10 @@ TEST_F(screen_bios, cursor_shape_hide_and_show) {
 }
 
 TEST_F(screen_bios, set_text_colour_and_peek) {
-    set_text_colour(7, 1);
-    EXPECT_EQ(current_attribute, 0x17);
-    set_text_colour(15, 12);  // the sum keeps its low 8 bits
-    EXPECT_EQ(current_attribute, 0xCF);
+    screen.set_text_colour(7, 1);
+    EXPECT_EQ(screen.current_attribute, 0x17);
+    screen.set_text_colour(15, 12);  // the sum keeps its low 8 bits
+    EXPECT_EQ(screen.current_attribute, 0xCF);
     const unsigned char bytes[] = {0x34, 0x12};
     EXPECT_EQ(peek_byte(bytes), 0x34);
     EXPECT_EQ(peek_word(bytes), 0x1234);

@@ -1,22 +1,21 @@
 #pragma once
-// A fresh test machine and fresh screen-module state for each test.
+// A fresh test machine and a fresh screen for each test.
 
 #include <gtest/gtest.h>
 
 #include "host/test_backend.h"
 #include "ui/screen.h"
 
-inline host::test_machine& fresh_screen(const host::pc_setup& setup = {}) {
+// A fresh test machine; `screen` starts afresh.
+inline host::test_machine& fresh_screen(ui::screen& screen, const host::pc_setup& setup = {}) {
     host::test_machine& m = host::install_test_machine(setup);
-    ui::current_attribute = 0x07;
-    ui::keyboard_service = 0x00;
-    ui::tick_reference = 0;
-    ui::viewport = ui::viewport_state{};
+    screen = ui::screen{};
     return m;
 }
 
 class screen_test : public ::testing::Test {
   protected:
-    void SetUp() override { machine = &fresh_screen(); }
+    void SetUp() override { machine = &fresh_screen(screen); }
     host::test_machine* machine = nullptr;
+    ui::screen screen;
 };

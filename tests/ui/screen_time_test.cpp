@@ -11,36 +11,36 @@ using screen_time = screen_test;
 
 TEST_F(screen_time, delay_zero_only_sets_the_reference) {
     host::set_virtual_ticks(1000);
-    EXPECT_EQ(delay_ticks(0), 0);
-    EXPECT_EQ(tick_reference, 1000u);
+    EXPECT_EQ(screen.delay_ticks(0), 0);
+    EXPECT_EQ(screen.tick_reference, 1000u);
     EXPECT_EQ(machine->now, 1000u);
 }
 
 TEST_F(screen_time, delay_counts_from_the_reference) {
     host::set_virtual_ticks(1000);
-    delay_ticks(0);
-    delay_ticks(50);
+    screen.delay_ticks(0);
+    screen.delay_ticks(50);
     EXPECT_EQ(machine->now, 1050u);
-    EXPECT_EQ(tick_reference, 1050u);
+    EXPECT_EQ(screen.tick_reference, 1050u);
     host::set_virtual_ticks(1060);  // 10 ticks after the last delay ended
-    delay_ticks(5);
+    screen.delay_ticks(5);
     EXPECT_EQ(machine->now, 1060u);
-    EXPECT_EQ(tick_reference, 1060u);
+    EXPECT_EQ(screen.tick_reference, 1060u);
 }
 
 TEST_F(screen_time, negative_delay_before_the_reference_returns_at_once) {
     host::set_virtual_ticks(5);
-    delay_ticks(0);
-    delay_ticks(-10);
+    screen.delay_ticks(0);
+    screen.delay_ticks(-10);
     EXPECT_EQ(machine->now, 5u);
 }
 
 TEST_F(screen_time, delay_across_midnight) {
     host::set_virtual_ticks(ticks_per_day - 10);
-    delay_ticks(0);
-    delay_ticks(20);
+    screen.delay_ticks(0);
+    screen.delay_ticks(20);
     EXPECT_EQ(machine->now, host::bios_ticks_per_day + 10);
-    EXPECT_EQ(tick_reference, 10u);
+    EXPECT_EQ(screen.tick_reference, 10u);
 }
 
 TEST_F(screen_time, target_passed_across_midnight_returns_at_once) {
@@ -57,18 +57,18 @@ TEST_F(screen_time, target_passed_across_midnight_returns_at_once) {
     };
     for (const passed_case& c : cases) {
         for (bool with_key_wait : {false, true}) {
-            machine = &fresh_screen();
+            machine = &fresh_screen(screen);
             host::set_virtual_ticks(c.reference);
-            delay_ticks(0);
+            screen.delay_ticks(0);
             host::set_virtual_ticks(c.called_at, 1);
             const std::uint64_t called = machine->now;
             if (with_key_wait) {
-                EXPECT_EQ(wait_key_or_ticks(c.n), 0) << c.name;
+                EXPECT_EQ(screen.wait_key_or_ticks(c.n), key::none) << c.name;
             } else {
-                delay_ticks(c.n);
+                screen.delay_ticks(c.n);
             }
             EXPECT_EQ(machine->now, called) << c.name << (with_key_wait ? " (key wait)" : "");
-            EXPECT_EQ(tick_reference, c.called_at) << c.name;
+            EXPECT_EQ(screen.tick_reference, c.called_at) << c.name;
         }
     }
 }
@@ -86,32 +86,32 @@ TEST_F(screen_time, wait_key_or_ticks) {
     struct wait_case {
         const char* name;
         std::int64_t key_after;  // -1: no key
-        std::uint16_t expected;
+        key expected;
         std::uint64_t ends_after;
     };
     const wait_case cases[] = {
         {"key within the time", 20, key::esc, 20},
         {"key at the last tick", 50, key::esc, 50},
-        {"no key", -1, 0, 50},
-        {"key too late", 60, 0, 50},
+        {"no key", -1, key::none, 50},
+        {"key too late", 60, key::none, 50},
     };
     for (const wait_case& c : cases) {
-        machine = &fresh_screen();
+        machine = &fresh_screen(screen);
         host::set_virtual_ticks(100);
-        delay_ticks(0);
+        screen.delay_ticks(0);
         if (c.key_after >= 0)
             host::script_key_at(100 + static_cast<std::uint64_t>(c.key_after), 0x011B);
-        EXPECT_EQ(wait_key_or_ticks(50), c.expected) << c.name;
+        EXPECT_EQ(screen.wait_key_or_ticks(50), c.expected) << c.name;
         EXPECT_EQ(machine->now, 100 + c.ends_after) << c.name;
-        EXPECT_EQ(tick_reference, 100 + c.ends_after) << c.name;
+        EXPECT_EQ(screen.tick_reference, 100 + c.ends_after) << c.name;
     }
 }
 
 TEST_F(screen_time, wait_key_or_ticks_across_midnight_takes_a_key) {
     host::set_virtual_ticks(ticks_per_day - 5);
-    delay_ticks(0);
+    screen.delay_ticks(0);
     host::script_key_at(host::bios_ticks_per_day - 2, 0x1C0D);
-    EXPECT_EQ(wait_key_or_ticks(20), key::enter);
+    EXPECT_EQ(screen.wait_key_or_ticks(20), key::enter);
     EXPECT_EQ(machine->now, host::bios_ticks_per_day - 2);
 }
 
@@ -125,8 +125,8 @@ TEST_F(screen_time, sound_tone_bounds_and_divisor) {
         {36, 1, 0}, {32768, 1, 0}, {-5, 1, 0}, {37, 0, 32248}, {300, 0, 3977}, {32767, 0, 36},
     };
     for (const tone_case& c : cases) {
-        machine = &fresh_screen();
-        EXPECT_EQ(sound_tone(c.frequency, 4), c.result) << c.frequency;
+        machine = &fresh_screen(screen);
+        EXPECT_EQ(screen.sound_tone(c.frequency, 4), c.result) << c.frequency;
         if (c.divisor == 0) {
             EXPECT_TRUE(machine->tones.empty()) << c.frequency;
             continue;

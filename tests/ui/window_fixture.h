@@ -11,23 +11,24 @@
 #include <vector>
 
 #include "host/test_backend.h"
+#include "kit/scripted_key.h"
 #include "ui/screen.h"
 
 namespace widget_test {
 
 // Key codes are scripted as BIOS key words: a character key as its
 // character, an extended key as its scan code in the high byte.
-inline void script_keys(const std::vector<std::uint16_t>& keys) {
+inline void script_keys(const std::vector<scripted_key>& keys) {
     std::uint64_t at = host::test_machine_state().now;
-    for (const std::uint16_t k : keys) {
+    for (const scripted_key k : keys) {
         at += 50;
-        host::script_key_at(at, k);
+        host::script_key_at(at, k.word);
     }
 }
 
-inline std::vector<std::uint16_t> typed(const std::string& text) {
-    std::vector<std::uint16_t> keys;
-    for (const char c : text) keys.push_back(static_cast<unsigned char>(c));
+inline std::vector<scripted_key> typed(const std::string& text) {
+    std::vector<scripted_key> keys;
+    for (const char c : text) keys.emplace_back(c);
     return keys;
 }
 
@@ -92,9 +93,11 @@ class machine_test : public ::testing::Test {
         host::pc_setup setup;
         setup.mono = mono;
         host::install_test_machine(setup);
-        ui::start_timer();  // delays count from the fresh clock, not from an earlier test's
-        ui::current_attribute = mono ? 0x07 : 0x17;
+        screen = ui::screen{};
+        screen.start_timer();  // delays count from the fresh clock, not from an earlier test's
+        screen.current_attribute = mono ? 0x07 : 0x17;
     }
+    ui::screen screen;
 };
 
 }  // namespace widget_test

@@ -1,5 +1,5 @@
 // List windows: frame, titles, legend, pane geometry, colours and the
-// corner checks, drawn through the pick list's draw-only mode.
+// corner checks, drawn as a list is without reading a key.
 #include "ui/window.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@ class window_test : public widget_test::machine_test {
     list_pane pane;
     list_pane second;
     list_window window;
+    window_layout layout;
 
     void SetUp() override {
         machine_test::SetUp();
@@ -41,17 +42,17 @@ class window_test : public widget_test::machine_test {
 };
 
 TEST_F(window_test, standard_window_geometry_and_frames) {
-    pick_list(window, nullptr);
-    EXPECT_EQ(interior.left, 2);
-    EXPECT_EQ(interior.top, 2);
-    EXPECT_EQ(interior.right, 79);
-    EXPECT_EQ(interior.bottom, 23);
-    EXPECT_EQ(pane_width, 78);
-    EXPECT_EQ(pane_rect[0].left, 3);
-    EXPECT_EQ(pane_rect[0].top, 3);
-    EXPECT_EQ(pane_rect[0].right, 78);
-    EXPECT_EQ(pane_rect[0].bottom, 22);
-    EXPECT_EQ(pane_rows[0], 20);
+    layout = draw_list(screen, window);
+    EXPECT_EQ(layout.interior.left, 2);
+    EXPECT_EQ(layout.interior.top, 2);
+    EXPECT_EQ(layout.interior.right, 79);
+    EXPECT_EQ(layout.interior.bottom, 23);
+    EXPECT_EQ(layout.pane_width, 78);
+    EXPECT_EQ(layout.pane_rect[0].left, 3);
+    EXPECT_EQ(layout.pane_rect[0].top, 3);
+    EXPECT_EQ(layout.pane_rect[0].right, 78);
+    EXPECT_EQ(layout.pane_rect[0].bottom, 22);
+    EXPECT_EQ(layout.pane_rows[0], 20);
 
     EXPECT_EQ(row_text(1), "╔" + rep("═", 78) + "╗");
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 76) + "┐║");
@@ -72,10 +73,10 @@ TEST_F(window_test, standard_window_geometry_and_frames) {
 TEST_F(window_test, one_title_line_moves_the_pane_down_one_row) {
     window.title_1 = "Programs Installed by Program ID";
     pane.title = "Title";
-    pick_list(window, nullptr);
-    EXPECT_EQ(interior.top, 3);
-    EXPECT_EQ(pane_rect[0].top, 4);
-    EXPECT_EQ(pane_rows[0], 19);
+    layout = draw_list(screen, window);
+    EXPECT_EQ(layout.interior.top, 3);
+    EXPECT_EQ(layout.pane_rect[0].top, 4);
+    EXPECT_EQ(layout.pane_rows[0], 19);
     const std::string title = "Programs Installed by Program ID";  // 32 long: starts at 25
     EXPECT_EQ(row_text(2), "║" + std::string(23, ' ') + title + std::string(23, ' ') + "║");
     EXPECT_EQ(row_text(3), "║┌Title" + rep("─", 71) + "┐║");
@@ -86,17 +87,17 @@ TEST_F(window_test, one_title_line_moves_the_pane_down_one_row) {
 TEST_F(window_test, empty_first_title_suppresses_the_second_and_long_titles_are_cut) {
     window.title_1 = "";
     window.title_2 = "Second";
-    pick_list(window, nullptr);
-    EXPECT_EQ(pane_rect[0].top, 3);
+    layout = draw_list(screen, window);
+    EXPECT_EQ(layout.pane_rect[0].top, 3);
 
     const std::string long_title(90, 'T');
     window.title_1 = long_title.c_str();
     window.title_2 = "Second";
-    pick_list(window, nullptr);
+    layout = draw_list(screen, window);
     EXPECT_EQ(row_text(2), "║" + std::string(78, 'T') + "║");
     EXPECT_EQ(row_text(3), "║" + std::string(36, ' ') + "Second" + std::string(36, ' ') + "║");
     EXPECT_EQ(long_title, std::string(90, 'T'));
-    EXPECT_EQ(pane_rows[0], 18);
+    EXPECT_EQ(layout.pane_rows[0], 18);
 }
 
 TEST_F(window_test, two_panes_split_the_interior) {
@@ -116,30 +117,29 @@ TEST_F(window_test, two_panes_split_the_interior) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.right);
         window.right = static_cast<std::int16_t>(c.right);
-        pick_list(window, nullptr);
-        EXPECT_FALSE(wide_gap);
-        EXPECT_EQ(pane_width, c.width);
-        EXPECT_EQ(pane_rect[0].left, 3);
-        EXPECT_EQ(pane_rect[0].right, c.first_right);
-        EXPECT_EQ(pane_rect[1].left, c.second_left);
-        EXPECT_EQ(pane_rect[1].right, c.second_right);
+        layout = draw_list(screen, window);
+        EXPECT_FALSE(layout.wide_gap);
+        EXPECT_EQ(layout.pane_width, c.width);
+        EXPECT_EQ(layout.pane_rect[0].left, 3);
+        EXPECT_EQ(layout.pane_rect[0].right, c.first_right);
+        EXPECT_EQ(layout.pane_rect[1].left, c.second_left);
+        EXPECT_EQ(layout.pane_rect[1].right, c.second_right);
     }
     window.right = 80;
-    pick_list(window, nullptr);
+    layout = draw_list(screen, window);
     EXPECT_EQ(row_text(2), "║┌" + rep("─", 37) + "┐┌" + rep("─", 37) + "┐║");
     EXPECT_EQ(row_text(3),
               "║│Alpha" + std::string(32, ' ') + "││Alpha" + std::string(32, ' ') + "│║");
 }
 
 TEST_F(window_test, wide_gap_puts_four_columns_between_panes) {
-    pick_list(window, nullptr);
-    second.number = 2;
-    wide_gap = true;
-    pane_width = 30;
-    pane_rect[0].right = 20;
-    layout_pane(second, 2);
-    EXPECT_EQ(pane_rect[1].left, 24);
-    EXPECT_EQ(pane_rect[1].right, pane_rect[1].left + 27);
+    layout = draw_list(screen, window);
+    layout.wide_gap = true;
+    layout.pane_width = 30;
+    layout.pane_rect[0].right = 20;
+    place_pane(layout, 2, 2);
+    EXPECT_EQ(layout.pane_rect[1].left, 24);
+    EXPECT_EQ(layout.pane_rect[1].right, layout.pane_rect[1].left + 27);
 }
 
 TEST_F(window_test, monochrome_screen_ignores_the_record_colours) {
@@ -147,8 +147,8 @@ TEST_F(window_test, monochrome_screen_ignores_the_record_colours) {
     std::uint8_t marks[5] = {0, 1, 2, 0, 0};
     pane.marks = marks;
     window.colours = {0x1E, 0x1E, 0x1E, 0x4E, 0x2E, 0x5E};
-    pick_list(window, nullptr);
-    EXPECT_EQ(list_colours, monochrome_list_colours);
+    layout = draw_list(screen, window);
+    EXPECT_EQ(layout.colours, monochrome_list_colours);
     EXPECT_EQ(host::cell_attribute(1, 1), 0x07);
     EXPECT_EQ(host::cell_attribute(3, 3), 0x07);  // item
     EXPECT_EQ(host::cell_attribute(4, 3), 0x0F);  // mark 1
@@ -159,16 +159,16 @@ TEST_F(window_test, monochrome_screen_ignores_the_record_colours) {
 TEST_F(window_test, colour_screen_uses_the_record_colours) {
     std::uint8_t marks[5] = {0, 1, 2, 0, 0};
     pane.marks = marks;
-    pick_list(window, nullptr);
+    layout = draw_list(screen, window);
     EXPECT_EQ(host::cell_attribute(4, 3), 0x20);
     EXPECT_EQ(host::cell_attribute(5, 3), 0x40);
     EXPECT_EQ(host::cell_attribute(8, 3), 0x17);  // blank row
 }
 
 TEST_F(window_test, drawing_twice_gives_the_same_screen) {
-    pick_list(window, nullptr);
+    layout = draw_list(screen, window);
     const std::string first = host::dump_text();
-    pick_list(window, nullptr);
+    layout = draw_list(screen, window);
     EXPECT_EQ(host::dump_text(), first);
 }
 
@@ -187,15 +187,15 @@ TEST_F(window_death_test, corners_that_do_not_fit_stop_the_program) {
         window.top = c.top;
         window.right = c.right;
         window.bottom = c.bottom;
-        EXPECT_EXIT(pick_list(window, nullptr), testing::ExitedWithCode(3),
-                    "Invalid Corners Specified for Window in\n");
+        EXPECT_EXIT(static_cast<void>(pick_list(screen, window, nullptr)),
+                    testing::ExitedWithCode(3), "Invalid Corners Specified for Window in\n");
     }
 }
 
 TEST_F(window_death_test, a_pane_too_small_for_the_interior_stops_the_program) {
     window.left = 1;
     window.right = 4;  // interior of 2 columns: the pane has no item cells
-    EXPECT_EXIT(pick_list(window, nullptr), testing::ExitedWithCode(3),
+    EXPECT_EXIT(static_cast<void>(pick_list(screen, window, nullptr)), testing::ExitedWithCode(3),
                 "Invalid Corners Specified for Window in");
 }
 

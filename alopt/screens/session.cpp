@@ -1,12 +1,10 @@
-#include "alopt/screens/program_state.h"
+#include "alopt/screens/session.h"
 
 #include <cstdio>
 
 #include "alopt/data/autolog_files.h"
 
 namespace alopt {
-
-program_state program;
 
 namespace {
 
@@ -26,17 +24,16 @@ bool environment_value(char** envp, std::string_view name, std::string& value) {
 
 }  // namespace
 
-void start_program_state(int argc, char** argv, char** envp) {
-    program = program_state{};
-    program.request_file_path = request_file_path(argc > 1 && argv[1] ? argv[1] : "");
+void start_session(session& run, int argc, char** argv, char** envp) {
+    run.request_file_path = request_file_path(argc > 1 && argv[1] ? argv[1] : "");
     // An unset D or C counts as an empty text; only ID's absence is told.
-    static_cast<void>(environment_value(envp, "D", program.d));
-    static_cast<void>(environment_value(envp, "C", program.c));
-    program.id_set = environment_value(envp, "ID", program.id);
-    program.station_count = read_station_count();
-    program.station_count_text = std::to_string(program.station_count);
-    std::snprintf(program.station_count_field.data(), program.station_count_field.size(), "%03d",
-                  program.station_count);
+    static_cast<void>(environment_value(envp, "D", run.class_group));
+    static_cast<void>(environment_value(envp, "C", run.class_name));
+    run.teacher_id_set = environment_value(envp, "ID", run.teacher_id);
+    run.station_count = read_station_count();
+    run.station_count_text = std::to_string(run.station_count);
+    std::snprintf(run.station_count_field.data(), run.station_count_field.size(), "%03d",
+                  run.station_count);
 }
 
 }  // namespace alopt
