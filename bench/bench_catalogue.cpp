@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "apup/data/catalogue.h"
-#include "host/config.h"
-#include "host/dos_file.h"
+#include "host/config/config.h"
+#include "host/dos/dos_file.h"
 #include "sys/line_file.h"
 
 using namespace apup;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "apup/update/copy_file.h"
-#include "host/config.h"
+#include "host/config/config.h"
 
 namespace {
 

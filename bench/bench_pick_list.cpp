@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/pc.h"
-#include "host/terminal.h"
-#include "host/test_backend.h"
+#include "host/pc/pc.h"
+#include "host/pc/terminal.h"
+#include "host/testmachine/test_backend.h"
 #include "scripted_terminal.h"
 #include "terminal_minimum.h"
 #include "ui/pick_list.h"

@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "host/config.h"
-#include "host/shell.h"
+#include "host/config/config.h"
+#include "host/shell/shell.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/pc.h"
-#include "host/pc_backend.h"
-#include "host/terminal.h"
+#include "host/pc/pc.h"
+#include "host/pc/pc_backend.h"
+#include "host/pc/terminal.h"
 #include "terminal_minimum.h"
 
 namespace bench {

@@ -18,8 +18,8 @@
 #include <span>
 #include <string>
 
-#include "host/pc.h"
-#include "host/pc_cp437.h"
+#include "host/pc/pc.h"
+#include "host/pc/pc_cp437.h"
 
 namespace bench {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "sys/startup.h"
 #include "ui/form.h"
 #include "ui/help.h"

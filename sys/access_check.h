@@ -22,7 +22,7 @@ inline constexpr std::string_view refusal_text = "You are not authorized to run 
 void repeat_refusal_on_error_stream();
 
 // Applies the trust rule of the configuration's bindery settings (see
-// host/config_trust.h): when they do not count, the supervisor name and the
+// host/config/config_trust.h): when they do not count, the supervisor name and the
 // groups are dropped, with one line on standard error saying why. Runs
 // before the screen is taken, so that the line stays readable.
 void apply_configuration_trust();

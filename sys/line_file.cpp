@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "sys/data_result.h"
 
 namespace sys {

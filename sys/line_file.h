@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/file_handle.h"
+#include "host/dos/file_handle.h"
 #include "sys/data_result.h"
 
 namespace sys {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
 
 namespace sys {
 

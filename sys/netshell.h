@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "host/dos_error.h"
-#include "host/shell.h"
+#include "host/dos/dos_error.h"
+#include "host/shell/shell.h"
 
 namespace sys {
 

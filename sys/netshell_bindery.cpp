@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos_text.h"
+#include "host/base/dos_text.h"
 #include "sys/netshell.h"
 
 namespace sys {

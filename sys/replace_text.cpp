@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "host/dos_rewrite.h"
+#include "host/dos/dos_rewrite.h"
 
 namespace sys {
 

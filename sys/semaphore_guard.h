@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/shell.h"
+#include "host/shell/shell.h"
 #include "sys/netshell.h"
 
 namespace sys {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/config.h"
-#include "host/console.h"
-#include "host/signals.h"
+#include "host/config/config.h"
+#include "host/proc/console.h"
+#include "host/proc/signals.h"
 
 namespace sys {
 

@@ -1,29 +1,23 @@
 #!/usr/bin/env bash
 # Checks the layering by the includes: every folder includes only itself and
-# the layers below it, and only host/ includes operating-system or library
-# headers of the machine (POSIX, curses, the TOML reader).
+# the layers below it, as the build declares them in its layer table, and only
+# host/ includes operating-system or library headers of the machine (POSIX,
+# curses, the TOML reader).
+#   tests/layering.sh [SOURCE-DIR] [LAYER-TABLE]
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
+table=${2:-build/debug/layers.txt}
+[ -r "$table" ] || { echo "layering: no layer table $table (the build writes it)"; exit 1; }
+# The table's lines: a folder, then every folder its files may include.
 allowed() {
-    case "$1" in
-    host) echo "host" ;;
-    sys) echo "sys host" ;;
-    ui) echo "ui sys host" ;;
-    atrib | lgout) echo "$1 sys host" ;;
-    apup/data | alopt/data) echo "$1 sys host" ;;
-    apup/update) echo "apup/update apup/data sys host" ;;
-    alopt/assign) echo "alopt/assign alopt/data sys host" ;;
-    apup/screens) echo "apup/screens apup/update apup/data ui sys host" ;;
-    alopt/screens) echo "alopt/screens alopt/assign alopt/data ui sys host" ;;
-    apup) echo "apup/screens apup/update apup/data ui sys host" ;;
-    alopt) echo "alopt/screens alopt/assign alopt/data ui sys host" ;;
-    esac
+    awk -v folder="$1" '$1 == folder { print; exit }' "$table"
 }
 
 machine_headers='^#include <(unistd|fcntl|dirent|termios|signal|poll|curses|ncurses|ncursesw/.*|toml\+\+/.*|sys/.*|linux/.*|pwd|grp)\.?h?>'
 faults=0
-for file in $(find host sys ui atrib lgout apup alopt -name '*.cpp' -o -name '*.h' | sort); do
+tops=$(awk '{ split($1, part, "/"); print part[1] }' "$table" | sort -u)
+for file in $(find $tops -name '*.cpp' -o -name '*.h' | sort); do
     folder=$(dirname "$file")
     allow=$(allowed "$folder")
     if [ -z "$allow" ]; then
@@ -41,7 +35,7 @@ for file in $(find host sys ui atrib lgout apup alopt -name '*.cpp' -o -name '*.
             faults=$((faults + 1))
         fi
     done < <(grep -E '^#include "' "$file")
-    if [ "$folder" != host ] && grep -En "$machine_headers" "$file" >/dev/null; then
+    if [[ "$folder" != host/* ]] && grep -En "$machine_headers" "$file" >/dev/null; then
         echo "$file: only host/ reaches the machine: $(grep -En "$machine_headers" "$file" | head -1)"
         faults=$((faults + 1))
     fi

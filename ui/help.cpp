@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "ui/screen.h"
 
 namespace ui {

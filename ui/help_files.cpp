@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "host/dos_canonical.h"
-#include "host/dos_file.h"
-#include "host/program_folder.h"
+#include "host/dos/dos_canonical.h"
+#include "host/dos/dos_file.h"
+#include "host/proc/program_folder.h"
 
 namespace ui {
 

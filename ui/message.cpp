@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/dos_text.h"
-#include "host/pc.h"
-#include "host/pc_constants.h"
+#include "host/base/dos_text.h"
+#include "host/pc/pc.h"
+#include "host/base/pc_constants.h"
 #include "ui/message_layout.h"
 #include "ui/message_markup.h"
 #include "ui/screen.h"

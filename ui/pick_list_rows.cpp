@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "host/pc_constants.h"
+#include "host/base/pc_constants.h"
 #include "ui/list_run.h"
 #include "ui/screen.h"
 #include "ui/window.h"

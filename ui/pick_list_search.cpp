@@ -2,7 +2,7 @@
 // forward search for longer prefixes.
 #include <string>
 
-#include "host/dos_text.h"
+#include "host/base/dos_text.h"
 #include "ui/help.h"
 #include "ui/list_run.h"
 

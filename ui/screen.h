@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "host/pc_constants.h"
+#include "host/base/pc_constants.h"
 #include "ui/key.h"
 
 namespace ui {

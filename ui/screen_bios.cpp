@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "host/pc.h"
+#include "host/pc/pc.h"
 #include "sys/startup.h"
 #include "ui/screen.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/pc.h"
+#include "host/pc/pc.h"
 #include "sys/startup.h"
 #include "ui/screen.h"
 

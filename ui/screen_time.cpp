@@ -1,6 +1,6 @@
 // BIOS clock ticks, delays measured from tick_reference, speaker tones.
 
-#include "host/pc.h"
+#include "host/pc/pc.h"
 #include "sys/startup.h"
 #include "ui/screen.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/pc_constants.h"
+#include "host/base/pc_constants.h"
 #include "sys/startup.h"
 #include "ui/screen.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <utility>
 
-#include "host/dos_canonical.h"
-#include "host/dos_error.h"
-#include "host/dos_file.h"
-#include "host/dos_rewrite.h"
+#include "host/dos/dos_canonical.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
+#include "host/dos/dos_rewrite.h"
 
 namespace alopt {
 

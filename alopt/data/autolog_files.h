@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/file_handle.h"
+#include "host/dos/file_handle.h"
 #include "sys/semaphore_guard.h"
 
 namespace alopt {

@@ -6,7 +6,7 @@
 #include "alopt/screens/frame.h"
 #include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
-#include "host/dos_error.h"
+#include "host/dos/dos_error.h"
 #include "ui/message.h"
 
 namespace alopt {

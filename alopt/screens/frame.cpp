@@ -14,8 +14,8 @@
 #include "ui/window.h"
 
 // The folder the help files are installed in (a host path).
-#ifndef ZEP_ALOPT_HELP_DIR
-#define ZEP_ALOPT_HELP_DIR ""
+#ifndef ZEP_HELP_INSTALL_DIR
+#define ZEP_HELP_INSTALL_DIR ""
 #endif
 
 namespace alopt {
@@ -47,7 +47,7 @@ void draw_frame(const session& run, const char* screen_title) {
 
 void find_help_files(session& run) {
     run.help_paths.clear();
-    const std::vector<std::string> folders = ui::installed_help_folders(ZEP_ALOPT_HELP_DIR);
+    const std::vector<std::string> folders = ui::installed_help_folders(ZEP_HELP_INSTALL_DIR);
     for (const char* name : help_names)
         run.help_paths[name] = ui::find_help_file(name, name, folders);
 }

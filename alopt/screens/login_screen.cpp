@@ -12,7 +12,7 @@
 #include "alopt/screens/frame.h"
 #include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
 #include "sys/data_result.h"
 #include "sys/line_file.h"
 #include "sys/netshell.h"

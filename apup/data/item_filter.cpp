@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "host/dos_text.h"
+#include "host/base/dos_text.h"
 #include "sys/line_file.h"
 
 namespace apup {

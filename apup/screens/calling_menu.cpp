@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/dos_canonical.h"
+#include "host/dos/dos_canonical.h"
 #include "sys/replace_text.h"
 
 namespace apup {

@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
-#include "host/file_handle.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
+#include "host/dos/file_handle.h"
 
 namespace apup {
 

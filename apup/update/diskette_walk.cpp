@@ -3,8 +3,8 @@
 #include <string>
 
 #include "apup/update/dos_name.h"
-#include "host/dos_file.h"
-#include "host/dos_text.h"
+#include "host/dos/dos_file.h"
+#include "host/base/dos_text.h"
 
 namespace apup {
 

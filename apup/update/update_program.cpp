@@ -5,7 +5,7 @@
 #include "apup/update/copy_file.h"
 #include "apup/update/diskette_walk.h"
 #include "apup/update/drive_path.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "sys/replace_text.h"
 
 namespace apup {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/dos_text.h"
+#include "host/base/dos_text.h"
 #include "sys/netshell.h"
 
 namespace apup {

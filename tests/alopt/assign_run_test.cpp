@@ -4,7 +4,7 @@
 #include <string>
 
 #include "alopt/screens/texts.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "run_fixture.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/screen.h"

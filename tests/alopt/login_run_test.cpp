@@ -5,8 +5,8 @@
 
 #include "alopt/data/autolog_files.h"
 #include "alopt/screens/texts.h"
-#include "host/dos_file.h"
-#include "host/test_backend.h"
+#include "host/dos/dos_file.h"
+#include "host/testmachine/test_backend.h"
 #include "run_fixture.h"
 #include "ui/screen.h"
 

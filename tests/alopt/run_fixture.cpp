@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "alopt/screens/zepalopt.h"
-#include "host/pc_backend.h"
-#include "host/test_backend.h"
+#include "host/pc/pc_backend.h"
+#include "host/testmachine/test_backend.h"
 #include "ui/screen.h"
 
 namespace alopt_test {

@@ -4,8 +4,8 @@
 
 #include "alopt/screens/frame.h"
 #include "alopt/screens/screen_state.h"
-#include "host/pc_backend.h"
-#include "host/test_backend.h"
+#include "host/pc/pc_backend.h"
+#include "host/testmachine/test_backend.h"
 #include "run_fixture.h"
 #include "ui/help_files.h"
 #include "ui/screen.h"

@@ -7,8 +7,8 @@
 #include <regex>
 
 #include "apup/screens/texts.h"
-#include "host/dos_file.h"
-#include "host/test_backend.h"
+#include "host/dos/dos_file.h"
+#include "host/testmachine/test_backend.h"
 #include "sys/access_check.h"
 #include "utility_fixture.h"
 

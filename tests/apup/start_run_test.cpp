@@ -7,7 +7,7 @@
 
 #include "apup/screens/main_flow.h"
 #include "apup/screens/texts.h"
-#include "host/shell.h"
+#include "host/shell/shell.h"
 #include "sys/semaphore_guard.h"
 #include "ui/screen.h"
 #include "utility_fixture.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "kit/safe_folder.h"
 #include "kit/temp_network.h"
 #include "sys/access_check.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "apup/screens/texts.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "utility_fixture.h"
 
 using namespace apup_test;

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "apup/screens/main_flow.h"
-#include "host/shell.h"
-#include "host/test_backend.h"
+#include "host/shell/shell.h"
+#include "host/testmachine/test_backend.h"
 #include "ui/screen.h"
 
 namespace apup_test {

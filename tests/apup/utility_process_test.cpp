@@ -15,7 +15,7 @@
 #include <regex>
 #include <thread>
 
-#include "host/shell.h"
+#include "host/shell/shell.h"
 #include "kit/temp_network.h"
 #include "sys/semaphore_guard.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "host/shell.h"
+#include "host/shell/shell.h"
 #include "kit/pane_program.h"
 #include "kit/temp_network.h"
 #include "sys/semaphore_guard.h"

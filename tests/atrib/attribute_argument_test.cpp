@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "atrib/attrib_tool.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 
 namespace {
 

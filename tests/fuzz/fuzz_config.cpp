@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "host/config.h"
-#include "host/dos_text.h"
+#include "host/config/config.h"
+#include "host/base/dos_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/config.h"
-#include "host/dos_error.h"
-#include "host/dos_internal.h"
+#include "host/config/config.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_internal.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_error.h"
-#include "host/dos_internal.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_internal.h"
 
 namespace {
 

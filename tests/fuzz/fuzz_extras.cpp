@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "apup/data/extras.h"
-#include "host/dos_text.h"
+#include "host/base/dos_text.h"
 #include "sys/line_file.h"
 
 namespace {

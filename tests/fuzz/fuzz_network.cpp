@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/config.h"
+#include "host/config/config.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/terminal_keys.h"
+#include "host/pc/terminal_keys.h"
 
 namespace {
 

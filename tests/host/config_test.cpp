@@ -1,4 +1,4 @@
-#include "host/config.h"
+#include "host/config/config.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

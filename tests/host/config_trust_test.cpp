@@ -1,7 +1,7 @@
 // Whether the configuration's bindery settings count: judged on the file that
 // was read and the folders it stands in, never on a path looked at again.
 
-#include "host/config_trust.h"
+#include "host/config/config_trust.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/config.h"
+#include "host/config/config.h"
 #include "kit/safe_folder.h"
 #include "kit/temp_network.h"
 

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
-#include "host/dos_internal.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
+#include "host/dos/dos_internal.h"
 #include "kit/temp_network.h"
 
 namespace {

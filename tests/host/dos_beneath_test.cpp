@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "host/dos_file.h"
-#include "host/dos_internal.h"
+#include "host/dos/dos_file.h"
+#include "host/dos/dos_internal.h"
 #include "kit/temp_network.h"
 
 namespace fs = std::filesystem;

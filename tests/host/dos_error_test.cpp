@@ -1,4 +1,4 @@
-#include "host/dos_error.h"
+#include "host/dos/dos_error.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
 #include "kit/temp_network.h"
 
 namespace {

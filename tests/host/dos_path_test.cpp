@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
-#include "host/dos_internal.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
+#include "host/dos/dos_internal.h"
 #include "kit/temp_network.h"
 
 namespace {

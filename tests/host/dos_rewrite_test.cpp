@@ -1,4 +1,4 @@
-#include "host/dos_rewrite.h"
+#include "host/dos/dos_rewrite.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
-#include "host/signals.h"
-#include "host/unique_fd.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
+#include "host/proc/signals.h"
+#include "host/base/unique_fd.h"
 #include "kit/temp_network.h"
 
 namespace {

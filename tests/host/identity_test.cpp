@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/account.h"
-#include "host/shell.h"
+#include "host/proc/account.h"
+#include "host/shell/shell.h"
 #include "kit/temp_network.h"
 
 namespace {

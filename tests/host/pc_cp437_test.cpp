@@ -1,4 +1,4 @@
-#include "host/pc_cp437.h"
+#include "host/pc/pc_cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/pc.h"
-#include "host/test_backend.h"
+#include "host/pc/pc.h"
+#include "host/testmachine/test_backend.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "host/config.h"
-#include "host/shell.h"
-#include "host/signals.h"
+#include "host/config/config.h"
+#include "host/shell/shell.h"
+#include "host/proc/signals.h"
 #include "kit/temp_network.h"
 
 namespace fs = std::filesystem;

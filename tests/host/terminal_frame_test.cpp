@@ -2,14 +2,14 @@
 // frames, the terminal must end up showing the wanted cells, colours and
 // cursor, with bce and without, with a scroll region and without.
 
-#include "host/terminal_frame.h"
+#include "host/pc/terminal_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/pc_cp437.h"
+#include "host/pc/pc_cp437.h"
 
 namespace {
 

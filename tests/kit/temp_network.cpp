@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/config.h"
+#include "host/config/config.h"
 
 namespace fs = std::filesystem;
 

@@ -84,7 +84,7 @@ codes=$(grep -hoE 'constexpr int (exit_[a-z_]+|fatal_exit_code) = [0-9]+' apup/s
 names zepapup.1 "EXIT STATUS" $codes
 
 # Every table and key the configuration loader knows.
-keys=$(grep -hoE 'only_known_keys\([^{]*\{[^}]*\}' host/config.cpp | grep -oE '"[a-z_]+"' | tr -d '"' |
+keys=$(grep -hoE 'only_known_keys\([^{]*\{[^}]*\}' host/config/config.cpp | grep -oE '"[a-z_]+"' | tr -d '"' |
   sort -u)
 [ -n "$keys" ] || fail "no configuration key found in the sources"
 names zepnet.toml.5 "TABLES AND KEYS" $keys

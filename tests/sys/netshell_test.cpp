@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
-#include "host/shell.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
+#include "host/shell/shell.h"
 #include "kit/temp_network.h"
 
 using namespace sys;

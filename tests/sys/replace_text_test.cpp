@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
 #include "kit/temp_network.h"
 
 using namespace sys;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/test_backend.h"
+#include "host/testmachine/test_backend.h"
 #include "ui/screen.h"
 
 // A fresh test machine; `screen` starts afresh.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/pc.h"
+#include "host/pc/pc.h"
 #include "screen_fixture.h"
 
 using namespace ui;

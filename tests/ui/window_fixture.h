@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_backend.h"
+#include "host/testmachine/test_backend.h"
 #include "kit/scripted_key.h"
 #include "ui/screen.h"
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/dos_file.h"
-#include "host/dos_rewrite.h"
+#include "host/dos/dos_file.h"
+#include "host/dos/dos_rewrite.h"
 #include "kit/roster_record.h"
 #include "kit/temp_network.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "alopt/data/autolog_files.h"
-#include "host/unique_fd.h"
+#include "host/base/unique_fd.h"
 #include "kit/temp_network.h"
 
 namespace {

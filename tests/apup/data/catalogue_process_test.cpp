@@ -18,7 +18,7 @@
 
 #include "apup/data/catalogue.h"
 #include "apup/data/extras.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "kit/temp_network.h"
 #include "sys/netshell.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "kit/temp_network.h"
 
 using namespace apup;

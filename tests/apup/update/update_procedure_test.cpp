@@ -13,7 +13,7 @@
 #include "apup/update/dos_name.h"
 #include "apup/update/update_program.h"
 #include "apup/update/volume_table.h"
-#include "host/dos_file.h"
+#include "host/dos/dos_file.h"
 #include "kit/temp_network.h"
 
 using namespace apup;

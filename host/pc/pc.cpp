@@ -1,0 +1,408 @@
+#include "host/pc/pc.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "host/pc/pc_backend.h"
+
+namespace host {
+namespace {
+
+constexpr std::size_t colour_memory_bytes = 0x4000;
+constexpr std::size_t mono_memory_bytes = 0x1000;
+constexpr std::uint8_t open_bus = 0xFF;
+constexpr std::uint16_t port_cga_status = 0x3DA;
+constexpr std::uint8_t speaker_bits = 0x03;      // timer gate and speaker data
+constexpr std::uint8_t equipment_colour = 0x21;  // 80-column colour, diskette
+constexpr std::uint8_t equipment_mono = 0x31;
+// Scan codes the standard services (00h/01h) do not know: F11, F12 and the
+// extended combinations; they skip such keys.
+constexpr std::uint8_t last_standard_scan = 0x84;
+constexpr std::uint8_t grey_key_char = 0xE0;
+constexpr std::uint8_t main_enter_scan = 0x1C;
+constexpr std::uint8_t main_slash_scan = 0x35;
+
+struct machine_state {
+    pc_setup setup;
+    std::array<std::uint8_t, colour_memory_bytes> colour_ram{};
+    std::array<std::uint8_t, mono_memory_bytes> mono_ram{};
+    std::array<std::uint8_t, 256> bios_data{};
+    int mode = 3;
+    int columns = screen_columns;
+    int row = 0, column = 0;
+    int cursor_start = 6, cursor_end = 7;
+    std::array<std::uint16_t, keyboard_buffer_words> keys{};
+    std::size_t key_head = 0, key_count = 0;
+    std::uint64_t last_day = 0;
+    bool day_known = false;
+    std::uint8_t speaker = 0;
+    std::uint16_t divisor = 0;
+    bool divisor_high_next = false;
+    bool tone_sounding = false;
+    std::uint8_t retrace = 0;
+};
+
+machine_state& state() {
+    static machine_state m;
+    return m;
+}
+
+// Every service brings the back end (and so the power-on state) up first.
+machine_state& machine() {
+    pc_backend_instance();
+    return state();
+}
+
+std::uint16_t segment_of_mode(int mode) {
+    return mode == 7 ? mono_segment : colour_segment;
+}
+
+std::span<std::uint8_t> active_memory(machine_state& m) {
+    return video_memory(segment_of_mode(m.mode));
+}
+
+std::size_t cell_index(const machine_state& m, int row0, int column0) {
+    return (static_cast<std::size_t>(row0) * static_cast<std::size_t>(m.columns) +
+            static_cast<std::size_t>(column0)) *
+           2;
+}
+
+void put_cell(machine_state& m, int row0, int column0, std::uint8_t c, std::uint8_t attr,
+              bool keep_attr) {
+    auto mem = active_memory(m);
+    const std::size_t at = cell_index(m, row0, column0);
+    if (at + 1 >= mem.size()) return;
+    mem[at] = c;
+    if (!keep_attr) mem[at + 1] = attr;
+}
+
+void scroll_rect(machine_state& m, bool up, int lines, std::uint8_t attr, int top, int left,
+                 int bottom, int right) {
+    auto mem = active_memory(m);
+    if (mem.empty()) return;
+    top = std::clamp(top, 0, screen_rows - 1);
+    bottom = std::clamp(bottom, 0, screen_rows - 1);
+    left = std::clamp(left, 0, m.columns - 1);
+    right = std::clamp(right, 0, m.columns - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    if (lines <= 0 || lines > height) lines = height;
+    auto copy_row = [&](int from, int to) {
+        for (int c = left; c <= right; ++c) {
+            mem[cell_index(m, to, c)] = mem[cell_index(m, from, c)];
+            mem[cell_index(m, to, c) + 1] = mem[cell_index(m, from, c) + 1];
+        }
+    };
+    if (up) {
+        for (int r = top; r + lines <= bottom; ++r) copy_row(r + lines, r);
+    } else {
+        for (int r = bottom; r - lines >= top; --r) copy_row(r - lines, r);
+    }
+    const int blank_from = up ? bottom - lines + 1 : top;
+    for (int r = blank_from; r < blank_from + lines; ++r) {
+        for (int c = left; c <= right; ++c) put_cell(m, r, c, ' ', attr, false);
+    }
+}
+
+std::optional<std::uint16_t> take_key(machine_state& m, std::uint8_t service, bool remove) {
+    const bool extended = m.setup.extended_keyboard && (service & 0x10) != 0;
+    while (m.key_count > 0) {
+        std::uint16_t word = m.keys[m.key_head];
+        auto scan = static_cast<std::uint8_t>(word >> 8);
+        if (!extended) {
+            // The grey Enter and slash of the keypad (scan code E0h) come as
+            // the main keyboard's Enter and slash.
+            if (scan == grey_key_char) {
+                const auto ch = static_cast<std::uint8_t>(word);
+                scan = ch == '\r' || ch == '\n' ? main_enter_scan : main_slash_scan;
+                word = static_cast<std::uint16_t>(scan << 8 | ch);
+            }
+            if (scan > last_standard_scan) {
+                m.key_head = (m.key_head + 1) % keyboard_buffer_words;
+                --m.key_count;
+                continue;
+            }
+            // The standard services hand grey keys over as plain cursor keys.
+            if ((word & 0xFF) == grey_key_char && scan != 0) word &= 0xFF00;
+        }
+        if (remove) {
+            m.key_head = (m.key_head + 1) % keyboard_buffer_words;
+            --m.key_count;
+        }
+        return word;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void reset_pc(const pc_setup& setup) {
+    machine_state& m = state();
+    m = machine_state{};
+    m.setup = setup;
+    m.mode = setup.mono ? 7 : 3;
+    m.bios_data[bios_equipment] = setup.mono ? equipment_mono : equipment_colour;
+    m.cursor_start = setup.mono ? 11 : 6;
+    m.cursor_end = setup.mono ? 12 : 7;
+    auto mem = active_memory(m);
+    for (std::size_t i = 0; i + 1 < mem.size(); i += 2) {
+        mem[i] = ' ';
+        mem[i + 1] = 0x07;
+    }
+}
+
+std::span<const std::uint8_t> shown_video_memory() {
+    auto mem = active_memory(state());
+    return mem.first(std::min<std::size_t>(mem.size(), screen_rows * screen_columns * 2));
+}
+
+bool mono_adapter() {
+    return state().setup.mono;
+}
+
+bool cursor_hidden() {
+    const machine_state& m = state();
+    return (m.cursor_start & 0x20) != 0 || (m.cursor_start & 0x1F) > (m.cursor_end & 0x1F);
+}
+
+video_mode_info bios_get_mode() {
+    const machine_state& m = machine();
+    return {m.mode, m.columns};
+}
+
+void bios_set_mode(int mode) {
+    machine_state& m = machine();
+    const std::uint16_t seg = segment_of_mode(mode);
+    if (video_memory(seg).empty()) return;  // no such adapter: nothing happens
+    m.mode = mode;
+    m.columns = (mode == 0 || mode == 1) ? 40 : screen_columns;
+    m.row = m.column = 0;
+    m.cursor_start = mode == 7 ? 11 : 6;
+    m.cursor_end = mode == 7 ? 12 : 7;
+    scroll_rect(m, true, 0, 0x07, 0, 0, screen_rows - 1, m.columns - 1);
+}
+
+void bios_set_cursor(int row0, int column0) {
+    machine_state& m = machine();
+    m.row = std::clamp(row0, 0, screen_rows - 1);
+    m.column = std::clamp(column0, 0, m.columns - 1);
+}
+
+cursor_info bios_get_cursor() {
+    const machine_state& m = machine();
+    return {m.row, m.column, m.cursor_start, m.cursor_end};
+}
+
+void bios_set_cursor_shape(int start, int end) {
+    machine_state& m = machine();
+    m.cursor_start = start & 0xFF;
+    m.cursor_end = end & 0xFF;
+}
+
+void bios_scroll(bool up, int lines, std::uint8_t attribute, int top0, int left0, int bottom0,
+                 int right0) {
+    scroll_rect(machine(), up, lines, attribute, top0, left0, bottom0, right0);
+}
+
+std::uint16_t bios_read_cell() {
+    machine_state& m = machine();
+    auto mem = active_memory(m);
+    const std::size_t at = cell_index(m, m.row, m.column);
+    if (at + 1 >= mem.size()) return 0;
+    return static_cast<std::uint16_t>(mem[at] | (mem[at + 1] << 8));
+}
+
+void bios_write_char_attr(std::uint8_t c, std::uint8_t attr) {
+    machine_state& m = machine();
+    put_cell(m, m.row, m.column, c, attr, false);
+}
+
+void bios_write_char(std::uint8_t c) {
+    machine_state& m = machine();
+    put_cell(m, m.row, m.column, c, 0, true);
+}
+
+void bios_teletype(std::uint8_t c) {
+    machine_state& m = machine();
+    switch (c) {
+        case 7:
+            return;
+        case 8:
+            if (m.column > 0) --m.column;
+            return;
+        case 13:
+            m.column = 0;
+            return;
+        case 10:
+            break;
+        default:
+            put_cell(m, m.row, m.column, c, 0, true);
+            if (++m.column < m.columns) return;
+            m.column = 0;
+            break;
+    }
+    if (++m.row < screen_rows) return;
+    m.row = screen_rows - 1;
+    // The new line takes the attribute of the cell the cursor ends on.
+    const std::uint8_t attr = static_cast<std::uint8_t>(bios_read_cell() >> 8);
+    scroll_rect(m, true, 1, attr, 0, 0, screen_rows - 1, m.columns - 1);
+}
+
+bool bios_functionality(std::array<std::uint8_t, 16>& modes) {
+    const machine_state& m = machine();
+    if (!m.setup.functionality) return false;
+    std::copy(std::begin(m.setup.modes), std::end(m.setup.modes), modes.begin());
+    return true;
+}
+
+bool bios_ega_present() {
+    return machine().setup.ega;
+}
+
+std::span<std::uint8_t> video_memory(std::uint16_t segment) {
+    machine_state& m = state();
+    if (segment == colour_segment && (!m.setup.mono || m.setup.second_adapter)) return m.colour_ram;
+    if (segment == mono_segment && (m.setup.mono || m.setup.second_adapter)) return m.mono_ram;
+    return {};
+}
+
+std::uint8_t memory_read(std::uint16_t segment, std::uint16_t offset) {
+    machine();
+    auto mem = video_memory(segment);
+    return offset < mem.size() ? mem[offset] : open_bus;
+}
+
+void memory_write(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    machine();
+    auto mem = video_memory(segment);
+    if (offset < mem.size()) mem[offset] = value;
+}
+
+std::uint8_t bios_data(std::uint16_t offset) {
+    return machine().bios_data[offset & 0xFF];
+}
+
+void set_bios_data(std::uint16_t offset, std::uint8_t value) {
+    machine().bios_data[offset & 0xFF] = value;
+}
+
+std::uint8_t model_byte() {
+    return machine().setup.model;
+}
+
+std::uint8_t port_in(std::uint16_t port) {
+    machine_state& m = machine();
+    switch (port) {
+        case port_cga_status:
+            // Retrace and vertical-retrace bits toggle on every read, so a
+            // wait for the start of a retrace ends on the second read.
+            m.retrace ^= 0x09;
+            return m.retrace;
+        case port_speaker:
+            return m.speaker;
+        default:
+            return open_bus;
+    }
+}
+
+void port_out(std::uint16_t port, std::uint8_t value) {
+    machine_state& m = machine();
+    switch (port) {
+        case port_timer_command:
+            m.divisor_high_next = false;
+            return;
+        case port_timer2:
+            if (m.divisor_high_next) {
+                m.divisor = static_cast<std::uint16_t>((m.divisor & 0x00FF) | (value << 8));
+            } else {
+                m.divisor = static_cast<std::uint16_t>((m.divisor & 0xFF00) | value);
+            }
+            m.divisor_high_next = !m.divisor_high_next;
+            return;
+        case port_speaker: {
+            m.speaker = value;
+            const bool on = (value & speaker_bits) == speaker_bits;
+            if (on == m.tone_sounding) return;
+            m.tone_sounding = on;
+            if (on) {
+                pc_backend_instance().tone_on(m.divisor ? m.divisor : 0x10000);
+            } else {
+                pc_backend_instance().tone_off();
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+std::optional<std::uint16_t> bios_key_read(std::uint8_t service) {
+    machine_state& m = machine();
+    pc_backend& backend = pc_backend_instance();
+    backend.take_input();
+    if (auto word = take_key(m, service, true)) return word;
+    if (backend.input_ended()) return std::nullopt;
+    constexpr std::uint32_t key_wait_ticks = 18;  // about a second; signals wake it sooner
+    backend.idle(key_wait_ticks);
+    backend.take_input();
+    return take_key(m, service, true);
+}
+
+std::optional<std::uint16_t> bios_key_peek(std::uint8_t service) {
+    machine_state& m = machine();
+    pc_backend_instance().take_input();
+    return take_key(m, service, false);
+}
+
+bool keyboard_type(std::uint16_t word) {
+    machine_state& m = machine();
+    if (m.key_count == keyboard_buffer_words) return false;
+    m.keys[(m.key_head + m.key_count) % keyboard_buffer_words] = word;
+    ++m.key_count;
+    return true;
+}
+
+bool bios_key_store(std::uint16_t word) {
+    return machine().setup.extended_keyboard && keyboard_type(word);
+}
+
+bool keyboard_input_ended() {
+    machine_state& m = machine();
+    return m.key_count == 0 && pc_backend_instance().input_ended();
+}
+
+tick_reading bios_read_ticks() {
+    machine_state& m = machine();
+    pc_backend& backend = pc_backend_instance();
+    // A program that reads the clock while it works (a progress box shown
+    // before a long copy) gets its screen shown as well.
+    backend.show_screen();
+    const std::uint64_t now = backend.clock_ticks();
+    const std::uint64_t day = now / bios_ticks_per_day;
+    if (m.day_known && day != m.last_day) m.bios_data[bios_midnight_flag] = 1;
+    m.day_known = true;
+    m.last_day = day;
+    const bool midnight = m.bios_data[bios_midnight_flag] != 0;
+    m.bios_data[bios_midnight_flag] = 0;
+    return {static_cast<std::uint32_t>(now % bios_ticks_per_day), midnight};
+}
+
+dos_date dos_get_date() {
+    machine().bios_data[bios_midnight_flag] = 0;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void bios_idle(std::uint32_t ticks) {
+    machine();
+    pc_backend_instance().idle(ticks);
+}
+
+void pc_console_write(std::string_view text) {
+    machine();
+    pc_backend_instance().console_write(text);
+}
+
+}  // namespace host

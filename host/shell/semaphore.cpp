@@ -1,0 +1,416 @@
+// Counting semaphores on open-file-description byte-range locks. Each
+// semaphore is one file in the semaphore folder; every handle is its own
+// open file description, so the kernel (or the file server) drops its locks
+// when the handle is closed or the process dies.
+//
+// File layout (the locks are advisory and lie beyond the data):
+//   data      the value set by the first open, as decimal text
+//   init_lock one byte, held while an open reads or sets the value
+//   open range one byte per open handle (examine counts them)
+//   unit range one byte per unit taken (initial value bytes)
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/config/config.h"
+#include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
+#include "host/dos/dos_internal.h"
+#include "host/base/dos_text.h"
+#include "host/base/pc_constants.h"
+#include "host/shell/shell.h"
+#include "host/proc/signals.h"
+#include "host/base/unique_fd.h"
+
+namespace host {
+namespace {
+
+constexpr std::size_t max_name_length = 127;
+constexpr int max_value = 127;
+constexpr off_t init_lock = 0;
+constexpr off_t open_base = 0x1000;
+constexpr off_t open_slots = 0x10000;
+constexpr off_t unit_base = 0x100000;
+
+// BIOS clock: 1,573,040 ticks a day.
+constexpr long long ticks_per_day = bios_ticks_per_day;
+constexpr long long ms_per_day = 86400000;
+// Waits retry with a growing pause up to about one tick.
+constexpr int first_pause_ms = 1;
+constexpr int longest_pause_ms = 50;
+
+struct semaphore {
+    int fd = -1;
+    int initial = 0;
+    std::vector<int> units;  // unit bytes this handle holds, in taking order
+};
+
+std::map<std::uint32_t, semaphore> open_semaphores;
+std::uint32_t last_handle = 0;
+
+bool set_lock(int fd, short type, off_t start, off_t length, bool wait = false) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    int rc;
+    do {
+        rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR && wait && !termination_pending());
+    return rc == 0;
+}
+
+// The first lock of another handle in [start, start + length), if any.
+bool find_lock(int fd, off_t start, off_t length, struct flock& found) {
+    found = {};
+    found.l_type = F_WRLCK;
+    found.l_whence = SEEK_SET;
+    found.l_start = start;
+    found.l_len = length;
+    if (fcntl(fd, F_OFD_GETLK, &found) != 0) return false;
+    return found.l_type != F_UNLCK;
+}
+
+// Number of bytes of [start, start + length) locked by other handles. The
+// kernel reports any conflicting lock, not the lowest one, so the parts on
+// both sides of the lock found are counted separately.
+int count_locked(int fd, off_t start, off_t length) {
+    const off_t end = start + length;
+    struct flock found {};
+    if (length <= 0 || !find_lock(fd, start, length, found)) return 0;
+    const off_t lock_start = std::max(start, found.l_start);
+    const off_t lock_end = found.l_len == 0 ? end : std::min(end, found.l_start + found.l_len);
+    return static_cast<int>(lock_end - lock_start) + count_locked(fd, start, lock_start - start) +
+           count_locked(fd, lock_end, end - lock_end);
+}
+
+bool is_absolute_host_path(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
+bool is_folder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// Makes the missing folders of a DOS folder path one at a time through the
+// file services, so that none is made where a link on the way leads out.
+bool make_dos_folders(std::string_view dos_dir) {
+    dos_path_parts parts;
+    if (parse_dos_path(dos_dir, parts) != dos_ok) return false;
+    std::string prefix = !parts.volume.empty() ? parts.volume + ":"
+                         : parts.drive         ? std::string(1, parts.drive) + ":"
+                                               : std::string();
+    bool first = true;
+    for (const std::string& name : parts.components) {
+        if (parts.absolute || !first) prefix += '\\';
+        prefix += name;
+        first = false;
+        if (make_directory(prefix) == dos_ok) continue;
+        std::string made;
+        if (resolve_path(prefix, made) != dos_ok || !is_folder(made)) return false;
+    }
+    return true;
+}
+
+// The semaphore folder, created on first use: the configured one (host
+// folder or DOS path), else SYSTEM\SEMAPHOR on volume 0. A DOS path that the
+// resolver refuses (a link leading out of the volume) is refused here too;
+// only a folder that does not exist is made, through the resolver. Created
+// folders belong to the group the network's users share (the creator's, or
+// the parent's where it passes its group on) and are open to that group
+// alone: sticky, so nobody removes another's file, and set-group-ID, so new
+// files take the folder's group.
+bool semaphore_folder(unique_fd& folder) {
+    const network_config& cfg = config();
+    constexpr mode_t shared_folder = S_IRWXU | S_IRWXG | S_ISGID | S_ISVTX;
+    // A folder that cannot be made shared still serves whoever made it; the
+    // administrator's own permissions then decide who else may lock.
+    auto share = [&](const unique_fd& made) {
+        static_cast<void>(xattr_place{made.get(), nullptr}.change_mode(shared_folder));
+    };
+    if (is_absolute_host_path(cfg.semaphore_dir)) {
+        const std::string& path = cfg.semaphore_dir;
+        std::error_code ec;
+        const bool made = !is_folder(path) && std::filesystem::create_directories(path, ec);
+        folder.reset(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder && made) share(folder);
+        return static_cast<bool>(folder);
+    }
+    std::string dos_dir = cfg.semaphore_dir;
+    if (dos_dir.empty()) {
+        if (cfg.volumes.empty()) return false;
+        dos_dir = cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR";
+    }
+    std::string path;
+    const dos_error err = resolve_path(dos_dir, path);
+    if (err != dos_ok && err != dos_path_not_found) return false;
+    const bool made = err != dos_ok || !is_folder(path);
+    if (made && !make_dos_folders(dos_dir)) return false;
+    host_target target;
+    if (resolve_dos_target(dos_dir, false, target) != dos_ok ||
+        open_beneath(target.root, target.relative, O_PATH | O_DIRECTORY, 0, folder) != 0)
+        return false;
+    if (made) share(folder);
+    return true;
+}
+
+// A file name that stays inside the folder whatever the name holds: the
+// name's bytes in hexadecimal, A-Z case folded (127 bytes give 254 digits).
+std::string file_name_of(std::string_view name) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(name.size() * 2);
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(dos_upper(c));
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+    return out;
+}
+
+// Semaphore files are readable and writable by the semaphore folder's group,
+// the group the network's users share, and by nobody else: whoever could
+// write the file could hold units or change the stored value.
+constexpr mode_t semaphore_mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+
+// Gives a semaphore file this process owns the folder's group and the mode
+// of semaphore files, whatever the umask; false where the group cannot be
+// given (the user is not one of the network's users).
+bool take_folder_group(int fd, const struct stat& file, const struct stat& dir) {
+    if (file.st_gid != dir.st_gid && fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0)
+        return false;
+    return fchmod(fd, semaphore_mode) == 0;
+}
+
+// Is an existing semaphore file as the network's users make it: a regular
+// file of one name (not a link, not a second name of another file), of the
+// folder's group and not writable by others? A file of this user's own that
+// is not (one made before these rules) is put right.
+bool as_expected(int fd, const struct stat& dir) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+    if (st.st_gid == dir.st_gid && (st.st_mode & S_IWOTH) == 0) return true;
+    return st.st_uid == geteuid() && take_folder_group(fd, st, dir);
+}
+
+// Opens the semaphore's file, creating it only when it is missing: most opens
+// find the file there, and a create that fails first would cost a call. A
+// link, or a file that is not as expected, is refused (EACCES).
+int open_semaphore_file(const unique_fd& folder, const std::string& name) {
+    constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    struct stat dir {};
+    if (fstat(folder.get(), &dir) != 0) return -1;
+    unique_fd fd(openat(folder.get(), name.c_str(), flags));
+    if (!fd && errno == ENOENT) {
+        fd.reset(openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, semaphore_mode));
+        struct stat made {};
+        if (fd) {
+            if (fstat(fd.get(), &made) == 0 && take_folder_group(fd.get(), made, dir))
+                return fd.release();
+            // Nobody else may use a file of another group: it goes again.
+            fd.reset();
+            static_cast<void>(unlinkat(folder.get(), name.c_str(), 0));
+            errno = EACCES;
+            return -1;
+        }
+        // Another process created it in between.
+        if (errno != EEXIST) return -1;
+        fd.reset(openat(folder.get(), name.c_str(), flags));
+    }
+    if (!fd) return -1;
+    if (!as_expected(fd.get(), dir)) {
+        errno = EACCES;
+        return -1;
+    }
+    return fd.release();
+}
+
+// The semaphore folder as resolved for the configuration in force: it is
+// looked up once, not at every open, since each lookup walks the volume.
+struct folder_cache {
+    std::string key;  // what the folder was resolved from
+    unique_fd folder;
+};
+folder_cache cached_folder;
+
+std::string folder_key(const network_config& cfg) {
+    std::string key = cfg.semaphore_dir;
+    if (!cfg.volumes.empty()) key += '\n' + cfg.volumes[0].name + '\n' + cfg.volumes[0].path;
+    return key;
+}
+
+const unique_fd* current_semaphore_folder(bool fresh) {
+    const std::string key = folder_key(config());
+    if (fresh || !cached_folder.folder || cached_folder.key != key) {
+        cached_folder = {};
+        if (!semaphore_folder(cached_folder.folder)) return nullptr;
+        cached_folder.key = key;
+    }
+    return &cached_folder.folder;
+}
+
+bool read_value(int fd, int& value) {
+    char text[16] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return false;
+    int parsed = 0;
+    if (std::sscanf(text, "%d", &parsed) != 1 || parsed < 0 || parsed > max_value) return false;
+    value = parsed;
+    return true;
+}
+
+bool write_value(int fd, int value) {
+    const std::string text = std::to_string(value) + "\n";
+    if (ftruncate(fd, 0) != 0) return false;
+    return pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+// Under the init lock: the value stays when the semaphore is open elsewhere,
+// otherwise this open is the first and sets it. Then takes an open byte.
+bool join(int fd, int initial, int& value) {
+    if (!set_lock(fd, F_WRLCK, init_lock, 1, true)) return false;
+    bool ok = true;
+    struct flock other {};
+    const bool open_elsewhere = find_lock(fd, open_base, open_slots, other);
+    int stored = -1;
+    const bool readable = read_value(fd, stored);
+    if (open_elsewhere && readable) {
+        value = stored;
+    } else {
+        value = initial;
+        // The first open rewrites the value only when it differs: most opens
+        // find the value their predecessors left, and a rewrite costs a
+        // truncate on the file server.
+        if (!readable || stored != initial) ok = write_value(fd, value);
+    }
+    bool have_slot = false;
+    for (off_t slot = 0; ok && !have_slot && slot < open_slots; ++slot)
+        have_slot = set_lock(fd, F_WRLCK, open_base + slot, 1);
+    set_lock(fd, F_UNLCK, init_lock, 1);
+    return ok && have_slot;
+}
+
+semaphore* find(std::uint32_t handle) {
+    const auto it = open_semaphores.find(handle);
+    return it == open_semaphores.end() ? nullptr : &it->second;
+}
+
+bool holds(const semaphore& sem, int unit) {
+    for (int held : sem.units)
+        if (held == unit) return true;
+    return false;
+}
+
+// One try at every free unit. 0 taken, shell_timeout none free, shell_invalid
+// when the file system refuses locks.
+shell_code try_take(semaphore& sem) {
+    for (int unit = 0; unit < sem.initial; ++unit) {
+        if (holds(sem, unit)) continue;
+        if (set_lock(sem.fd, F_WRLCK, unit_base + unit, 1)) {
+            sem.units.push_back(unit);
+            return shell_ok;
+        }
+        if (errno != EAGAIN && errno != EACCES) return shell_invalid;
+    }
+    return shell_timeout;
+}
+
+// Sleeps up to `ms` or until a signal arrives; false when the program is
+// asked to end, so the wait gives up at once.
+bool pause_for(int ms) {
+    if (termination_signal() != 0) return false;
+    pollfd wake{wakeup_fd(), POLLIN, 0};
+    if (poll(&wake, 1, ms) > 0) {
+        drain_wakeup();
+        // Ctrl-Break only sets its flag for the program's own check.
+        if (termination_signal() != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
+    if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value)
+        return shell_invalid;
+    const std::string file_name = file_name_of(name);
+    const unique_fd* folder = current_semaphore_folder(false);
+    int fd = folder ? open_semaphore_file(*folder, file_name) : -1;
+    if (fd < 0 && errno == ENOENT) {
+        // The folder held was removed or replaced: look it up again.
+        folder = current_semaphore_folder(true);
+        fd = folder ? open_semaphore_file(*folder, file_name) : -1;
+    }
+    if (fd < 0) return shell_invalid;
+    int value = 0;
+    if (!join(fd, initial, value)) {
+        close(fd);
+        return shell_invalid;
+    }
+    do {
+        ++last_handle;
+    } while (last_handle == 0 || open_semaphores.contains(last_handle));
+    handle = last_handle;
+    open_semaphores[handle] = semaphore{fd, value, {}};
+    return shell_ok;
+}
+
+shell_code semaphore_examine(std::uint32_t handle, int& value, int& open_count) {
+    semaphore* sem = find(handle);
+    if (!sem) return shell_invalid;
+    const int others_units = count_locked(sem->fd, unit_base, sem->initial);
+    value = sem->initial - others_units - static_cast<int>(sem->units.size());
+    open_count = 1 + count_locked(sem->fd, open_base, open_slots);
+    return shell_ok;
+}
+
+shell_code semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
+    semaphore* sem = find(handle);
+    if (!sem) return shell_invalid;
+    using clock = std::chrono::steady_clock;
+    const auto deadline =
+        clock::now() + std::chrono::milliseconds(timeout_ticks * ms_per_day / ticks_per_day);
+    int pause = first_pause_ms;
+    for (;;) {
+        const shell_code rc = try_take(*sem);
+        if (rc != shell_timeout) return rc;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) return shell_timeout;
+        if (!pause_for(static_cast<int>(std::min<long long>(left, pause)))) return shell_timeout;
+        pause = std::min(pause * 2, longest_pause_ms);
+    }
+}
+
+shell_code semaphore_signal(std::uint32_t handle) {
+    semaphore* sem = find(handle);
+    if (!sem || sem->units.empty()) return shell_invalid;
+    const int unit = sem->units.back();
+    if (!set_lock(sem->fd, F_UNLCK, unit_base + unit, 1)) return shell_invalid;
+    sem->units.pop_back();
+    return shell_ok;
+}
+
+shell_code semaphore_close(std::uint32_t handle) {
+    semaphore* sem = find(handle);
+    if (!sem) return shell_invalid;
+    // Unlocked explicitly: a forked child may share the description.
+    set_lock(sem->fd, F_UNLCK, 0, 0);
+    close(sem->fd);
+    open_semaphores.erase(handle);
+    return shell_ok;
+}
+
+}  // namespace host
