@@ -56,23 +56,27 @@ int do_mount(const char* type, const char* source, const char* target, const cha
     return 1;
 }
 
-// The counter is decimal text in a shared file, read and rewritten under
-// the semaphore: a lost update shows as a final count below the rounds run.
+// The counter is decimal text in a shared file, opened, read and rewritten
+// under the semaphore each round, as the programs open their data files: a
+// network client revalidates its cache of a file when it opens it, not when
+// a lock is taken on another file. A lost update shows as a final count
+// below the rounds run.
 int count(const char* name, const char* counter, int rounds) {
     std::uint32_t h = 0;
     if (const int rc = open_semaphore(name, 1, h)) return rc;
-    const int fd = open(counter, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return 5;
     for (int round = 0; round < rounds; ++round) {
         if (host::semaphore_wait(h, 0xFFFF) != host::shell_ok) return 6;
+        const int fd = open(counter, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return 5;
         char text[32] = {};
         const ssize_t n = pread(fd, text, sizeof text - 1, 0);
         const long value = n > 0 ? std::strtol(text, nullptr, 10) : 0;
         const std::string next = std::to_string(value + 1) + "\n";
-        if (pwrite(fd, next.data(), next.size(), 0) != static_cast<ssize_t>(next.size())) return 7;
+        const bool written =
+            pwrite(fd, next.data(), next.size(), 0) == static_cast<ssize_t>(next.size());
+        if (close(fd) != 0 || !written) return 7;
         if (host::semaphore_signal(h) != host::shell_ok) return 8;
     }
-    close(fd);
     return host::semaphore_close(h) == host::shell_ok ? 0 : 9;
 }
 
