@@ -83,19 +83,27 @@ bool find_lock(int fd, off_t start, off_t length, struct flock& found) {
     return found.l_type != F_UNLCK;
 }
 
-// Number of bytes of [start, end) locked by other handles. Only whether a
-// range holds a lock is used, never the range reported: the cifs client
-// reports the range asked about, not the lock it found. A range holding a
-// lock is halved until single bytes are left. The bytes in `own` (sorted)
-// are this handle's own locks and are never asked about, since a file server
-// may count a handle's own lock as a conflict.
+// Whether another handle holds a lock in [start, start + length): a lock
+// taken and given back at once. It is taken, not tested: the cifs client
+// tests (F_OFD_GETLK) only against this workstation's own locks and reports
+// the range asked about, and it grants a shared lock over another
+// workstation's exclusive one; only an exclusive lock meets them. The caller
+// never asks about this handle's own bytes, which the lock would replace.
+bool range_locked(int fd, off_t start, off_t length) {
+    if (!set_lock(fd, F_WRLCK, start, length)) return errno == EAGAIN || errno == EACCES;
+    set_lock(fd, F_UNLCK, start, length);
+    return false;
+}
+
+// Number of bytes of [start, end) locked by other handles: a range holding
+// a lock is halved until single bytes are left. The bytes in `own` (sorted)
+// are this handle's own locks and are never probed.
 int count_locked(int fd, off_t start, off_t end, const std::vector<off_t>& own) {
     if (start >= end) return 0;
     const auto inside = std::lower_bound(own.begin(), own.end(), start);
     if (inside != own.end() && *inside < end)
         return count_locked(fd, start, *inside, own) + count_locked(fd, *inside + 1, end, own);
-    struct flock found {};
-    if (!find_lock(fd, start, end - start, found)) return 0;
+    if (!range_locked(fd, start, end - start)) return 0;
     if (end - start == 1) return 1;
     const off_t middle = start + (end - start) / 2;
     return count_locked(fd, start, middle, own) + count_locked(fd, middle, end, own);
@@ -378,8 +386,12 @@ shell_code semaphore_signal(std::uint32_t handle) {
 shell_code semaphore_close(std::uint32_t handle) {
     semaphore* sem = find(handle);
     if (!sem) return shell_invalid;
-    // Unlocked explicitly: a forked child may share the description.
-    set_lock(sem->fd, F_UNLCK, 0, 0);
+    // Unlocked explicitly, since a forked child may share the description:
+    // only the bytes this handle holds. Unlocking the whole file from one
+    // handle makes the cifs client give up, on the server, the locks of the
+    // workstation's other handles of the file too.
+    for (int unit : sem->units) set_lock(sem->fd, F_UNLCK, unit_base + unit, 1);
+    set_lock(sem->fd, F_UNLCK, sem->open_slot, 1);
     close(sem->fd);
     open_semaphores.erase(handle);
     return shell_ok;

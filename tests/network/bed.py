@@ -101,6 +101,13 @@ class Bed:
             ok = g.wait_ready() and ok
         return ok
 
+    def reboot(self, index):
+        """Boots workstation `index` again after it was killed."""
+        old = self.guests[index]
+        old.kill()
+        self.guests[index] = Guest(self, old.n, old.nfsvers)
+        return self.guests[index].wait_ready()
+
     def halt(self):
         for g in self.guests:
             g.kill()
@@ -124,6 +131,7 @@ class Guest:
     def __init__(self, bed, n, nfsvers):
         self.bed = bed
         self.n = n
+        self.nfsvers = nfsvers
         self.ip = "10.77.0.%d" % (10 + n)
         self.sock_path = os.path.join(bed.work, "guest%d.sock" % n)
         self.log = os.path.join(bed.work, "guest%d.log" % n)

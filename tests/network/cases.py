@@ -1,6 +1,7 @@
 """The cases of the network test bed, each run on the NFS and the SMB volume."""
 
 import os
+import subprocess
 import time
 
 from bed import SERVER, together
@@ -22,11 +23,11 @@ def config_text(volume_path, connection):
 def prepare(bed, server):
     os.makedirs(os.path.join(server.host, "sys", "LOGIN", "AUTOLOG"), exist_ok=True)
     for g in bed.guests:
-        g.put(server.conf, config_text(server.mount + "/sys", g.n))
+        prepare_guest(g, [server])
 
 
 def env(server):
-    return "ZEPNET=%s " % server.conf
+    return "export ZEPNET=%s; " % server.conf
 
 
 def case_mounted(bed, server):
@@ -88,11 +89,8 @@ def case_counter(bed, server):
 def case_examine(bed, server):
     g1, g2 = bed.guests[0], bed.guests[1]
     try:
-        if not start_holder(g1, server, "EXAMINE", 5, 2) or not start_holder(g2, server, "HOLD1", 5, 0):
+        if not start_holder(g1, server, "EXAMINE", 5, 2) or not start_holder(g2, server, "EXAMINE", 5, 1):
             return False, "holders did not start"
-        stop_holder(g2, "HOLD1")
-        if not start_holder(g2, server, "EXAMINE", 5, 1):
-            return False, "second holder did not start"
         seen = {}
         for g in bed.guests:
             rc, out = g.run(env(server) + "zepbed examine EXAMINE 5")
@@ -145,12 +143,167 @@ def case_logouts(bed, server):
     return not faults and not noise, detail
 
 
+def letters(listing):
+    """The attribute letters of a zepatrib listing line (columns 41-53)."""
+    line = listing.strip().split("\n")[-1] if listing.strip() else ""
+    return "".join(c for c in line[40:54] if c != " ")
+
+
+def smb_allinfo(bed, path):
+    conf = os.path.join(bed.work, "smb.conf")
+    out = subprocess.run(["smbclient", "-s", conf, "//%s/zep" % SERVER, "-U", "root%zepbed",
+                          "-c", "allinfo %s" % path], capture_output=True, text=True, timeout=30)
+    for line in out.stdout.splitlines():
+        if line.startswith("attributes:"):
+            return line.split(":", 1)[1].strip()
+    return "none (%s)" % (out.stdout + out.stderr).strip()[-120:]
+
+
+def case_attributes(bed, server):
+    g1, g2 = bed.guests[0], bed.guests[1]
+    path = os.path.join(server.host, "sys", "ATTR.TXT")
+    with open(path, "w") as f:
+        f.write("attributes\n")
+    os.chmod(path, 0o666)
+    rc, out = g1.run(env(server) + "zepatrib 'F:\\ATTR.TXT' +rhsac")
+    set_line = "exit %d, %s" % (rc, " | ".join(out.strip().split("\n")))
+    seen = {}
+    for g in bed.guests[1:]:
+        r, listing = g.run(env(server) + "zepatrib 'F:\\ATTR.TXT'")
+        seen[g.n] = letters(listing) if r == 0 else "exit %d" % r
+    detail = "set on ws1: %s; listed on ws2/ws3: %s" % (set_line, seen)
+    ok = rc == 0 and all(v == "RHSAC" for v in seen.values())
+    if server.name == "smb":
+        info = smb_allinfo(bed, "sys/ATTR.TXT")
+        detail += "; server allinfo: %s" % info
+        ok = ok and "RHSA" in info
+    else:
+        xattrs = subprocess.run(["getfattr", "-d", "-m", "-", path], capture_output=True, text=True)
+        names = [l.split("=")[0] for l in xattrs.stdout.splitlines() if "=" in l]
+        detail += "; server attributes: %s, mode %o" % (names or "none", os.stat(path).st_mode & 0o777)
+    return ok, detail
+
+
+def case_attribute_refusal_names_volume(bed, server):
+    """A mount that cannot keep an attribute says so naming the volume."""
+    rc, out = bed.guests[0].run(env(server) + "zepatrib 'F:\\ATTR.TXT' -rhsac")
+    rc, out = bed.guests[0].run(env(server) + "zepatrib 'F:\\ATTR.TXT' +hc")
+    if rc == 0:
+        return True, "every attribute kept (exit 0): nothing to refuse"
+    named = [l for l in out.split("\n") if "SYS" in l and "error in setting" not in l]
+    return bool(named), "exit %d, %s" % (rc, " | ".join(out.strip().split("\n")))
+
+
+def case_read_only_seen(bed, server):
+    """How long a read-only change on one workstation takes to show on another."""
+    g1, g2 = bed.guests[0], bed.guests[2]
+    path = os.path.join(server.host, "sys", "SEEN.TXT")
+    with open(path, "w") as f:
+        f.write("seen\n")
+    os.chmod(path, 0o666)
+    g2.run(env(server) + "zepatrib 'F:\\SEEN.TXT'")  # ws3 has it cached
+    rc, out = g1.run(env(server) + "zepatrib 'F:\\SEEN.TXT' +r")
+    start = time.monotonic()
+    limit = 120
+    while time.monotonic() - start < limit:
+        r, listing = g2.run(env(server) + "zepatrib 'F:\\SEEN.TXT'")
+        if "R" in letters(listing):
+            return True, "R set on ws1 seen on ws3 after %.1f s" % (time.monotonic() - start)
+        time.sleep(0.5)
+    return False, "R set on ws1 (exit %d) not seen on ws3 within %d s" % (rc, limit)
+
+
+def case_nfs42_xattrs(bed, server):
+    """Whether NFSv4.2 with this server carries extended attributes."""
+    g = bed.guests[0]
+    g.run("mkdir -p /mnt/nfs42")
+    rc, out = g.run("zepbed mount nfs4 %s:/zep /mnt/nfs42 vers=4.2,addr=%s,clientaddr=%s,hard"
+                    % (SERVER, SERVER, g.ip))
+    if rc != 0:
+        return False, "NFSv4.2 mount failed: %s" % out.strip()
+    try:
+        g.put("/etc/zep/nfs42.toml", config_text("/mnt/nfs42/sys", 1))
+        path = os.path.join(server.host, "sys", "X42.TXT")
+        with open(path, "w") as f:
+            f.write("v4.2\n")
+        os.chmod(path, 0o666)
+        rc, out = g.run("ZEPNET=/etc/zep/nfs42.toml zepatrib 'F:\\X42.TXT' +rhsac")
+        xattrs = subprocess.run(["getfattr", "-d", "-m", "-", path], capture_output=True, text=True)
+        names = sorted(l.split("=")[0] for l in xattrs.stdout.splitlines() if "=" in l)
+        detail = "zepatrib over vers=4.2: exit %d, %s; on the server: %s" % (
+            rc, " | ".join(out.strip().split("\n")), names or "no extended attributes")
+        return rc == 0 and "user.DOSATTRIB" in names, detail
+    finally:
+        g.run("umount /mnt/nfs42")
+
+
+def case_dead_workstation(bed, server):
+    """A workstation powered off while holding a unit: another gets it back
+    within the bound the guide gives for the server settings used."""
+    bound = 2 * bed.lease + 5 if server.name == "nfs" else 15
+    g1, g2 = bed.guests[0], bed.guests[1]
+    if not start_holder(g1, server, "DEAD", 1, 1):
+        return False, "holder did not start"
+    background(g2, server, "take", "zepbed take DEAD 1 300")
+    time.sleep(2)
+    rc, out = g2.run("cat /tmp/take.rc 2>/dev/null")
+    if out.strip():
+        return False, "unit taken while its holder lived: %s" % out.strip()
+    start = time.monotonic()
+    g1.kill()
+    rc, out = finish(g2, "take", 300)
+    seconds = time.monotonic() - start
+    bed.reboot(0)
+    prepare_guest(bed.guests[0], server_list(bed))
+    if rc != 0:
+        return False, "unit not given back: exit %d %s" % (rc, out.strip())
+    return seconds <= bound, "unit back %.1f s after the holder's workstation died (bound %d s)" % (
+        seconds, bound)
+
+
+def case_benchmark(bed, server):
+    """Semaphore wait+signal against a raw lock round trip on the mount."""
+    rc, out = bed.guests[0].run(
+        "ZEP_BENCH_FOLDER=%s/sys bench_semaphore_mount --benchmark_min_time=0.5 2>&1 | "
+        "grep -E '^(semaphore|raw)'" % server.mount, 300)
+    rows = [" ".join(l.split()[:3]) for l in out.split("\n") if l.strip()]
+    return rc == 0 and len(rows) == 3 and "ERROR" not in out, "; ".join(rows) or out.strip()[-200:]
+
+
+def case_debug(bed, server):
+    """ZEP_BED_DEBUG: one shell line run on each workstation in turn, its output shown."""
+    line = os.environ.get("ZEP_BED_DEBUG", "")
+    outs = []
+    for g in bed.guests:
+        rc, out = g.run(env(server) + line.replace("@MNT@", server.mount), 120)
+        outs.append("ws%d exit %d: %s" % (g.n, rc, out.strip().replace("\n", " | ")))
+    return True, " // ".join(outs)
+
+
 CASES = [
     ("volume mounted", case_mounted),
     ("semaphore counter", case_counter),
     ("examine from every workstation", case_examine),
     ("concurrent logouts", case_logouts),
+    ("attributes across workstations", case_attributes),
+    ("attribute refusal names the volume", case_attribute_refusal_names_volume),
+    ("read only seen on another workstation", case_read_only_seen),
+    ("NFSv4.2 extended attributes", case_nfs42_xattrs),
+    ("benchmark", case_benchmark),
+    ("dead workstation's unit", case_dead_workstation),
+    ("debug", case_debug),
 ]
+
+ONLY_ON = {"NFSv4.2 extended attributes": "nfs"}
+
+
+def server_list(bed):
+    return [Server(bed, name) for name in ("nfs", "smb")]
+
+
+def prepare_guest(guest, servers):
+    for server in servers:
+        guest.put(server.conf, config_text(server.mount + "/sys", guest.n))
 
 
 def run_all(bed):
@@ -163,7 +316,11 @@ def run_all(bed):
         prepare(bed, server)
         only = os.environ.get("ZEP_BED_CASES", "")
         for title, case in CASES:
+            if title == "debug" and not os.environ.get("ZEP_BED_DEBUG"):
+                continue
             if only and not any(word in title for word in only.split(",")):
+                continue
+            if ONLY_ON.get(title, name) != name:
                 continue
             start = time.monotonic()
             try:
