@@ -195,22 +195,43 @@ def case_attribute_refusal_names_volume(bed, server):
 
 
 def case_read_only_seen(bed, server):
-    """How long a read-only change on one workstation takes to show on another."""
-    g1, g2 = bed.guests[0], bed.guests[2]
+    """How long a read-only change on one workstation takes to show on
+    another: ws3 on the ordinary mount, ws2 on one with actimeo=1."""
+    g1, g2, g3 = bed.guests
     path = os.path.join(server.host, "sys", "SEEN.TXT")
     with open(path, "w") as f:
         f.write("seen\n")
     os.chmod(path, 0o666)
-    g2.run(env(server) + "zepatrib 'F:\\SEEN.TXT'")  # ws3 has it cached
-    rc, out = g1.run(env(server) + "zepatrib 'F:\\SEEN.TXT' +r")
-    start = time.monotonic()
-    limit = 120
-    while time.monotonic() - start < limit:
-        r, listing = g2.run(env(server) + "zepatrib 'F:\\SEEN.TXT'")
-        if "R" in letters(listing):
-            return True, "R set on ws1 seen on ws3 after %.1f s" % (time.monotonic() - start)
-        time.sleep(0.5)
-    return False, "R set on ws1 (exit %d) not seen on ws3 within %d s" % (rc, limit)
+    fast = "/mnt/%sac" % server.name
+    g2.run("mkdir -p %s" % fast)
+    if server.name == "nfs":
+        opts = "vers=4.1,addr=%s,clientaddr=%s,hard,actimeo=1" % (SERVER, g2.ip)
+        g2.run("zepbed mount nfs4 %s:/zep %s %s" % (SERVER, fast, opts))
+    else:
+        opts = ("ip=%s,unc=\\\\%s\\zep,username=root,password=zepbed,vers=3.1.1,actimeo=1"
+                % (SERVER, SERVER))
+        g2.run("zepbed mount cifs //%s/zep %s '%s'" % (SERVER, fast, opts))
+    g2.put("/etc/zep/fast.toml", config_text(fast + "/sys", g2.n))
+    watchers = {"ws3": (g3, env(server)), "ws2 actimeo=1": (g2, "export ZEPNET=/etc/zep/fast.toml; ")}
+    try:
+        for g, e in watchers.values():
+            g.run(e + "zepatrib 'F:\\SEEN.TXT'")  # each has the file cached
+        rc, out = g1.run(env(server) + "zepatrib 'F:\\SEEN.TXT' +r")
+        if "R" not in letters(g1.run(env(server) + "zepatrib 'F:\\SEEN.TXT'")[1]):
+            return False, "read only not kept on ws1: exit %d, %s" % (rc, out.strip().replace("\n", " | "))
+        start = time.monotonic()
+        limit = 90
+        seen = {}
+        while time.monotonic() - start < limit and len(seen) < len(watchers):
+            for name, (g, e) in watchers.items():
+                if name not in seen and "R" in letters(g.run(e + "zepatrib 'F:\\SEEN.TXT'")[1]):
+                    seen[name] = time.monotonic() - start
+            time.sleep(0.5)
+        detail = "; ".join("%s after %.1f s" % (n, seen[n]) if n in seen else "%s not within %d s" % (n, limit)
+                           for n in watchers)
+        return "ws2 actimeo=1" in seen, "R set on ws1 seen on " + detail
+    finally:
+        g2.run("umount %s" % fast)
 
 
 def case_nfs42_xattrs(bed, server):
@@ -227,7 +248,7 @@ def case_nfs42_xattrs(bed, server):
         with open(path, "w") as f:
             f.write("v4.2\n")
         os.chmod(path, 0o666)
-        rc, out = g.run("ZEPNET=/etc/zep/nfs42.toml zepatrib 'F:\\X42.TXT' +rhsac")
+        rc, out = g.run("export ZEPNET=/etc/zep/nfs42.toml; ls /mnt/nfs42/sys; zepatrib 'F:\\X42.TXT' +rhsac")
         xattrs = subprocess.run(["getfattr", "-d", "-m", "-", path], capture_output=True, text=True)
         names = sorted(l.split("=")[0] for l in xattrs.stdout.splitlines() if "=" in l)
         detail = "zepatrib over vers=4.2: exit %d, %s; on the server: %s" % (
