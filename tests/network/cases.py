@@ -21,7 +21,8 @@ def config_text(volume_path, connection):
 
 
 def prepare(bed, server):
-    os.makedirs(os.path.join(server.host, "sys", "LOGIN", "AUTOLOG"), exist_ok=True)
+    # Made through a workstation, so that the NFS server sees them at once.
+    bed.guests[0].run("mkdir -p %s/sys/LOGIN/AUTOLOG" % server.mount)
     for g in bed.guests:
         prepare_guest(g, [server])
 
@@ -117,8 +118,10 @@ def case_logouts(bed, server):
     faults = []
     noise = set()
     for r in range(rounds):
-        with open(logged, "wb") as f:
-            f.write(logged_image())
+        # Written through a workstation: nfs-ganesha caches what it has seen
+        # of a folder and a file, and a change made behind it on the
+        # server's disk shows late.
+        bed.guests[0].put("%s/sys/LOGIN/AUTOLOG/LOGGED" % server.mount, logged_image())
         # Every workstation reads the file first, as a running network's would.
         for g in bed.guests:
             g.run("cat %s/sys/LOGIN/AUTOLOG/LOGGED >/dev/null" % server.mount)
@@ -162,9 +165,7 @@ def smb_allinfo(bed, path):
 def case_attributes(bed, server):
     g1, g2 = bed.guests[0], bed.guests[1]
     path = os.path.join(server.host, "sys", "ATTR.TXT")
-    with open(path, "w") as f:
-        f.write("attributes\n")
-    os.chmod(path, 0o666)
+    bed.guests[0].put(path.replace(server.host, server.mount), "attributes\n")
     rc, out = g1.run(env(server) + "zepatrib 'F:\\ATTR.TXT' +rhsac")
     set_line = "exit %d, %s" % (rc, " | ".join(out.strip().split("\n")))
     seen = {}
@@ -199,9 +200,7 @@ def case_read_only_seen(bed, server):
     another: ws3 on the ordinary mount, ws2 on one with actimeo=1."""
     g1, g2, g3 = bed.guests
     path = os.path.join(server.host, "sys", "SEEN.TXT")
-    with open(path, "w") as f:
-        f.write("seen\n")
-    os.chmod(path, 0o666)
+    bed.guests[0].put(path.replace(server.host, server.mount), "seen\n")
     fast = "/mnt/%sac" % server.name
     g2.run("mkdir -p %s" % fast)
     if server.name == "nfs":
@@ -245,9 +244,7 @@ def case_nfs42_xattrs(bed, server):
     try:
         g.put("/etc/zep/nfs42.toml", config_text("/mnt/nfs42/sys", 1))
         path = os.path.join(server.host, "sys", "X42.TXT")
-        with open(path, "w") as f:
-            f.write("v4.2\n")
-        os.chmod(path, 0o666)
+        bed.guests[0].put(path.replace(server.host, server.mount), "v4.2\n")
         rc, out = g.run("export ZEPNET=/etc/zep/nfs42.toml; ls /mnt/nfs42/sys; zepatrib 'F:\\X42.TXT' +rhsac")
         xattrs = subprocess.run(["getfattr", "-d", "-m", "-", path], capture_output=True, text=True)
         names = sorted(l.split("=")[0] for l in xattrs.stdout.splitlines() if "=" in l)
