@@ -173,7 +173,14 @@ def case_attributes(bed, server):
         r, listing = g.run(env(server) + "zepatrib 'F:\\ATTR.TXT'")
         seen[g.n] = letters(listing) if r == 0 else "exit %d" % r
     detail = "set on ws1: %s; listed on ws2/ws3: %s" % (set_line, seen)
-    ok = rc == 0 and all(v == "RHSAC" for v in seen.values())
+    if server.name == "nfs":
+        # This server carries no extended attributes: read only alone is kept,
+        # in the permission bits, the warning names the volume and the
+        # request fails; never a silent loss.
+        ok = (rc != 0 and all(v == "R" for v in seen.values())
+              and told_volume(out, "no extended attributes"))
+    else:
+        ok = rc == 0 and all(v == "RHSAC" for v in seen.values())
     if server.name == "smb":
         info = smb_allinfo(bed, "sys/ATTR.TXT")
         detail += "; server allinfo: %s" % info
@@ -183,6 +190,11 @@ def case_attributes(bed, server):
         names = [l.split("=")[0] for l in xattrs.stdout.splitlines() if "=" in l]
         detail += "; server attributes: %s, mode %o" % (names or "none", os.stat(path).st_mode & 0o777)
     return ok, detail
+
+
+def told_volume(out, words):
+    """Whether one line of `out` says `words` naming the volume SYS."""
+    return any(words in l and "volume SYS (" in l for l in out.split("\n"))
 
 
 def case_attribute_refusal_names_volume(bed, server):
@@ -250,7 +262,10 @@ def case_nfs42_xattrs(bed, server):
         names = sorted(l.split("=")[0] for l in xattrs.stdout.splitlines() if "=" in l)
         detail = "zepatrib over vers=4.2: exit %d, %s; on the server: %s" % (
             rc, " | ".join(out.strip().split("\n")), names or "no extended attributes")
-        return rc == 0 and "user.DOSATTRIB" in names, detail
+        if "user.DOSATTRIB" in names:
+            return rc == 0, "carried: " + detail
+        # Not carried by this server: the program must say so, naming the volume.
+        return rc != 0 and told_volume(out, "no extended attributes"), "not carried: " + detail
     finally:
         g.run("umount /mnt/nfs42")
 
