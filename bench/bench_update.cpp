@@ -97,6 +97,14 @@ void compare(benchmark::State& state, int files, std::size_t size) {
     const apup::update_request request{"APP", "  App^x^P:\\APP", volumes, filter, ""};
 
     double ours = 0, ours_cpu = 0, cp = 0, cp_cpu = 0;
+    const auto cp_round = [&](double& wall, double& cpu) {
+        const double cpu_before = processor_seconds(RUSAGE_CHILDREN);
+        const auto start = std::chrono::steady_clock::now();
+        run_or_fail(state, "cp --preserve=timestamps " + disk + "/* " + cp_dir + " && sync " +
+                               cp_dir + "/*");
+        wall += seconds(std::chrono::steady_clock::now() - start).count();
+        cpu += processor_seconds(RUSAGE_CHILDREN) - cpu_before;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(program);
@@ -106,6 +114,10 @@ void compare(benchmark::State& state, int files, std::size_t size) {
                     "cp -r " + disk + " " + program + " && : > " + program + "/EXTRAS.ZEP && sync");
         state.ResumeTiming();
 
+        // Each goes first in every other round, so neither gains from the
+        // page cache or the writeback the other left.
+        const bool cp_first = state.iterations() % 2 == 1;
+        if (cp_first) cp_round(cp, cp_cpu);
         const double cpu_before = processor_seconds(RUSAGE_SELF);
         const auto start = std::chrono::steady_clock::now();
         bench_dialog dialog;
@@ -114,13 +126,7 @@ void compare(benchmark::State& state, int files, std::size_t size) {
         const double t_ours = seconds(std::chrono::steady_clock::now() - start).count();
         if (dialog.failed) state.SkipWithError("the update failed");
         ours_cpu += processor_seconds(RUSAGE_SELF) - cpu_before;
-
-        const double cp_cpu_before = processor_seconds(RUSAGE_CHILDREN);
-        const auto cp_start = std::chrono::steady_clock::now();
-        run_or_fail(state, "cp --preserve=timestamps " + disk + "/* " + cp_dir + " && sync " +
-                               cp_dir + "/*");
-        cp += seconds(std::chrono::steady_clock::now() - cp_start).count();
-        cp_cpu += processor_seconds(RUSAGE_CHILDREN) - cp_cpu_before;
+        if (!cp_first) cp_round(cp, cp_cpu);
         state.SetIterationTime(t_ours);
         ours += t_ours;
     }
@@ -139,12 +145,12 @@ void BM_update_2000_small_files(benchmark::State& state) {
 BENCHMARK(BM_update_2000_small_files)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(6);
 
 void BM_update_one_gib_file(benchmark::State& state) {
     compare(state, 1, std::size_t{1} << 30);
 }
-BENCHMARK(BM_update_one_gib_file)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_update_one_gib_file)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
