@@ -48,6 +48,8 @@ std::string error_text(update_error error, std::string_view name) {
             return text::adding_failed + std::string(text::nothing_changed);
         case update_error::commit_unfinished:
             return text::commit_unfinished;
+        case update_error::links_skipped:
+            return text::links_skipped + std::string(name);
     }
     return {};
 }

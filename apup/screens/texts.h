@@ -53,6 +53,7 @@ inline constexpr const char* file_not_copied = "Error copying program file: ";
 inline constexpr const char* extras_table_full =
     "EXTRAS.ZEP cannot count one more file already on the server: ";
 inline constexpr const char* name_refused = "Not a DOS file name, refused: ";
+inline constexpr const char* links_skipped = "Links leading out of the diskette, skipped: ";
 inline constexpr const char* adding_failed = "Error copying new program files to the server";
 // After a failure that left the server as it was before the update.
 inline constexpr const char* nothing_changed = " $n$n Nothing was changed on the server.";

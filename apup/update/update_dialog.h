@@ -29,6 +29,7 @@ enum class update_error {
     name_refused,       // a diskette name the server's DOS names cannot hold
     adding_failed,
     commit_unfinished,  // the commit began and stopped: the next start finishes it
+    links_skipped,      // with the names of the diskette's links that lead out of it
 };
 
 class update_dialog {

@@ -101,10 +101,35 @@ TEST_F(update_procedure, LinkOutOfTheDisketteIsNotFollowed) {
     };
     update_outcome outcome;
     update(dialog, outcome);
-    // The diskette's listing passes over a link that leads out of its drive.
-    EXPECT_TRUE(dialog.errors.empty());
+    // The diskette's listing passes over a link that leads out of its drive,
+    // and says so.
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(dialog.errors[0].first, update_error::links_skipped);
+    EXPECT_EQ(dialog.errors[0].second, "SECRET.TXT");
     EXPECT_EQ(files_in(at("vol1/APPS/MATH")), std::vector<std::string>{"EXTRAS.ZEP"});
     EXPECT_EQ(read_host_file(at("secret.txt")), "outside every drive");
+}
+
+// Links out of the drive and links to nothing are named, in both passes;
+// a link inside the diskette is followed and copied like a file.
+TEST_F(update_procedure, SkippedLinksAreNamed) {
+    write_host_file(at("vol1/APPS/MATH/EXTRAS.ZEP"), "");
+    write_host_file(at("secret.txt"), "outside every drive");
+    write_host_file(at("floppy/GOOD.TXT"), "good");
+    std::filesystem::create_symlink(at("floppy/GOOD.TXT"), at("floppy/IN.TXT"));
+    std::filesystem::create_symlink(at("secret.txt"), at("floppy/OUT.TXT"));
+    std::filesystem::create_symlink(at("floppy/MISSING.TXT"), at("floppy/GONE.TXT"));
+    recording_dialog dialog;
+    update_outcome outcome;
+    update(dialog, outcome);
+    ASSERT_EQ(dialog.errors.size(), 2u);
+    for (const auto& [error, names] : dialog.errors) {
+        EXPECT_EQ(error, update_error::links_skipped);
+        EXPECT_EQ(names, "GONE.TXT, OUT.TXT");
+    }
+    EXPECT_EQ(files_in(at("vol1/APPS/MATH")),
+              (std::vector<std::string>{"EXTRAS.ZEP", "GOOD.TXT", "IN.TXT"}));
+    EXPECT_EQ(read_host_file(at("vol1/APPS/MATH/IN.TXT")), "good");
 }
 
 TEST(dos_name, ServerNameRule) {
