@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -236,16 +237,22 @@ TEST_F(update_transaction, KilledUpdateIsOldOrNewRelease) {
     const folder_state before = old_release();
     int kills = 30;
     if (const char* count = std::getenv("ZEP_CRASH_KILLS")) kills = std::atoi(count);
-    // How long a whole update takes, to spread the kills over it.
-    install_old_release();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(update().empty());
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
+    // How long a whole update takes (the fastest of three), to spread the
+    // kills over it.
+    auto whole = std::chrono::microseconds::max();
+    for (int round = 0; round < 3; ++round) {
+        install_old_release();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(update().empty());
+        whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - start));
+    }
     std::mt19937 random(12345);
-    std::uniform_int_distribution<long> moment(0, whole.count() * 11 / 10);
+    std::uniform_int_distribution<long> moment(0, whole.count());
     int olds = 0;
     int news = 0;
+    int finished = 0;  // recoveries that finished a commit
+    int undone = 0;
     for (int kill_number = 0; kill_number < kills; ++kill_number) {
         install_old_release();
         const pid_t child = fork();
@@ -257,7 +264,8 @@ TEST_F(update_transaction, KilledUpdateIsOldOrNewRelease) {
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        static_cast<void>(recover_updates("SYS:\\CATALOG", volumes));
+        for (const recovered_update& done : recover_updates("SYS:\\CATALOG", volumes))
+            ++(done.finished ? finished : undone);
         const folder_state now = state();
         if (now == before) {
             ++olds;
@@ -268,7 +276,8 @@ TEST_F(update_transaction, KilledUpdateIsOldOrNewRelease) {
     }
     RecordProperty("old", olds);
     RecordProperty("new", news);
-    std::cout << kills << " kills: " << olds << " old releases, " << news << " new ones\n";
+    std::cout << kills << " kills: " << olds << " old releases, " << news << " new ones; " << undone
+              << " updates undone, " << finished << " finished at the next start\n";
 }
 
 }  // namespace
