@@ -11,6 +11,7 @@
 #include "apup/screens/program_menu.h"
 #include "apup/screens/prompts.h"
 #include "apup/screens/texts.h"
+#include "apup/update/recovery.h"
 #include "apup/update/volume_table.h"
 #include "host/dos/dos_file.h"
 #include "host/shell/shell.h"
@@ -86,6 +87,21 @@ void end_progress_box(session& screens) {
     close_message(screens);
 }
 
+// Settles the updates an earlier run left unfinished and tells the
+// administrator in one box what was done for which program.
+void recover_interrupted_updates(utility_run& run) {
+    const std::vector<recovered_update> done =
+        recover_updates(run.line.catalogue_directory, run.volumes);
+    if (done.empty()) return;
+    std::string notice = text::recovery_title;
+    for (const recovered_update& update : done) {
+        notice += update.finished ? text::recovery_finished : text::recovery_undone;
+        notice += update.title;
+        if (!update.finished) notice += text::recovery_undone_end;
+    }
+    static_cast<void>(ask(run.screens, notice + text::error_legend, {ui::key::esc}));  // Esc only
+}
+
 // Start-up after the screen: the volumes, the one copy on the network and
 // the filter list. False when the utility cannot go on (shown, if at all).
 bool start_up(utility_run& run) {
@@ -109,6 +125,7 @@ bool start_up(utility_run& run) {
         return false;
     }
     end_progress_box(run.screens);
+    recover_interrupted_updates(run);
     return true;
 }
 

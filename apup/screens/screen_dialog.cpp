@@ -35,9 +35,9 @@ std::string error_text(update_error error, std::string_view name) {
         case update_error::no_program_directory:
             return text::no_program_directory;
         case update_error::removal_failed:
-            return text::removal_failed;
+            return text::removal_failed + std::string(text::nothing_changed);
         case update_error::extras_not_written:
-            return text::extras_not_written;
+            return text::extras_not_written + std::string(text::nothing_changed);
         case update_error::file_not_copied:
             return text::file_not_copied + std::string(name);
         case update_error::extras_table_full:
@@ -45,7 +45,11 @@ std::string error_text(update_error error, std::string_view name) {
         case update_error::name_refused:
             return text::name_refused + std::string(name);
         case update_error::adding_failed:
-            return text::adding_failed;
+            return text::adding_failed + std::string(text::nothing_changed);
+        case update_error::commit_unfinished:
+            return text::commit_unfinished;
+        case update_error::links_skipped:
+            return text::links_skipped + std::string(name);
     }
     return {};
 }

@@ -53,7 +53,19 @@ inline constexpr const char* file_not_copied = "Error copying program file: ";
 inline constexpr const char* extras_table_full =
     "EXTRAS.ZEP cannot count one more file already on the server: ";
 inline constexpr const char* name_refused = "Not a DOS file name, refused: ";
+inline constexpr const char* links_skipped = "Links leading out of the diskette, skipped: ";
 inline constexpr const char* adding_failed = "Error copying new program files to the server";
+// After a failure that left the server as it was before the update.
+inline constexpr const char* nothing_changed = " $n$n Nothing was changed on the server.";
+inline constexpr const char* commit_unfinished =
+    "The new program files could not all be put in place. $n$n The update will be finished "
+    "when Install Program Updates starts again.";
+
+// The notice at start-up about updates an earlier run left unfinished.
+inline constexpr const char* recovery_title = "An earlier update was interrupted: $n";
+inline constexpr const char* recovery_finished = "$n finished the update of ";
+inline constexpr const char* recovery_undone = "$n undid the update of ";
+inline constexpr const char* recovery_undone_end = " (nothing of it was changed)";
 
 // Drive and path entry.
 inline constexpr const char* drive_status = "[F1]=Help  [F10]=Continue  [Esc]=Exit";

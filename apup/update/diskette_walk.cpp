@@ -1,10 +1,12 @@
 #include "apup/update/diskette_walk.h"
 
 #include <string>
+#include <vector>
 
 #include "apup/update/dos_name.h"
 #include "host/dos/dos_file.h"
 #include "host/base/dos_text.h"
+#include "host/update/links_out.h"
 
 namespace apup {
 
@@ -13,6 +15,16 @@ namespace {
 // Ordinary and read-only files: hidden, system, label and directory
 // entries are not listed.
 constexpr std::uint8_t listed_files = host::attr_read_only;
+
+// The listing passes over links that lead out of the diskette or nowhere;
+// the administrator is told which, since the release may miss them.
+void tell_links_skipped(std::string_view diskette_path, update_dialog& dialog) {
+    std::vector<std::string> links;
+    if (host::links_leading_out(diskette_path, links) != host::dos_ok || links.empty()) return;
+    std::string names;
+    for (const std::string& link : links) names += (names.empty() ? "" : ", ") + link;
+    dialog.show_error(update_error::links_skipped, names);
+}
 
 // The files of the diskette now in the drive, in directory order. A search
 // that fails ends the listing without a message (no files is the usual).
@@ -31,6 +43,7 @@ sys::data_result walk_one_diskette(std::string_view diskette_path, std::string_v
         if (!special_file.empty() && host::dos_names_equal(special_file, name)) special = true;
         if (const sys::data_result result = action(name); result != sys::data_ok) return result;
     }
+    tell_links_skipped(diskette_path, dialog);
     return sys::data_ok;
 }
 

@@ -20,7 +20,8 @@ using file_action = std::function<sys::data_result(std::string_view name)>;
 // Walks the diskettes at `diskette_path` (ending in "\" or ":"). A file whose
 // name equals `special_file` (A-Z case ignored; empty: none) sets `special`.
 // A name the server's DOS names cannot hold is refused with a message and
-// ends the walk with 13. Returns 0 when the administrator answers that no
+// ends the walk with 13; links that lead out of the diskette are passed over
+// and named after its listing. Returns 0 when the administrator answers that no
 // more diskettes follow, 250 for Esc at a prompt, or the action's result.
 [[nodiscard]] sys::data_result walk_diskettes(std::string_view diskette_path,
                                               std::string_view special_file, bool& special,

@@ -28,6 +28,8 @@ enum class update_error {
     extras_table_full,  // with the file's name
     name_refused,       // a diskette name the server's DOS names cannot hold
     adding_failed,
+    commit_unfinished,  // the commit began and stopped: the next start finishes it
+    links_skipped,      // with the names of the diskette's links that lead out of it
 };
 
 class update_dialog {
@@ -41,7 +43,9 @@ class update_dialog {
     // (the rejection has been shown). A path ends in "\" or ":".
     [[nodiscard]] virtual bool enter_drive_path(std::string& path) = 0;
     [[nodiscard]] virtual bool more_diskettes() = 0;
-    // `name` is the file concerned, when the error is about one.
+    // `name` is the file concerned, when the error is about one. After
+    // removal_failed, extras_not_written and adding_failed the server is as
+    // it was before the update.
     virtual void show_error(update_error error, std::string_view name) = 0;
     // The file being worked on stays shown until close_file_box.
     virtual void show_file(std::string_view name) = 0;

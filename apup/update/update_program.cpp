@@ -2,7 +2,6 @@
 
 #include "apup/data/catalogue.h"
 #include "apup/data/item_filter.h"
-#include "apup/update/copy_file.h"
 #include "apup/update/diskette_walk.h"
 #include "apup/update/drive_path.h"
 #include "host/dos/dos_file.h"
@@ -12,13 +11,14 @@ namespace apup {
 
 namespace {
 
+constexpr const char* extras_name = "EXTRAS.ZEP";
+
 sys::data_result add_file(const pass_files& pass, std::string_view name, update_dialog& dialog) {
     dialog.show_file(name);
     sys::data_result result = sys::data_ok;
     if (may_copy(name, pass.program_id, pass.filter)) {
         bool existed = false;
-        result =
-            copy_program_file(pass.server_directory, pass.diskette_path, name, dialog, existed);
+        result = copy_program_file(pass.folder, pass.diskette_path, name, dialog, existed);
         if (result == sys::data_ok && existed) {
             bool not_listed = false;
             result = update_extras(pass.extras, 'I', name, not_listed);
@@ -40,17 +40,41 @@ sys::data_result remove_file(const pass_files& pass, std::string_view name, upda
     if (const sys::data_result result = update_extras(pass.extras, 'D', name, not_listed);
         result != sys::data_ok)
         return result;
-    if (not_listed) {
-        static_cast<void>(  // a file that is not on the server is no failure
-            host::delete_file(sys::directory_file(pass.server_directory, name)));
-    }
-    return sys::data_ok;
+    if (!not_listed) return sys::data_ok;
+    // A file that is not on the server, a read-only one and a folder stay, as
+    // a delete DOS refuses leaves them; any other failure ends the pass.
+    const int rc = pass.folder.hold(name);
+    if (rc == host::dos_file_not_found || rc == host::dos_access_denied) return sys::data_ok;
+    return sys::from_dos(rc);
 }
 
-void write_extras_back(const std::string& directory, const extras_table& extras,
-                       update_dialog& dialog) {
-    if (write_extras(directory, extras) != sys::data_ok)
+// Puts the server back as it was. An undo that cannot be completed leaves
+// the journal, and the next start of the utility completes it.
+void undo(host::update_folder& folder) {
+    static_cast<void>(folder.undo());
+}
+
+// The extras list written into the update, then the commit.
+void commit(host::update_folder& folder, const extras_table& extras, update_dialog& dialog) {
+    std::string text;
+    for (const extras_entry& entry : extras) {
+        text += entry.file_name;
+        text += "\r\n";
+        text += std::to_string(entry.use_count);
+        text += "\r\n";
+    }
+    if (folder.stage_text(extras_name, text) != host::dos_ok) {
+        undo(folder);
         dialog.show_error(update_error::extras_not_written, {});
+        return;
+    }
+    if (folder.commit() == host::dos_ok) return;
+    if (folder.committed()) {
+        dialog.show_error(update_error::commit_unfinished, {});
+        return;
+    }
+    undo(folder);
+    dialog.show_error(update_error::adding_failed, {});
 }
 
 }  // namespace
@@ -65,12 +89,10 @@ std::string server_directory(std::string_view description, const volume_table& v
     return volume_prefix(volumes, drive) + directory;
 }
 
-sys::data_result copy_program_file(std::string_view server_directory,
-                                   std::string_view diskette_path, std::string_view name,
-                                   update_dialog& dialog, bool& replaced) {
+sys::data_result copy_program_file(host::update_folder& folder, std::string_view diskette_path,
+                                   std::string_view name, update_dialog& dialog, bool& replaced) {
     const std::string source = std::string(diskette_path) + std::string(name);
-    const std::string destination = sys::directory_file(server_directory, name);
-    const sys::data_result result = copy_file(source, destination, replaced);
+    const sys::data_result result = sys::from_dos(folder.stage_copy(source, name, replaced));
     if (result != sys::data_ok) dialog.show_error(update_error::file_not_copied, name);
     return result;
 }
@@ -93,7 +115,7 @@ void update_program(const update_request& request, update_dialog& dialog, update
         return;
     }
     extras_table extras;
-    if (read_extras(sys::directory_file(directory, "EXTRAS.ZEP"), extras) != sys::data_ok) {
+    if (read_extras(sys::directory_file(directory, extras_name), extras) != sys::data_ok) {
         dialog.show_error(update_error::extras_unreadable, {});
         return;
     }
@@ -103,35 +125,55 @@ void update_program(const update_request& request, update_dialog& dialog, update
         prompt_answer::exit)
         return;
 
+    // An update an earlier run left unfinished is settled first.
+    host::update_folder folder;
+    host::recovery earlier = host::recovery::nothing;
+    if (folder.open(directory) != host::dos_ok || folder.recover(earlier) != host::dos_ok ||
+        folder.open(directory) != host::dos_ok || folder.begin() != host::dos_ok) {
+        undo(folder);
+        dialog.show_error(update_error::removal_failed, {});
+        return;
+    }
+    if (earlier == host::recovery::finished &&
+        read_extras(sys::directory_file(directory, extras_name), extras) != sys::data_ok) {
+        undo(folder);
+        dialog.show_error(update_error::extras_unreadable, {});
+        return;
+    }
+
     bool special = false;
-    const pass_files removal{pass_mode::remove,  directory, diskette_path,
-                             request.program_id, {},        extras};
+    const pass_files removal{
+        pass_mode::remove, directory, diskette_path, request.program_id, {}, extras, folder};
     const sys::data_result removed = walk_diskettes(
         diskette_path, {}, special, dialog,
         [&](std::string_view name) { return per_file_action(removal, name, dialog); });
-    if (removed != sys::data_ok && removed != walk_escaped)
-        dialog.show_error(update_error::removal_failed, {});
-    write_extras_back(directory, extras, dialog);
-    if (removed != sys::data_ok) return;
+    if (removed != sys::data_ok) {
+        undo(folder);
+        if (removed != walk_escaped) dialog.show_error(update_error::removal_failed, {});
+        return;
+    }
 
     dialog.show_pass(update_pass::adding, title);
     if (dialog.ask_to_continue(update_prompt::insert_new, diskette_path.front(), 0) ==
-        prompt_answer::exit)
+        prompt_answer::exit) {
+        undo(folder);
         return;
-    const pass_files adding{pass_mode::add,     directory,      diskette_path,
-                            request.program_id, request.filter, extras};
+    }
+    const pass_files adding{pass_mode::add, directory, diskette_path, request.program_id,
+                            request.filter, extras,    folder};
     const sys::data_result added = walk_diskettes(
         diskette_path, request.special_file, special, dialog,
         [&](std::string_view name) { return per_file_action(adding, name, dialog); });
     if (added != sys::data_ok) {
+        undo(folder);
         dialog.show_error(update_error::adding_failed, {});
         return;
     }
-    if (special) {
+    commit(folder, extras, dialog);
+    if (special && folder.committed()) {
         outcome.special_reinstallation = true;
         outcome.directory = directory;
     }
-    write_extras_back(directory, extras, dialog);
 }
 
 }  // namespace apup

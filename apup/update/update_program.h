@@ -3,7 +3,10 @@
 // files of the "current" release are removed from the program's server
 // directory (a file the extras file lists stays and is counted down), then
 // the files of the "new" release are copied in (a file already there is
-// counted up), the extras file written back after each pass.
+// counted up). The update is one transaction: removed files are held aside,
+// new ones written beside the folder's, the extras list changed in memory,
+// and all of it takes effect at one commit after the last file; a failure
+// or an Esc before it leaves the server as it was.
 
 #include <span>
 #include <string>
@@ -12,6 +15,7 @@
 #include "apup/data/extras.h"
 #include "apup/update/update_dialog.h"
 #include "apup/update/volume_table.h"
+#include "host/update/update_folder.h"
 #include "sys/data_result.h"
 
 namespace apup {
@@ -42,6 +46,7 @@ struct pass_files {
     std::string_view program_id;
     std::span<const std::string> filter;  // empty in the removal pass
     extras_table& extras;
+    host::update_folder& folder;
 };
 
 // One diskette file: removed from (mode remove) or copied to (mode add) the
@@ -49,9 +54,9 @@ struct pass_files {
 [[nodiscard]] sys::data_result per_file_action(const pass_files& pass, std::string_view name,
                                                update_dialog& dialog);
 
-// Copies one file to the server, shareable; a failure is shown.
+// Copies one file into the update, shareable; a failure is shown.
 // `replaced` tells whether the server had a file of that name before.
-[[nodiscard]] sys::data_result copy_program_file(std::string_view server_directory,
+[[nodiscard]] sys::data_result copy_program_file(host::update_folder& folder,
                                                  std::string_view diskette_path,
                                                  std::string_view name, update_dialog& dialog,
                                                  bool& replaced);

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "host/config/config.h"
 #include "host/dos/dos_internal.h"
 
 namespace host {
@@ -180,11 +181,11 @@ std::string xattr_place::host_path() const {
     return name ? folder + "/" + name : folder;
 }
 
-std::string xattr_place::volume_path() const {
-    struct stat st {};
-    std::string path = host_path();
-    if (stat(st) != 0) return path;
-    // Up to the last folder on the same device.
+namespace {
+
+// The mount point of the file system that holds `path` (stat `st`): the
+// last folder up the path on the same device.
+std::string mount_point(std::string path, const struct stat& st) {
     while (true) {
         const std::size_t slash = path.rfind('/');
         if (slash == std::string::npos) return path;
@@ -194,6 +195,30 @@ std::string xattr_place::volume_path() const {
             return path;
         path = parent;
     }
+}
+
+// The configured volume whose folder holds `path`, "" when none does.
+std::string volume_holding(const std::string& path) {
+    for (const volume_config& volume : config().volumes) {
+        char resolved[PATH_MAX];
+        if (!realpath(volume.path.c_str(), resolved)) continue;
+        const std::string folder = resolved;
+        if (path == folder || path.rfind(folder == "/" ? folder : folder + "/", 0) == 0)
+            return volume.name;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string xattr_place::volume_path() const {
+    struct stat st {};
+    const std::string path = host_path();
+    if (stat(st) != 0) return path;
+    const std::string mount = mount_point(path, st);
+    const std::string volume = volume_holding(path);
+    // The user knows the volume by its name, the administrator the mount.
+    return volume.empty() ? mount : "volume " + volume + " (" + mount + ")";
 }
 
 int xattr_place::change_mode(mode_t mode) const {

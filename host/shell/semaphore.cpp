@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +54,7 @@ struct semaphore {
     int fd = -1;
     int initial = 0;
     std::vector<int> units;  // unit bytes this handle holds, in taking order
+    off_t open_slot = 0;     // the open byte this handle holds
 };
 
 std::map<std::uint32_t, semaphore> open_semaphores;
@@ -82,17 +84,30 @@ bool find_lock(int fd, off_t start, off_t length, struct flock& found) {
     return found.l_type != F_UNLCK;
 }
 
-// Number of bytes of [start, start + length) locked by other handles. The
-// kernel reports any conflicting lock, not the lowest one, so the parts on
-// both sides of the lock found are counted separately.
-int count_locked(int fd, off_t start, off_t length) {
-    const off_t end = start + length;
-    struct flock found {};
-    if (length <= 0 || !find_lock(fd, start, length, found)) return 0;
-    const off_t lock_start = std::max(start, found.l_start);
-    const off_t lock_end = found.l_len == 0 ? end : std::min(end, found.l_start + found.l_len);
-    return static_cast<int>(lock_end - lock_start) + count_locked(fd, start, lock_start - start) +
-           count_locked(fd, lock_end, end - lock_end);
+// Whether another handle holds a lock in [start, start + length): a lock
+// taken and given back at once. It is taken, not tested: the cifs client
+// tests (F_OFD_GETLK) only against this workstation's own locks and reports
+// the range asked about, and it grants a shared lock over another
+// workstation's exclusive one; only an exclusive lock meets them. The caller
+// never asks about this handle's own bytes, which the lock would replace.
+bool range_locked(int fd, off_t start, off_t length) {
+    if (!set_lock(fd, F_WRLCK, start, length)) return errno == EAGAIN || errno == EACCES;
+    set_lock(fd, F_UNLCK, start, length);
+    return false;
+}
+
+// Number of bytes of [start, end) locked by other handles: a range holding
+// a lock is halved until single bytes are left. The bytes in `own` (sorted)
+// are this handle's own locks and are never probed.
+int count_locked(int fd, off_t start, off_t end, const std::vector<off_t>& own) {
+    if (start >= end) return 0;
+    const auto inside = std::lower_bound(own.begin(), own.end(), start);
+    if (inside != own.end() && *inside < end)
+        return count_locked(fd, start, *inside, own) + count_locked(fd, *inside + 1, end, own);
+    if (!range_locked(fd, start, end - start)) return 0;
+    if (end - start == 1) return 1;
+    const off_t middle = start + (end - start) / 2;
+    return count_locked(fd, start, middle, own) + count_locked(fd, middle, end, own);
 }
 
 bool is_absolute_host_path(const std::string& path) {
@@ -279,7 +294,7 @@ bool write_value(int fd, int value) {
 
 // Under the init lock: the value stays when the semaphore is open elsewhere,
 // otherwise this open is the first and sets it. Then takes an open byte.
-bool join(int fd, int initial, int& value) {
+bool join(int fd, int initial, int& value, off_t& slot_taken) {
     if (!set_lock(fd, F_WRLCK, init_lock, 1, true)) return false;
     bool ok = true;
     struct flock other {};
@@ -296,8 +311,10 @@ bool join(int fd, int initial, int& value) {
         if (!readable || stored != initial) ok = write_value(fd, value);
     }
     bool have_slot = false;
-    for (off_t slot = 0; ok && !have_slot && slot < open_slots; ++slot)
+    for (off_t slot = 0; ok && !have_slot && slot < open_slots; ++slot) {
         have_slot = set_lock(fd, F_WRLCK, open_base + slot, 1);
+        if (have_slot) slot_taken = open_base + slot;
+    }
     set_lock(fd, F_UNLCK, init_lock, 1);
     return ok && have_slot;
 }
@@ -355,7 +372,8 @@ shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& han
     }
     if (fd < 0) return shell_invalid;
     int value = 0;
-    if (!join(fd, initial, value)) {
+    off_t slot = 0;
+    if (!join(fd, initial, value, slot)) {
         close(fd);
         return shell_invalid;
     }
@@ -363,16 +381,19 @@ shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& han
         ++last_handle;
     } while (last_handle == 0 || open_semaphores.contains(last_handle));
     handle = last_handle;
-    open_semaphores[handle] = semaphore{fd, value, {}};
+    open_semaphores[handle] = semaphore{fd, value, {}, slot};
     return shell_ok;
 }
 
 shell_code semaphore_examine(std::uint32_t handle, int& value, int& open_count) {
     semaphore* sem = find(handle);
     if (!sem) return shell_invalid;
-    const int others_units = count_locked(sem->fd, unit_base, sem->initial);
+    std::vector<off_t> own_units;
+    for (int unit : sem->units) own_units.push_back(unit_base + unit);
+    std::sort(own_units.begin(), own_units.end());
+    const int others_units = count_locked(sem->fd, unit_base, unit_base + sem->initial, own_units);
     value = sem->initial - others_units - static_cast<int>(sem->units.size());
-    open_count = 1 + count_locked(sem->fd, open_base, open_slots);
+    open_count = 1 + count_locked(sem->fd, open_base, open_base + open_slots, {sem->open_slot});
     return shell_ok;
 }
 
@@ -406,8 +427,12 @@ shell_code semaphore_signal(std::uint32_t handle) {
 shell_code semaphore_close(std::uint32_t handle) {
     semaphore* sem = find(handle);
     if (!sem) return shell_invalid;
-    // Unlocked explicitly: a forked child may share the description.
-    set_lock(sem->fd, F_UNLCK, 0, 0);
+    // Unlocked explicitly, since a forked child may share the description:
+    // only the bytes this handle holds. Unlocking the whole file from one
+    // handle makes the cifs client give up, on the server, the locks of the
+    // workstation's other handles of the file too.
+    for (int unit : sem->units) set_lock(sem->fd, F_UNLCK, unit_base + unit, 1);
+    set_lock(sem->fd, F_UNLCK, sem->open_slot, 1);
     close(sem->fd);
     open_semaphores.erase(handle);
     return shell_ok;

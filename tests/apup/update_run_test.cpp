@@ -98,8 +98,9 @@ TEST_F(update_run, FullUpdateOverTwoDiskettesEach) {
 
     EXPECT_TRUE(saw("Removing \"current\" program files for: Math Skills"));
     EXPECT_TRUE(saw("Adding \"new\" program files for: Math Skills"));
-    // The removal pass counted COMMON.DLL down and kept it.
-    EXPECT_EQ(extras_after_removal, "COMMON.DLL\r\n1\r\n");
+    // The removal pass counted COMMON.DLL down in memory only: the server's
+    // list changes at the commit, after the last new file.
+    EXPECT_EQ(extras_after_removal, "COMMON.DLL\r\n2\r\n");
     EXPECT_EQ(server_file("EXTRAS.ZEP"), "COMMON.DLL\r\n2\r\nREADME.TXT\r\n1\r\n");
     EXPECT_EQ(files_in(host("vol1/APPS/MATH")),
               (std::vector<std::string>{"COMMON.DLL", "EXTRAS.ZEP", "MATH.DAT", "MATH.EXE",
@@ -152,12 +153,12 @@ TEST_F(update_run, EscAtEachPrompt) {
           {"Insert first program diskette", keys::f10, put(current_1)},
           {"More program diskettes ?", 'Y'}},
          "Insert diskette # 2",
-         "",
-         "COMMON.DLL\r\n1\r\n",
+         "old exe",
+         untouched.c_str(),
          false},
-        {"insert new", removal, "Prepare to insert", "", "COMMON.DLL\r\n1\r\n", false},
-        {"first new diskette", removal_then_new, "Insert first program diskette", "",
-         "COMMON.DLL\r\n1\r\n", true},
+        {"insert new", removal, "Prepare to insert", "old exe", untouched.c_str(), false},
+        {"first new diskette", removal_then_new, "Insert first program diskette", "old exe",
+         untouched.c_str(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,12 +234,16 @@ TEST_F(update_run, FilesComeFromTheDirectoryTyped) {
                                {apup::text::list_title, keys::f10}};
     const std::vector<step> typed = typing("a:\\install");
     steps.insert(steps.end(), typed.begin(), typed.end());
-    const std::vector<step> rest = {{"Prepare to insert", keys::f10},
-                                    {"Insert first program diskette in drive A", keys::f10},
-                                    {"More program diskettes ?", 'N'},
-                                    {"Prepare to insert", keys::esc},
-                                    {apup::text::list_title, keys::esc},
-                                    {"Identify Program Type", keys::esc}};
+    const std::vector<step> rest = {
+        {"Prepare to insert", keys::f10},
+        {"Insert first program diskette in drive A", keys::f10},
+        {"More program diskettes ?", 'N'},
+        {"Prepare to insert", keys::f10,
+         [this] { std::filesystem::remove(host("floppy/INSTALL/MATH.EXE")); }},
+        {"Insert first program diskette in drive A", keys::f10},
+        {"More program diskettes ?", 'N'},
+        {apup::text::list_title, keys::esc},
+        {"Identify Program Type", keys::esc}};
     steps.insert(steps.end(), rest.begin(), rest.end());
     EXPECT_EQ(run(steps), 0);
     EXPECT_FALSE(host_file_exists(host("vol1/APPS/MATH/MATH.EXE")));

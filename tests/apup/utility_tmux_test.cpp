@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -143,6 +145,104 @@ TEST_F(utility_tmux, TerminateDuringACopy) {
     EXPECT_TRUE(single_copy_free());
     for (const std::string& name : files_in(net->at("vol1/APPS/MATH")))
         EXPECT_EQ(name.find(".TMP"), std::string::npos) << name;
+}
+
+// The real program killed at random moments of an update's adding pass
+// (the copies, then after the last diskette the commit), then started afresh:
+// the program's folder is the old release or the new one, exactly, the start
+// says what it settled, and "ZEPAPPL" is free.
+TEST_F(utility_tmux, KilledUpdateIsSettledAtTheNextStart) {
+    const std::string folder = net->at("vol1/APPS/MATH");
+    const auto install_old = [&] {
+        fs::remove_all(folder);
+        for (int i = 0; i < 300; ++i)
+            write_host_file(folder + "/F" + std::to_string(i) + ".DAT", "old");
+        write_host_file(folder + "/COMMON.DLL", "old common");
+        write_host_file(folder + "/EXTRAS.ZEP", "COMMON.DLL\r\n2\r\n");
+    };
+    const auto release = [&](const std::string& contents) {
+        fs::remove_all(net->at("floppy"));
+        for (int i = 0; i < 300; ++i)
+            write_host_file(net->at("floppy/F" + std::to_string(i) + ".DAT"), contents);
+        write_host_file(net->at("floppy/COMMON.DLL"), contents);
+    };
+    const auto folder_state = [&] {
+        std::map<std::string, std::string> seen;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            seen[entry.path().filename().string()] =
+                entry.is_regular_file() ? read_host_file(entry.path().string()) : "(folder)";
+        return seen;
+    };
+    // Each run in a tmux server of its own.
+    int servers = 0;
+    const auto new_server = [&] {
+        run_output(tmux + " kill-server 2>/dev/null");
+        tmux =
+            "env -u TMUX tmux -L " +
+            shell_quoted("zepapup-" + std::to_string(getpid()) + "-" + std::to_string(++servers)) +
+            " -f /dev/null";
+    };
+    const std::string new_contents(20000, 'n');
+    install_old();
+    const auto before = folder_state();
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> moment(0, 300);
+    for (int kill_number = 0; kill_number < 2; ++kill_number) {
+        SCOPED_TRACE(kill_number);
+        install_old();
+        new_server();
+        start();
+        at("Identify Program Type", "Enter");
+        at("Programs Installed by Program ID", "F10");
+        at("Input from drive", "F10");
+        at("Prepare to", "F10");
+        ASSERT_TRUE(shows("Insert first program")) << screen();
+        release("current");
+        send("F10");
+        at("More program", "n");
+        at("Prepare to", "F10");
+        ASSERT_TRUE(shows("Insert first program")) << screen();
+        release(new_contents);
+        send("F10");
+        // The kill falls in the copies, or in the commit and after it.
+        if (kill_number % 2 == 1) at("More program", "n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+        std::string pid;
+        std::ifstream(net->at("pid")) >> pid;
+        ASSERT_FALSE(pid.empty());
+        run_output("kill -KILL " + pid);
+        // Killed, it leaves the screen as it was; its shell reaps it.
+        for (int i = 0; i < 200 && fs::exists("/proc/" + pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_FALSE(fs::exists("/proc/" + pid));
+
+        new_server();
+        start();
+        bool told = false;
+        for (int i = 0; i < 1200 && !told; ++i) {
+            const std::string now = screen();
+            if (now.find("Identify Program Type") != std::string::npos) break;
+            told = now.find("[Esc]=Continue") != std::string::npos;  // the notice
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (told) {
+            EXPECT_NE(screen().find("interrupted"), std::string::npos) << screen();
+            EXPECT_NE(screen().find("Math"), std::string::npos) << screen();
+            send("Escape");
+        }
+        at("Identify Program Type", "Escape");
+        ASSERT_TRUE(shows("EXIT=0")) << screen();
+        const auto now = folder_state();
+        if (now != before) {
+            EXPECT_EQ(now.size(), 302u);
+            EXPECT_EQ(now.at("EXTRAS.ZEP"), "COMMON.DLL\r\n2\r\n");
+            for (const auto& [name, contents] : now) {
+                if (name == "EXTRAS.ZEP") continue;
+                EXPECT_EQ(contents, new_contents) << name;
+            }
+        }
+        EXPECT_TRUE(single_copy_free());
+    }
 }
 
 }  // namespace

@@ -121,11 +121,13 @@ struct mount_fixture : ::testing::Test {
     host::xattr_place place(const host::xattr_backend& backend) const {
         return host::xattr_place{fd.get(), nullptr, &backend};
     }
-    // The message names a folder that holds the file: the mount point.
+    // The message names the volume that holds the file and its mount point.
     void expect_names_volume(const std::string& message) const {
-        const std::string volume = message.substr(0, message.find(':'));
-        EXPECT_FALSE(volume.empty()) << message;
-        EXPECT_EQ(file.rfind(volume, 0), 0u) << message;
+        ASSERT_EQ(message.rfind("volume SYS (", 0), 0u) << message;
+        const std::size_t open = message.find('(') + 1;
+        const std::string mount = message.substr(open, message.find(')') - open);
+        EXPECT_FALSE(mount.empty()) << message;
+        EXPECT_EQ(file.rfind(mount, 0), 0u) << message;
     }
 };
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/config/config.h"
 #include "host/shell/shell.h"
@@ -230,6 +231,54 @@ TEST_F(semaphore_test, examine_counts_locks_taken_out_of_order) {
     EXPECT_EQ(value, 3);
     EXPECT_EQ(opens, 4);
     for (auto handle : h) EXPECT_EQ(host::semaphore_close(handle), host::shell_ok);
+}
+
+// Locks held by other descriptions of the semaphore's file, scattered over
+// the unit and open ranges: each byte is counted once, whatever its place
+// (first and last byte of a range, neighbours of this handle's own bytes).
+TEST_F(semaphore_test, examine_counts_scattered_locks_of_other_handles) {
+    constexpr off_t unit_base = 0x100000, open_base = 0x1000, last_open_slot = 0xFFFF;
+    struct lock_case {
+        const char* what;
+        std::vector<off_t> units;  // unit bytes locked by others
+        std::vector<off_t> slots;  // open slots locked by others (this handle holds slot 0)
+        int value, opens;          // seen by the handle, which then takes the lowest free unit
+    };
+    const lock_case cases[] = {
+        {"none", {}, {}, 9, 1},
+        {"first and last unit", {0, 9}, {}, 7, 1},
+        {"both neighbours of the own unit", {0, 1, 2, 4}, {1}, 5, 2},
+        {"every other unit", {0, 2, 4, 6, 8}, {1, 2}, 4, 3},
+        {"far open slots", {}, {0x8000, last_open_slot}, 9, 3},
+        {"a run of units", {5, 6, 7, 8, 9}, {2, 3, 4}, 4, 4},
+    };
+    const std::string file = folder() + "/53434154544552";  // SCATTER in hexadecimal
+    for (const lock_case& c : cases) {
+        std::uint32_t h = 0;
+        ASSERT_EQ(host::semaphore_open("SCATTER", 10, h), host::shell_ok) << c.what;
+        std::vector<int> others;
+        auto lock_byte = [&](off_t at) {
+            const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << c.what;
+            others.push_back(fd);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = at;
+            lock.l_len = 1;
+            ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0) << c.what << " at " << at;
+        };
+        for (off_t unit : c.units) lock_byte(unit_base + unit);
+        for (off_t slot : c.slots) lock_byte(open_base + slot);
+        ASSERT_EQ(host::semaphore_wait(h, 0), host::shell_ok) << c.what;
+
+        int value = -1, opens = -1;
+        ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok) << c.what;
+        EXPECT_EQ(value, c.value) << c.what;
+        EXPECT_EQ(opens, c.opens) << c.what;
+        for (int fd : others) close(fd);
+        EXPECT_EQ(host::semaphore_close(h), host::shell_ok) << c.what;
+    }
 }
 
 TEST_F(semaphore_test, bad_requests_are_refused) {

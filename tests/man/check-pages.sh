@@ -66,11 +66,13 @@ names zepnet.toml.5 FILES /etc/zep/zepnet.toml
 
 # What the sources show. Variables read from the environment, by any program
 # (the host layer is in all four): each in some program page's ENVIRONMENT.
+# The update's fault seam is read by test builds only (not in a release).
 program_environment=$(for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1; do
   section "$page" ENVIRONMENT
 done)
 variables=$(grep -rhoE 'getenv\("[A-Z_]+"\)|environment_value\(envp, "[A-Z_]+"|_variable = "[A-Z_]+"' \
-  host sys ui apup alopt atrib lgout | grep -oE '"[A-Z_]+"' | tr -d '"' | sort -u)
+  --exclude='fault_seam.cpp' host sys ui apup alopt atrib lgout | grep -oE '"[A-Z_]+"' | tr -d '"' |
+  sort -u)
 [ -n "$variables" ] || fail "no environment variable found in the sources"
 for variable in $variables; do
   grep -Eq "(^|[^A-Za-z0-9_])$variable([^A-Za-z0-9_]|$)" <<<"$program_environment" ||

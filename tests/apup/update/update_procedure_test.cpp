@@ -2,14 +2,9 @@
 // prompts, and the server's files show what each pass did.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
-#include "apup/update/copy_file.h"
 #include "apup/update/dos_name.h"
 #include "apup/update/update_program.h"
 #include "apup/update/volume_table.h"
@@ -101,10 +96,35 @@ TEST_F(update_procedure, LinkOutOfTheDisketteIsNotFollowed) {
     };
     update_outcome outcome;
     update(dialog, outcome);
-    // The diskette's listing passes over a link that leads out of its drive.
-    EXPECT_TRUE(dialog.errors.empty());
+    // The diskette's listing passes over a link that leads out of its drive,
+    // and says so.
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(dialog.errors[0].first, update_error::links_skipped);
+    EXPECT_EQ(dialog.errors[0].second, "SECRET.TXT");
     EXPECT_EQ(files_in(at("vol1/APPS/MATH")), std::vector<std::string>{"EXTRAS.ZEP"});
     EXPECT_EQ(read_host_file(at("secret.txt")), "outside every drive");
+}
+
+// Links out of the drive and links to nothing are named, in both passes;
+// a link inside the diskette is followed and copied like a file.
+TEST_F(update_procedure, SkippedLinksAreNamed) {
+    write_host_file(at("vol1/APPS/MATH/EXTRAS.ZEP"), "");
+    write_host_file(at("secret.txt"), "outside every drive");
+    write_host_file(at("floppy/GOOD.TXT"), "good");
+    std::filesystem::create_symlink(at("floppy/GOOD.TXT"), at("floppy/IN.TXT"));
+    std::filesystem::create_symlink(at("secret.txt"), at("floppy/OUT.TXT"));
+    std::filesystem::create_symlink(at("floppy/MISSING.TXT"), at("floppy/GONE.TXT"));
+    recording_dialog dialog;
+    update_outcome outcome;
+    update(dialog, outcome);
+    ASSERT_EQ(dialog.errors.size(), 2u);
+    for (const auto& [error, names] : dialog.errors) {
+        EXPECT_EQ(error, update_error::links_skipped);
+        EXPECT_EQ(names, "GONE.TXT, OUT.TXT");
+    }
+    EXPECT_EQ(files_in(at("vol1/APPS/MATH")),
+              (std::vector<std::string>{"EXTRAS.ZEP", "GOOD.TXT", "IN.TXT"}));
+    EXPECT_EQ(read_host_file(at("vol1/APPS/MATH/IN.TXT")), "good");
 }
 
 TEST(dos_name, ServerNameRule) {
@@ -132,64 +152,6 @@ TEST(volume_table, DriveToVolume) {
         EXPECT_EQ(volume_prefix(table, drive), volume) << drive;
     table.count = 1;
     EXPECT_EQ(volume_prefix(table, "W:"), "");
-}
-
-class copy_file_test : public ::testing::Test {
-  protected:
-    temp_network net;
-    std::string at(const std::string& relative) const { return net.at(relative); }
-};
-
-TEST_F(copy_file_test, CopyCarriesDateAndKeepsTheOldFilesAttributes) {
-    write_host_file(at("floppy/A.DAT"), "new contents");
-    write_host_file(at("vol1/A.DAT"), "old");
-    ASSERT_EQ(host::set_file_attributes("W:\\A.DAT", host::attr_hidden | host::attr_archive), 0);
-    bool replaced = false;
-    ASSERT_EQ(copy_file("A:A.DAT", "W:\\A.DAT", replaced), 0);
-    EXPECT_TRUE(replaced);
-    EXPECT_EQ(read_host_file(at("vol1/A.DAT")), "new contents");
-    std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("W:\\A.DAT", attributes), 0);
-    EXPECT_EQ(attributes, host::attr_hidden | host::attr_archive | host::attr_shareable);
-    host::find_area source, copy;
-    ASSERT_EQ(host::find_first("A:A.DAT", 0, source), 0);
-    ASSERT_EQ(host::find_first("W:\\A.DAT", host::attr_hidden, copy), 0);
-    EXPECT_EQ(copy.date, source.date);
-    EXPECT_EQ(copy.time, source.time);
-    EXPECT_EQ(files_in(at("vol1")), std::vector<std::string>{"A.DAT"});
-}
-
-TEST_F(copy_file_test, RefusalsLeaveTheServerAlone) {
-    write_host_file(at("vol1/RO.DAT"), "read only");
-    ASSERT_EQ(host::set_file_attributes("W:\\RO.DAT", host::attr_read_only), 0);
-    write_host_file(at("floppy/RO.DAT"), "new");
-    bool replaced = false;
-    EXPECT_EQ(copy_file("A:RO.DAT", "W:\\RO.DAT", replaced), 5);
-    EXPECT_EQ(copy_file("A:MISSING.DAT", "W:\\NEW.DAT", replaced), 2);
-    EXPECT_EQ(read_host_file(at("vol1/RO.DAT")), "read only");
-    EXPECT_EQ(files_in(at("vol1")), std::vector<std::string>{"RO.DAT"});
-}
-
-// A copy that runs out of room half-way (here: a file size limit) leaves the
-// server's old file whole and no temporary file behind.
-TEST_F(copy_file_test, CopyFailingHalfWayLeavesTheOldFileWhole) {
-    const std::string big(1 << 20, 'n');
-    write_host_file(at("floppy/BIG.DAT"), big);
-    write_host_file(at("vol1/BIG.DAT"), "old contents");
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{256 * 1024, 256 * 1024};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-        bool replaced = false;
-        _exit(copy_file("A:BIG.DAT", "W:\\BIG.DAT", replaced) != 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy did not report the failure";
-    EXPECT_EQ(read_host_file(at("vol1/BIG.DAT")), "old contents");
-    EXPECT_EQ(files_in(at("vol1")), std::vector<std::string>{"BIG.DAT"});
 }
 
 }  // namespace

@@ -1,0 +1,353 @@
+#include "host/update/update_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "host/dos/dos_file.h"
+#include "host/dos/dos_internal.h"
+#include "host/base/dos_text.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* held_folder = "HELD";
+constexpr const char* new_folder = "NEW";
+constexpr const char* journal_name = "JOURNAL";
+constexpr const char* journal_draft = "JOURNAL.NEW";
+constexpr std::string_view undo_state = "undo\r\n";
+constexpr std::string_view commit_state = "commit\r\n";
+constexpr std::size_t fallback_chunk = std::size_t{1} << 20;
+constexpr std::uint8_t stored_attributes =
+    attr_read_only | attr_hidden | attr_system | attr_archive | attr_shareable;
+
+dos_error last_error() {
+    return dos_error_from_errno(errno);
+}
+
+// The names of a folder, "." and ".." left out; empty when it is gone.
+std::vector<std::string> names_of(int dir) {
+    std::vector<std::string> names;
+    const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(fd), closedir);
+    if (!listing) {
+        close(fd);
+        return names;
+    }
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return names;
+}
+
+int open_folder(int dir, const char* name) {
+    return openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// A folder that is gone already is no failure: the step was done before.
+dos_error remove_folder(int dir, const char* name) {
+    if (unlinkat(dir, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return dos_ok;
+    return last_error();
+}
+
+dos_error write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t put = write(fd, text.data(), text.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? last_error() : dos_write_fault;
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return dos_ok;
+}
+
+// The source's DOS date and time (two-second steps) on the target, as DOS
+// carries them from one file to the other.
+dos_error carry_time(const struct stat& source, int target) {
+    std::uint16_t date = 0;
+    std::uint16_t time = 0;
+    pack_dos_time(source.st_mtime, date, time);
+    const std::time_t when = unpack_dos_time(date, time);
+    if (when == static_cast<std::time_t>(-1)) return dos_access_denied;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    return futimens(target, times) == 0 ? dos_ok : last_error();
+}
+
+}  // namespace
+
+update_folder::update_folder(fault_seam seam) : seam_(seam) {}
+
+dos_error update_folder::open(std::string_view dos_directory) {
+    host_target target;
+    if (dos_error err = resolve_dos_target(dos_directory, false, target)) return err;
+    if (int err = open_beneath(target.root, target.relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0,
+                               folder_))
+        return beneath_error(err);
+    by_folded_.clear();
+    in_folder_.clear();
+    staged_.clear();
+    for (std::string& name : names_of(folder_.get())) {
+        if (name == update_work_folder) continue;
+        by_folded_.try_emplace(dos_upper_case(name), name);
+        in_folder_.insert(std::move(name));
+    }
+    return dos_ok;
+}
+
+std::string update_folder::final_name(std::string_view name) const {
+    const std::string exact(name);
+    if (in_folder_.count(exact) != 0 || staged_.count(exact) != 0) return exact;
+    const auto found = by_folded_.find(dos_upper_case(name));
+    return found != by_folded_.end() ? found->second : exact;
+}
+
+dos_error update_folder::flush(int fd) {
+    if (seam_.fails(fault_step::flush)) return dos_write_fault;
+    return fsync(fd) == 0 ? dos_ok : last_error();
+}
+
+dos_error update_folder::move(int from_dir, const std::string& name, int to_dir, unsigned flags) {
+    if (seam_.fails(fault_step::rename)) return dos_general_failure;
+    return renameat2(from_dir, name.c_str(), to_dir, name.c_str(), flags) == 0 ? dos_ok
+                                                                               : last_error();
+}
+
+dos_error update_folder::open_work(bool create) {
+    const std::string work(update_work_folder);
+    if (create) {
+        if (mkdirat(folder_.get(), work.c_str(), 0777) != 0)
+            return errno == EEXIST ? dos_file_exists : last_error();
+        struct stat st {};
+        const xattr_place place{folder_.get(), work.c_str()};
+        if (place.stat(st) == 0) {
+            static_cast<void>(  // the folder only hides better with the bit
+                store_place_attributes(place, st, attr_hidden));
+        }
+    }
+    work_.reset(open_folder(folder_.get(), work.c_str()));
+    if (!work_) return last_error();
+    if (create) {
+        for (const char* name : {held_folder, new_folder})
+            if (mkdirat(work_.get(), name, 0777) != 0) return last_error();
+    }
+    held_.reset(open_folder(work_.get(), held_folder));
+    new_.reset(open_folder(work_.get(), new_folder));
+    return dos_ok;
+}
+
+// The journal replaced whole: a draft flushed, renamed over it, the rename flushed.
+dos_error update_folder::write_journal(std::string_view state) {
+    unique_fd draft(
+        openat(work_.get(), journal_draft, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!draft) return last_error();
+    if (dos_error err = write_all(draft.get(), state)) return err;
+    if (dos_error err = flush(draft.get())) return err;
+    if (renameat(work_.get(), journal_draft, work_.get(), journal_name) != 0) return last_error();
+    return flush(work_.get());
+}
+
+dos_error update_folder::begin() {
+    committed_ = false;
+    if (dos_error err = open_work(true)) return err;
+    if (dos_error err = write_journal(undo_state)) return err;
+    return flush(folder_.get());
+}
+
+dos_error update_folder::hold(std::string_view name) {
+    const std::string final = final_name(name);
+    if (in_folder_.count(final) == 0) return dos_file_not_found;
+    const xattr_place place{folder_.get(), final.c_str()};
+    struct stat st {};
+    if (place.stat(st) != 0) return last_error();
+    if (S_ISDIR(st.st_mode) || place_read_only(place)) return dos_access_denied;
+    if (dos_error err = move(folder_.get(), final, held_.get(), RENAME_NOREPLACE)) return err;
+    in_folder_.erase(final);
+    if (staged_.count(final) == 0) {
+        const auto found = by_folded_.find(dos_upper_case(final));
+        if (found != by_folded_.end() && found->second == final) by_folded_.erase(found);
+    }
+    return dos_ok;
+}
+
+// In the kernel where it can copy between the two files, else through a buffer.
+dos_error update_folder::copy_bytes(int source, int target, std::uint64_t length) {
+    bool in_kernel = true;
+    std::unique_ptr<char[]> buffer;
+    while (length > 0) {
+        if (seam_.fails(fault_step::read)) return dos_read_fault;
+        if (seam_.fails(fault_step::write)) return dos_write_fault;
+        ssize_t moved = -1;
+        if (in_kernel) {
+            moved = copy_file_range(source, nullptr, target, nullptr, length, 0);
+            if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
+                              errno == EINVAL || errno == EPERM)) {
+                in_kernel = false;
+                continue;
+            }
+            if (moved < 0 && errno == EINTR) continue;
+            if (moved < 0) return last_error();
+        } else {
+            if (!buffer) buffer.reset(new (std::nothrow) char[fallback_chunk]);
+            if (!buffer) return dos_not_enough_memory;
+            const std::size_t chunk =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length, fallback_chunk));
+            moved = read(source, buffer.get(), chunk);
+            if (moved < 0 && errno == EINTR) continue;
+            if (moved < 0) return last_error();
+            if (dos_error err = write_all(target, {buffer.get(), static_cast<std::size_t>(moved)}))
+                return err;
+        }
+        if (moved == 0) return dos_read_fault;  // the source ended early
+        length -= static_cast<std::uint64_t>(moved);
+    }
+    return dos_ok;
+}
+
+dos_error update_folder::stage_copy(std::string_view source, std::string_view name,
+                                    bool& replaced) {
+    replaced = false;
+    const std::string final = final_name(name);
+    std::uint8_t attributes = 0;
+    if (in_folder_.count(final) != 0) {
+        const xattr_place place{folder_.get(), final.c_str()};
+        struct stat st {};
+        if (place.stat(st) != 0) return last_error();
+        if (dos_error err = place_attributes(place, st, attributes)) return err;
+        if (attributes & (attr_directory | attr_read_only)) return dos_access_denied;
+        replaced = true;
+    } else if (const auto found = staged_.find(final); found != staged_.end()) {
+        attributes = found->second;
+        replaced = true;
+    }
+    attributes = static_cast<std::uint8_t>((attributes & stored_attributes) | attr_shareable);
+
+    host_target from;
+    if (dos_error err = resolve_dos_target(source, false, from)) return err;
+    unique_fd input;
+    if (int err = open_beneath(from.root, from.relative, O_RDONLY | O_CLOEXEC, 0, input))
+        return beneath_error(err);
+    struct stat source_st {};
+    if (fstat(input.get(), &source_st) != 0) return last_error();
+    if (!S_ISREG(source_st.st_mode)) return dos_access_denied;
+
+    unique_fd output(openat(new_.get(), final.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!output) return last_error();
+    staged_[final] = attributes;
+    by_folded_.try_emplace(dos_upper_case(final), final);
+    if (dos_error err =
+            copy_bytes(input.get(), output.get(), static_cast<std::uint64_t>(source_st.st_size)))
+        return err;
+    if (dos_error err = carry_time(source_st, output.get())) return err;
+    struct stat st {};
+    if (fstat(output.get(), &st) != 0) return last_error();
+    return store_place_attributes(xattr_place{output.get()}, st, attributes);
+}
+
+dos_error update_folder::stage_text(std::string_view name, std::string_view text) {
+    const std::string final = final_name(name);
+    struct stat old {};
+    std::uint8_t attributes = 0;
+    const bool had_old = in_folder_.count(final) != 0;
+    if (had_old) {
+        const xattr_place place{folder_.get(), final.c_str()};
+        if (place.stat(old) != 0) return last_error();
+        if (dos_error err = place_attributes(place, old, attributes)) return err;
+        if (attributes & (attr_directory | attr_read_only)) return dos_access_denied;
+    }
+    unique_fd output(openat(new_.get(), final.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!output) return last_error();
+    staged_[final] = attributes;
+    if (seam_.fails(fault_step::extras_write)) return dos_write_fault;
+    if (dos_error err = write_all(output.get(), text)) return err;
+    if (!had_old) return dos_ok;
+    if (fchmod(output.get(), old.st_mode & 07777) != 0) return last_error();
+    // Another owner's group cannot always be given; the mode and attributes can.
+    static_cast<void>(fchown(output.get(), static_cast<uid_t>(-1), old.st_gid));
+    struct stat st {};
+    if (fstat(output.get(), &st) != 0) return last_error();
+    return store_place_attributes(xattr_place{output.get()}, st,
+                                  static_cast<std::uint8_t>(attributes & stored_attributes));
+}
+
+dos_error update_folder::commit() {
+    // One flush of the volume makes every new file, its date and its
+    // attributes durable before the journal says "finish".
+    if (seam_.fails(fault_step::flush)) return dos_write_fault;
+    if (syncfs(new_.get()) != 0) return last_error();
+    if (dos_error err = write_journal(commit_state)) return err;
+    committed_ = true;
+    return finish();
+}
+
+// Moves every new file into place, then drops the held ones and the journal.
+dos_error update_folder::finish() {
+    for (const std::string& name : names_of(new_.get()))
+        if (dos_error err = move(new_.get(), name, folder_.get(), 0)) return err;
+    if (dos_error err = flush(folder_.get())) return err;
+    for (const std::string& name : names_of(held_.get()))
+        if (unlinkat(held_.get(), name.c_str(), 0) != 0 && errno != ENOENT) return last_error();
+    return drop_work();
+}
+
+// The empty folders and the journal go, the journal last but for its folder.
+dos_error update_folder::drop_work() {
+    for (const char* name : {held_folder, new_folder})
+        if (dos_error err = remove_folder(work_.get(), name)) return err;
+    for (const char* name : {journal_draft, journal_name})
+        if (unlinkat(work_.get(), name, 0) != 0 && errno != ENOENT) return last_error();
+    if (dos_error err = remove_folder(folder_.get(), std::string(update_work_folder).c_str()))
+        return err;
+    return flush(folder_.get());
+}
+
+dos_error update_folder::undo() {
+    for (const std::string& name : names_of(held_.get())) {
+        if (dos_error err = move(held_.get(), name, folder_.get(), RENAME_NOREPLACE)) return err;
+        in_folder_.insert(name);
+        by_folded_.try_emplace(dos_upper_case(name), name);
+    }
+    if (dos_error err = flush(folder_.get())) return err;
+    for (const std::string& name : names_of(new_.get()))
+        if (unlinkat(new_.get(), name.c_str(), 0) != 0 && errno != ENOENT) return last_error();
+    staged_.clear();
+    return drop_work();
+}
+
+dos_error update_folder::recover(recovery& done) {
+    done = recovery::nothing;
+    const std::string work(update_work_folder);
+    struct stat st {};
+    if (fstatat(folder_.get(), work.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? dos_ok : last_error();
+    if (dos_error err = open_work(false)) return err;
+    char state[16] = {};
+    ssize_t got = 0;
+    if (const unique_fd journal(openat(work_.get(), journal_name, O_RDONLY | O_CLOEXEC)); journal)
+        got = read(journal.get(), state, sizeof state - 1);
+    const bool commit =
+        got > 0 && std::string_view(state, static_cast<std::size_t>(got)) == commit_state;
+    const bool anything =
+        got > 0 || !names_of(held_.get()).empty() || !names_of(new_.get()).empty();
+    if (commit) {
+        committed_ = true;
+        if (dos_error err = finish()) return err;
+        done = recovery::finished;
+        return dos_ok;
+    }
+    if (dos_error err = undo()) return err;
+    if (anything) done = recovery::undone;
+    return dos_ok;
+}
+
+}  // namespace host

@@ -1,0 +1,283 @@
+// An update as one transaction: a failure of each kind of step, a process
+// killed at random moments, and a failed update run again, each leaving the
+// program's folder exactly the old release or exactly the new one.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "apup/update/recovery.h"
+#include "apup/update/update_program.h"
+#include "apup/update/volume_table.h"
+#include "host/dos/dos_file.h"
+#include "kit/temp_network.h"
+
+using namespace apup;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers every prompt with "go on", one diskette per pass; the diskette of
+// the adding pass goes in at its first prompt.
+class scripted_dialog final : public update_dialog {
+  public:
+    std::vector<update_error> errors;
+    std::function<void()> insert_new;
+    int first_diskettes = 0;
+
+    void show_pass(update_pass, std::string_view) override {}
+    prompt_answer ask_to_continue(update_prompt prompt, char, int) override {
+        if (prompt == update_prompt::first_diskette && ++first_diskettes == 2) insert_new();
+        return prompt_answer::proceed;
+    }
+    bool enter_drive_path(std::string& path) override {
+        path = "A:";
+        return true;
+    }
+    bool more_diskettes() override { return false; }
+    void show_error(update_error error, std::string_view) override { errors.push_back(error); }
+    void show_file(std::string_view) override {}
+    void close_file_box() override {}
+    void pause() override {}
+};
+
+// What a reader of a folder can see of each entry, below it too.
+struct entry_state {
+    std::string contents;
+    std::int64_t mtime = 0;
+    int attributes = -1;
+    bool operator==(const entry_state&) const = default;
+};
+using folder_state = std::map<std::string, entry_state>;
+
+class update_transaction : public ::testing::Test {
+  protected:
+    temp_network net{"[[group]]\nname = \"X\"\nmembers = []\n"};
+    volume_table volumes;
+    const std::string folder = net.at("vol1/APPS/MATH");
+
+    void SetUp() override {
+        unsetenv("ZEP_FAULT");
+        volumes = read_volume_table();
+        write_host_file(net.at("sys/CATALOG/ALLITEMS.ZEP"),
+                        "MATH1\r\n  Math Skills^x^W:\\APPS\\MATH\r\n");
+    }
+    void TearDown() override { unsetenv("ZEP_FAULT"); }
+
+    // The old release on the server: COMMON.DLL shared with another program.
+    void install_old_release() {
+        fs::remove_all(folder);
+        write_host_file(folder + "/MATH.EXE", "old exe");
+        write_host_file(folder + "/MATH.DAT", std::string(300000, 'o'));
+        write_host_file(folder + "/COMMON.DLL", "old common");
+        write_host_file(folder + "/NOTES.TXT", "the administrator's notes");
+        for (int i = 0; i < 40; ++i)
+            write_host_file(folder + "/OLD" + std::to_string(i) + ".DAT", "old part");
+        write_host_file(folder + "/EXTRAS.ZEP", "COMMON.DLL\r\n2\r\n");
+        if (host::set_file_attributes("W:\\APPS\\MATH\\NOTES.TXT", host::attr_hidden) != 0)
+            std::abort();
+        stamp(folder);
+        put_current_release();
+    }
+    void put_current_release() {
+        put_diskette({{"MATH.EXE", "x"}, {"MATH.DAT", "x"}, {"COMMON.DLL", "x"}}, "OLD");
+    }
+    // The diskette drive's folder holds these files (and `parts` numbered ones).
+    void put_diskette(const std::map<std::string, std::string>& files, const std::string& parts) {
+        fs::remove_all(net.at("floppy"));
+        fs::create_directories(net.at("floppy"));
+        for (const auto& [name, contents] : files)
+            write_host_file(net.at("floppy/" + name), contents);
+        for (int i = 0; i < 40; ++i)
+            write_host_file(net.at("floppy/" + parts + std::to_string(i) + ".DAT"),
+                            parts + " part");
+        stamp(net.at("floppy"));
+    }
+    // Every file of a folder dated alike, so that releases compare equal.
+    static void stamp(const std::string& dir) {
+        const struct timespec times[2] = {{1577934246, 0}, {1577934246, 0}};
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (utimensat(AT_FDCWD, entry.path().c_str(), times, 0) != 0) std::abort();
+    }
+    void put_new_release() {
+        put_diskette({{"MATH.EXE", "new exe"},
+                      {"MATH.DAT", std::string(300000, 'n')},
+                      {"COMMON.DLL", "new common"},
+                      {"NOTES.TXT", "new notes"}},
+                     "NEW");
+    }
+    // One update from the old release's diskette to the new one's.
+    std::vector<update_error> update() {
+        scripted_dialog dialog;
+        dialog.insert_new = [this] { put_new_release(); };
+        update_outcome outcome;
+        const std::vector<std::string> filter;
+        const update_request request{"MATH1", "  Math Skills^x^W:\\APPS\\MATH", volumes, filter,
+                                     ""};
+        update_program(request, dialog, outcome);
+        return dialog.errors;
+    }
+    folder_state state() const {
+        folder_state seen;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string relative = fs::relative(entry.path(), folder).string();
+            entry_state& e = seen[relative];
+            struct stat st {};
+            if (lstat(entry.path().c_str(), &st) != 0) continue;
+            // The extras file is written at the commit, the others keep their dates.
+            if (relative != "EXTRAS.ZEP") e.mtime = st.st_mtime;
+            if (!S_ISREG(st.st_mode)) continue;
+            e.contents = read_host_file(entry.path().string());
+            std::uint8_t attributes = 0;
+            if (host::get_file_attributes("W:\\APPS\\MATH\\" + relative, attributes) == 0)
+                e.attributes = attributes;
+        }
+        return seen;
+    }
+    folder_state old_release() {
+        install_old_release();
+        return state();
+    }
+    folder_state new_release() {
+        install_old_release();
+        EXPECT_TRUE(update().empty());
+        return state();
+    }
+};
+
+TEST_F(update_transaction, SuccessfulUpdateGivesTheNewRelease) {
+    const folder_state after = new_release();
+    EXPECT_EQ(after.at("MATH.EXE").contents, "new exe");
+    EXPECT_EQ(after.at("EXTRAS.ZEP").contents, "COMMON.DLL\r\n2\r\nNOTES.TXT\r\n1\r\n");
+    EXPECT_EQ(after.at("NOTES.TXT").attributes, host::attr_hidden | host::attr_shareable);
+    EXPECT_EQ(after.count("OLD0.DAT"), 0u);
+    EXPECT_EQ(after.count("NEW39.DAT"), 1u);
+    EXPECT_EQ(after.count(std::string(host::update_work_folder)), 0u);
+}
+
+// Each kind of step failing in turn leaves the old release whole, with the
+// message of the step that failed.
+TEST_F(update_transaction, FailureOfEachStepLeavesTheOldRelease) {
+    const struct {
+        const char* fault;
+        std::vector<update_error> shown;
+    } cases[] = {
+        {"read:1", {update_error::file_not_copied, update_error::adding_failed}},
+        {"read:30", {update_error::file_not_copied, update_error::adding_failed}},
+        {"write:1", {update_error::file_not_copied, update_error::adding_failed}},
+        {"write:44", {update_error::file_not_copied, update_error::adding_failed}},
+        {"flush:1", {update_error::removal_failed}},  // the journal's
+        {"flush:3", {update_error::removal_failed}},
+        {"flush:4", {update_error::adding_failed}},  // the flush before the commit
+        {"flush:5", {update_error::adding_failed}},  // the journal's "finish"
+        {"rename:1", {update_error::removal_failed}},
+        {"rename:20", {update_error::removal_failed}},
+        {"extras:1", {update_error::extras_not_written}},
+    };
+    const folder_state before = old_release();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        install_old_release();
+        setenv("ZEP_FAULT", c.fault, 1);
+        EXPECT_EQ(update(), c.shown);
+        unsetenv("ZEP_FAULT");
+        EXPECT_EQ(state(), before);
+    }
+}
+
+// A rename failing once the commit has begun: the next start finishes it.
+TEST_F(update_transaction, CommitStoppedHalfWayIsFinishedAtTheNextStart) {
+    const folder_state after = new_release();
+    install_old_release();
+    setenv("ZEP_FAULT", "rename:60", 1);  // 44 holds, then the moves into place
+    EXPECT_EQ(update(), std::vector<update_error>{update_error::commit_unfinished});
+    unsetenv("ZEP_FAULT");
+    const std::vector<recovered_update> done = recover_updates("SYS:\\CATALOG", volumes);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].title, "Math Skills");
+    EXPECT_TRUE(done[0].finished);
+    EXPECT_EQ(state(), after);
+}
+
+// A failed adding pass, then the same update again: the shared file is
+// counted as one successful update counts it, and stays on the server.
+TEST_F(update_transaction, FailedUpdateRunAgainCountsSharedFilesOnce) {
+    const folder_state once = new_release();
+    const folder_state old_state = old_release();
+    setenv("ZEP_FAULT", "write:10", 1);
+    EXPECT_EQ(update().size(), 2u);
+    unsetenv("ZEP_FAULT");
+    EXPECT_EQ(state(), old_state);
+    put_current_release();
+    EXPECT_TRUE(update().empty());
+    const folder_state twice = state();
+    EXPECT_EQ(twice.at("EXTRAS.ZEP").contents, once.at("EXTRAS.ZEP").contents);
+    EXPECT_EQ(twice.at("COMMON.DLL").contents, "new common");
+    EXPECT_EQ(twice, once);
+}
+
+// Updates killed at random moments (removal pass, copies, commit), each
+// followed by a fresh start's recovery: the old release or the new one,
+// exactly, and nothing of the update's own left. ZEP_CRASH_KILLS sets the
+// number of kills (30 by default).
+TEST_F(update_transaction, KilledUpdateIsOldOrNewRelease) {
+    const folder_state after = new_release();
+    const folder_state before = old_release();
+    int kills = 30;
+    if (const char* count = std::getenv("ZEP_CRASH_KILLS")) kills = std::atoi(count);
+    // How long a whole update takes (the fastest of three), to spread the
+    // kills over it.
+    auto whole = std::chrono::microseconds::max();
+    for (int round = 0; round < 3; ++round) {
+        install_old_release();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(update().empty());
+        whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - start));
+    }
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long> moment(0, whole.count());
+    int olds = 0;
+    int news = 0;
+    int finished = 0;  // recoveries that finished a commit
+    int undone = 0;
+    for (int kill_number = 0; kill_number < kills; ++kill_number) {
+        install_old_release();
+        const pid_t child = fork();
+        if (child == 0) {
+            update();
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        for (const recovered_update& done : recover_updates("SYS:\\CATALOG", volumes))
+            ++(done.finished ? finished : undone);
+        const folder_state now = state();
+        if (now == before) {
+            ++olds;
+        } else {
+            ++news;
+            ASSERT_EQ(now, after) << "kill " << kill_number;
+        }
+    }
+    RecordProperty("old", olds);
+    RecordProperty("new", news);
+    std::cout << kills << " kills: " << olds << " old releases, " << news << " new ones; " << undone
+              << " updates undone, " << finished << " finished at the next start\n";
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+"""The cases of the network test bed, each run on the NFS and the SMB volume."""
+
+import os
+import subprocess
+import time
+
+from bed import SERVER, together
+
+
+class Server:
+    def __init__(self, bed, name):
+        self.name = name
+        self.mount = "/mnt/" + name          # in each guest
+        self.host = os.path.join(bed.work, name)  # on the server
+        self.conf = "/etc/zep/%s.toml" % name
+
+
+def config_text(volume_path, connection):
+    return ("[[volume]]\nname = \"SYS\"\npath = \"%s\"\n\n[drives]\nF = 'SYS:\\'\n\n"
+            "[workstation]\nconnection = %d\n" % (volume_path, connection))
+
+
+def prepare(bed, server):
+    # Made through a workstation, so that the NFS server sees them at once.
+    bed.guests[0].run("mkdir -p %s/sys/LOGIN/AUTOLOG" % server.mount)
+    for g in bed.guests:
+        prepare_guest(g, [server])
+
+
+def env(server):
+    return "export ZEPNET=%s; " % server.conf
+
+
+def case_mounted(bed, server):
+    bad = [g.n for g in bed.guests if g.run("grep -q ' %s ' /proc/mounts" % server.mount)[0] != 0]
+    return not bad, "mounted on every workstation" if not bad else "not mounted on %s" % bad
+
+
+def wait_file(guest, path, seconds=30):
+    return guest.run("i=0; while [ ! -e %s ] && [ $i -lt %d ]; do sleep 0.1; i=$((i+1)); done; "
+                     "[ -e %s ]" % (path, seconds * 10, path), seconds + 10)[0] == 0
+
+
+def start_holder(guest, server, name, initial, units):
+    ready = "/tmp/held-%s" % name
+    rc, out = guest.run("rm -f %s; %szepbed hold %s %d %d %s >/tmp/hold-%s.log 2>&1 & "
+                        "echo $! > /tmp/hold-%s.pid" % (ready, env(server), name, initial, units,
+                                                         ready, name, name))
+    return rc == 0 and wait_file(guest, ready)
+
+
+def stop_holder(guest, name):
+    guest.run("kill $(cat /tmp/hold-%s.pid) 2>/dev/null; rm -f /tmp/hold-%s.pid" % (name, name))
+
+
+def background(guest, server, tag, command):
+    guest.run("rm -f /tmp/%s.rc; (%s%s >/tmp/%s.out 2>&1; echo $? >/tmp/%s.rc) & echo $! >/tmp/%s.pid"
+              % (tag, env(server), command, tag, tag, tag))
+
+
+def finish(guest, tag, seconds):
+    """Waits for a background command: (exit code, output); on time-out the
+    waiting channel of its process, then it is ended."""
+    if not wait_file(guest, "/tmp/%s.rc" % tag, seconds):
+        _, where = guest.run("for p in $(pgrep zepbed); do echo $p $(cat /proc/$p/wchan); done; "
+                             "cat /tmp/%s.out; pkill zepbed" % tag)
+        return 124, "timed out after %d s; waiting in: %s" % (seconds, where.replace("\n", "; "))
+    rc, out = guest.run("cat /tmp/%s.rc; cat /tmp/%s.out" % (tag, tag))
+    lines = out.split("\n", 1)
+    return int(lines[0] or 1), lines[1] if len(lines) > 1 else ""
+
+
+def case_counter(bed, server):
+    rounds = int(os.environ.get("ZEP_BED_ROUNDS", "1000"))
+    counter = os.path.join(server.host, "sys", "COUNTER.TXT")
+    with open(counter, "w") as f:
+        f.write("0\n")
+    for g in bed.guests:
+        background(g, server, "count", "zepbed count COUNTER %s/sys/COUNTER.TXT %d" % (server.mount, rounds))
+    results = [finish(g, "count", 600) for g in bed.guests]
+    bad = [(g.n, rc, out) for g, (rc, out) in zip(bed.guests, results) if rc != 0]
+    value = int(open(counter).read().strip() or 0)
+    want = rounds * len(bed.guests)
+    detail = "%d x %d rounds, counter %d, %d lost" % (len(bed.guests), rounds, value, want - value)
+    if bad:
+        return False, detail + "; driver failed: %s" % bad
+    return value == want, detail
+
+
+def case_examine(bed, server):
+    g1, g2 = bed.guests[0], bed.guests[1]
+    try:
+        if not start_holder(g1, server, "EXAMINE", 5, 2) or not start_holder(g2, server, "EXAMINE", 5, 1):
+            return False, "holders did not start"
+        seen = {}
+        for g in bed.guests:
+            rc, out = g.run(env(server) + "zepbed examine EXAMINE 5")
+            seen[g.n] = out.strip() if rc == 0 else "rc %d %s" % (rc, out.strip())
+        want = "value 2 opens 3"
+        ok = all(v == want for v in seen.values())
+        return ok, "want '%s' from every workstation; seen %s" % (want, seen)
+    finally:
+        stop_holder(g1, "EXAMINE")
+        stop_holder(g2, "EXAMINE")
+
+
+LOGGED_RECORDS = 8
+
+
+def logged_image():
+    return b"".join(bytes([0x41 + i]) * 16 for i in range(LOGGED_RECORDS))
+
+
+def case_logouts(bed, server):
+    rounds = 25
+    logged = os.path.join(server.host, "sys", "LOGIN", "AUTOLOG", "LOGGED")
+    cmd = env(server) + "zeplgout LOGOUT"
+    faults = []
+    noise = set()
+    for r in range(rounds):
+        # Written through a workstation: nfs-ganesha caches what it has seen
+        # of a folder and a file, and a change made behind it on the
+        # server's disk shows late.
+        bed.guests[0].put("%s/sys/LOGIN/AUTOLOG/LOGGED" % server.mount, logged_image())
+        # Every workstation reads the file first, as a running network's would.
+        for g in bed.guests:
+            g.run("cat %s/sys/LOGIN/AUTOLOG/LOGGED >/dev/null" % server.mount)
+        results = together(bed.guests, [cmd] * len(bed.guests), timeout=60)
+        for g, (rc, out) in zip(bed.guests, results):
+            if rc != 0:
+                faults.append("round %d ws %d exit %d" % (r, g.n, rc))
+            if out.strip():
+                noise.add(out.strip())
+        data = open(logged, "rb").read()
+        want = bytearray(logged_image())
+        for g in bed.guests:
+            want[(g.n - 1) * 16:g.n * 16] = bytes(16)
+        if data != bytes(want):
+            wrong = [i + 1 for i in range(LOGGED_RECORDS) if data[i * 16:(i + 1) * 16] != want[i * 16:(i + 1) * 16]]
+            faults.append("round %d: record(s) %s wrong" % (r, wrong))
+    detail = "%d rounds x %d workstations" % (rounds, len(bed.guests))
+    if faults:
+        detail += "; %d fault(s): %s" % (len(faults), "; ".join(faults[:4]))
+    if noise:
+        detail += "; printed: %s" % " | ".join(sorted(noise))[:200]
+    return not faults and not noise, detail
+
+
+def letters(listing):
+    """The attribute letters of a zepatrib listing line (columns 41-53)."""
+    line = listing.strip().split("\n")[-1] if listing.strip() else ""
+    return "".join(c for c in line[40:54] if c != " ")
+
+
+def smb_allinfo(bed, path):
+    conf = os.path.join(bed.work, "smb.conf")
+    out = subprocess.run(["smbclient", "-s", conf, "//%s/zep" % SERVER, "-U", "root%zepbed",
+                          "-c", "allinfo %s" % path], capture_output=True, text=True, timeout=30)
+    for line in out.stdout.splitlines():
+        if line.startswith("attributes:"):
+            return line.split(":", 1)[1].strip()
+    return "none (%s)" % (out.stdout + out.stderr).strip()[-120:]
+
+
+def case_attributes(bed, server):
+    g1, g2 = bed.guests[0], bed.guests[1]
+    path = os.path.join(server.host, "sys", "ATTR.TXT")
+    bed.guests[0].put(path.replace(server.host, server.mount), "attributes\n")
+    rc, out = g1.run(env(server) + "zepatrib 'F:\\ATTR.TXT' +rhsac")
+    set_line = "exit %d, %s" % (rc, " | ".join(out.strip().split("\n")))
+    seen = {}
+    for g in bed.guests[1:]:
+        r, listing = g.run(env(server) + "zepatrib 'F:\\ATTR.TXT'")
+        seen[g.n] = letters(listing) if r == 0 else "exit %d" % r
+    detail = "set on ws1: %s; listed on ws2/ws3: %s" % (set_line, seen)
+    if server.name == "nfs":
+        # This server carries no extended attributes: read only alone is kept,
+        # in the permission bits, the warning names the volume and the
+        # request fails; never a silent loss.
+        ok = (rc != 0 and all(v == "R" for v in seen.values())
+              and told_volume(out, "no extended attributes"))
+    else:
+        ok = rc == 0 and all(v == "RHSAC" for v in seen.values())
+    if server.name == "smb":
+        info = smb_allinfo(bed, "sys/ATTR.TXT")
+        detail += "; server allinfo: %s" % info
+        ok = ok and "RHSA" in info
+    else:
+        xattrs = subprocess.run(["getfattr", "-d", "-m", "-", path], capture_output=True, text=True)
+        names = [l.split("=")[0] for l in xattrs.stdout.splitlines() if "=" in l]
+        detail += "; server attributes: %s, mode %o" % (names or "none", os.stat(path).st_mode & 0o777)
+    return ok, detail
+
+
+def told_volume(out, words):
+    """Whether one line of `out` says `words` naming the volume SYS."""
+    return any(words in l and "volume SYS (" in l for l in out.split("\n"))
+
+
+def case_attribute_refusal_names_volume(bed, server):
+    """A mount that cannot keep an attribute says so naming the volume."""
+    rc, out = bed.guests[0].run(env(server) + "zepatrib 'F:\\ATTR.TXT' -rhsac")
+    rc, out = bed.guests[0].run(env(server) + "zepatrib 'F:\\ATTR.TXT' +hc")
+    if rc == 0:
+        return True, "every attribute kept (exit 0): nothing to refuse"
+    named = [l for l in out.split("\n") if "SYS" in l and "error in setting" not in l]
+    return bool(named), "exit %d, %s" % (rc, " | ".join(out.strip().split("\n")))
+
+
+def case_read_only_seen(bed, server):
+    """How long a read-only change on one workstation takes to show on
+    another: ws3 on the ordinary mount, ws2 on one with actimeo=1."""
+    g1, g2, g3 = bed.guests
+    path = os.path.join(server.host, "sys", "SEEN.TXT")
+    bed.guests[0].put(path.replace(server.host, server.mount), "seen\n")
+    fast = "/mnt/%sac" % server.name
+    g2.run("mkdir -p %s" % fast)
+    if server.name == "nfs":
+        opts = "vers=4.1,addr=%s,clientaddr=%s,hard,actimeo=1" % (SERVER, g2.ip)
+        g2.run("zepbed mount nfs4 %s:/zep %s %s" % (SERVER, fast, opts))
+    else:
+        opts = ("ip=%s,unc=\\\\%s\\zep,username=root,password=zepbed,vers=3.1.1,actimeo=1"
+                % (SERVER, SERVER))
+        g2.run("zepbed mount cifs //%s/zep %s '%s'" % (SERVER, fast, opts))
+    g2.put("/etc/zep/fast.toml", config_text(fast + "/sys", g2.n))
+    watchers = {"ws3": (g3, env(server)), "ws2 actimeo=1": (g2, "export ZEPNET=/etc/zep/fast.toml; ")}
+    try:
+        for g, e in watchers.values():
+            g.run(e + "zepatrib 'F:\\SEEN.TXT'")  # each has the file cached
+        rc, out = g1.run(env(server) + "zepatrib 'F:\\SEEN.TXT' +r")
+        if "R" not in letters(g1.run(env(server) + "zepatrib 'F:\\SEEN.TXT'")[1]):
+            return False, "read only not kept on ws1: exit %d, %s" % (rc, out.strip().replace("\n", " | "))
+        start = time.monotonic()
+        limit = 90
+        seen = {}
+        while time.monotonic() - start < limit and len(seen) < len(watchers):
+            for name, (g, e) in watchers.items():
+                if name not in seen and "R" in letters(g.run(e + "zepatrib 'F:\\SEEN.TXT'")[1]):
+                    seen[name] = time.monotonic() - start
+            time.sleep(0.5)
+        detail = "; ".join("%s after %.1f s" % (n, seen[n]) if n in seen else "%s not within %d s" % (n, limit)
+                           for n in watchers)
+        return "ws2 actimeo=1" in seen, "R set on ws1 seen on " + detail
+    finally:
+        g2.run("umount %s" % fast)
+
+
+def case_nfs42_xattrs(bed, server):
+    """Whether NFSv4.2 with this server carries extended attributes."""
+    g = bed.guests[0]
+    g.run("mkdir -p /mnt/nfs42")
+    rc, out = g.run("zepbed mount nfs4 %s:/zep /mnt/nfs42 vers=4.2,addr=%s,clientaddr=%s,hard"
+                    % (SERVER, SERVER, g.ip))
+    if rc != 0:
+        return False, "NFSv4.2 mount failed: %s" % out.strip()
+    try:
+        g.put("/etc/zep/nfs42.toml", config_text("/mnt/nfs42/sys", 1))
+        path = os.path.join(server.host, "sys", "X42.TXT")
+        bed.guests[0].put(path.replace(server.host, server.mount), "v4.2\n")
+        rc, out = g.run("export ZEPNET=/etc/zep/nfs42.toml; ls /mnt/nfs42/sys; zepatrib 'F:\\X42.TXT' +rhsac")
+        xattrs = subprocess.run(["getfattr", "-d", "-m", "-", path], capture_output=True, text=True)
+        names = sorted(l.split("=")[0] for l in xattrs.stdout.splitlines() if "=" in l)
+        detail = "zepatrib over vers=4.2: exit %d, %s; on the server: %s" % (
+            rc, " | ".join(out.strip().split("\n")), names or "no extended attributes")
+        if "user.DOSATTRIB" in names:
+            return rc == 0, "carried: " + detail
+        # Not carried by this server: the program must say so, naming the volume.
+        return rc != 0 and told_volume(out, "no extended attributes"), "not carried: " + detail
+    finally:
+        g.run("umount /mnt/nfs42")
+
+
+def case_dead_workstation(bed, server):
+    """A workstation powered off while holding a unit: another gets it back
+    within the bound the guide gives for the server settings used."""
+    bound = 2 * bed.lease + 5 if server.name == "nfs" else 15
+    g1, g2 = bed.guests[0], bed.guests[1]
+    if not start_holder(g1, server, "DEAD", 1, 1):
+        return False, "holder did not start"
+    background(g2, server, "take", "zepbed take DEAD 1 300")
+    time.sleep(2)
+    rc, out = g2.run("cat /tmp/take.rc 2>/dev/null")
+    if out.strip():
+        return False, "unit taken while its holder lived: %s" % out.strip()
+    start = time.monotonic()
+    g1.kill()
+    rc, out = finish(g2, "take", 300)
+    seconds = time.monotonic() - start
+    bed.reboot(0)
+    prepare_guest(bed.guests[0], server_list(bed))
+    if rc != 0:
+        return False, "unit not given back: exit %d %s" % (rc, out.strip())
+    return seconds <= bound, "unit back %.1f s after the holder's workstation died (bound %d s)" % (
+        seconds, bound)
+
+
+def case_benchmark(bed, server):
+    """Semaphore wait+signal against a raw lock round trip on the mount."""
+    rc, out = bed.guests[0].run(
+        "ZEP_BENCH_FOLDER=%s/sys bench_semaphore_mount --benchmark_min_time=0.5 2>&1 | "
+        "grep -E '^(semaphore|raw)'" % server.mount, 300)
+    rows = [" ".join(l.split()[:3]) for l in out.split("\n") if l.strip()]
+    return rc == 0 and len(rows) == 3 and "ERROR" not in out, "; ".join(rows) or out.strip()[-200:]
+
+
+def case_debug(bed, server):
+    """ZEP_BED_DEBUG: one shell line run on each workstation in turn, its output shown."""
+    line = os.environ.get("ZEP_BED_DEBUG", "")
+    outs = []
+    for g in bed.guests:
+        rc, out = g.run(env(server) + line.replace("@MNT@", server.mount), 120)
+        outs.append("ws%d exit %d: %s" % (g.n, rc, out.strip().replace("\n", " | ")))
+    return True, " // ".join(outs)
+
+
+CASES = [
+    ("volume mounted", case_mounted),
+    ("semaphore counter", case_counter),
+    ("examine from every workstation", case_examine),
+    ("concurrent logouts", case_logouts),
+    ("attributes across workstations", case_attributes),
+    ("attribute refusal names the volume", case_attribute_refusal_names_volume),
+    ("read only seen on another workstation", case_read_only_seen),
+    ("NFSv4.2 extended attributes", case_nfs42_xattrs),
+    ("benchmark", case_benchmark),
+    ("dead workstation's unit", case_dead_workstation),
+    ("debug", case_debug),
+]
+
+ONLY_ON = {"NFSv4.2 extended attributes": "nfs"}
+
+
+def server_list(bed):
+    return [Server(bed, name) for name in ("nfs", "smb")]
+
+
+def prepare_guest(guest, servers):
+    for server in servers:
+        guest.put(server.conf, config_text(server.mount + "/sys", guest.n))
+
+
+def run_all(bed):
+    if not bed.boot():
+        yield "boot", False, "a workstation did not come up within the boot time (see guest*.log)"
+        return
+    yield "boot", True, "%d workstations up" % len(bed.guests)
+    for name in ("nfs", "smb"):
+        server = Server(bed, name)
+        prepare(bed, server)
+        only = os.environ.get("ZEP_BED_CASES", "")
+        for title, case in CASES:
+            if title == "debug" and not os.environ.get("ZEP_BED_DEBUG"):
+                continue
+            if only and not any(word in title for word in only.split(",")):
+                continue
+            if ONLY_ON.get(title, name) != name:
+                continue
+            start = time.monotonic()
+            try:
+                ok, detail = case(bed, server)
+            except Exception as e:  # a case that breaks is a failed case
+                ok, detail = False, "%s: %s" % (type(e).__name__, e)
+            yield "%s %s" % (name, title), ok, "%s (%.1f s)" % (detail, time.monotonic() - start)

@@ -1,0 +1,134 @@
+// The test bed's own program inside each workstation guest: mounts the
+// server's volumes with text options (mount(2), as mount.nfs and mount.cifs
+// do) and drives the network shell's semaphores for the cases that need
+// finer control than the programs give. Semaphores use the configuration
+// that $ZEPNET names.
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "host/config/config.h"
+#include "host/shell/shell.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+int usage() {
+    std::fputs(
+        "usage: zepbed mount TYPE SOURCE TARGET OPTIONS\n"
+        "       zepbed count NAME COUNTER-FILE ROUNDS\n"
+        "       zepbed hold NAME INITIAL UNITS READY-FILE\n"
+        "       zepbed examine NAME INITIAL\n"
+        "       zepbed take NAME INITIAL TIMEOUT-SECONDS\n",
+        stderr);
+    return 2;
+}
+
+bool load_config() {
+    std::string error;
+    if (host::load_network_config(error)) return true;
+    std::fprintf(stderr, "zepbed: %s\n", error.c_str());
+    return false;
+}
+
+int open_semaphore(const char* name, int initial, std::uint32_t& handle) {
+    if (!load_config()) return 3;
+    if (host::semaphore_open(name, initial, handle) != host::shell_ok) {
+        std::fprintf(stderr, "zepbed: cannot open semaphore %s\n", name);
+        return 4;
+    }
+    return 0;
+}
+
+int do_mount(const char* type, const char* source, const char* target, const char* options) {
+    if (mount(source, target, type, 0, options) == 0) return 0;
+    std::fprintf(stderr, "zepbed: mount %s on %s: %s\n", source, target, std::strerror(errno));
+    return 1;
+}
+
+// The counter is decimal text in a shared file, opened, read and rewritten
+// under the semaphore each round, as the programs open their data files: a
+// network client revalidates its cache of a file when it opens it, not when
+// a lock is taken on another file. A lost update shows as a final count
+// below the rounds run.
+int count(const char* name, const char* counter, int rounds) {
+    std::uint32_t h = 0;
+    if (const int rc = open_semaphore(name, 1, h)) return rc;
+    for (int round = 0; round < rounds; ++round) {
+        if (host::semaphore_wait(h, 0xFFFF) != host::shell_ok) return 6;
+        const int fd = open(counter, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return 5;
+        char text[32] = {};
+        const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+        const long value = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+        const std::string next = std::to_string(value + 1) + "\n";
+        const bool written =
+            pwrite(fd, next.data(), next.size(), 0) == static_cast<ssize_t>(next.size());
+        if (close(fd) != 0 || !written) return 7;
+        if (host::semaphore_signal(h) != host::shell_ok) return 8;
+    }
+    return host::semaphore_close(h) == host::shell_ok ? 0 : 9;
+}
+
+// Takes UNITS units, creates READY-FILE and sleeps until killed.
+int hold(const char* name, int initial, int units, const char* ready) {
+    std::uint32_t h = 0;
+    if (const int rc = open_semaphore(name, initial, h)) return rc;
+    for (int i = 0; i < units; ++i)
+        if (host::semaphore_wait(h, 0) != host::shell_ok) return 6;
+    const int fd = open(ready, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return 5;
+    close(fd);
+    for (;;) pause();
+}
+
+int examine(const char* name, int initial) {
+    std::uint32_t h = 0;
+    if (const int rc = open_semaphore(name, initial, h)) return rc;
+    int value = -1, opens = -1;
+    if (host::semaphore_examine(h, value, opens) != host::shell_ok) return 6;
+    std::printf("value %d opens %d\n", value, opens);
+    return host::semaphore_close(h) == host::shell_ok ? 0 : 9;
+}
+
+// Waits for a unit up to TIMEOUT-SECONDS; prints the milliseconds it took.
+int take(const char* name, int initial, int seconds) {
+    std::uint32_t h = 0;
+    if (const int rc = open_semaphore(name, initial, h)) return rc;
+    const auto start = clock_type::now();
+    const auto deadline = start + std::chrono::seconds(seconds);
+    while (host::semaphore_wait(h, 18) != host::shell_ok) {
+        if (clock_type::now() >= deadline) {
+            std::puts("timeout");
+            return 1;
+        }
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start).count();
+    std::printf("taken after %lld ms\n", static_cast<long long>(ms));
+    return host::semaphore_close(h) == host::shell_ok ? 0 : 9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string_view verb = argv[1];
+    if (verb == "mount" && argc == 6) return do_mount(argv[2], argv[3], argv[4], argv[5]);
+    if (verb == "count" && argc == 5) return count(argv[2], argv[3], std::atoi(argv[4]));
+    if (verb == "hold" && argc == 6)
+        return hold(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+    if (verb == "examine" && argc == 4) return examine(argv[2], std::atoi(argv[3]));
+    if (verb == "take" && argc == 5) return take(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    return usage();
+}
