@@ -1,6 +1,7 @@
 #include "host/config_text.h"
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -138,6 +139,169 @@ std::optional<std::size_t> first_misplaced_non_ascii(std::string_view text) {
                 if (starts_with_at(text, at, "'''")) {
                     at = after_closing(text, at, '\'');
                     state = lexical::plain;
+                    continue;
+                }
+                break;
+        }
+        ++at;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// What ends a value's token for the parser: whitespace (vertical tab and
+// form feed included), a closing bracket or brace, a comma, a comment.
+bool ends_value(char c) {
+    return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r') || c == ']' || c == '}' || c == ',' ||
+           c == '#';
+}
+
+bool is_bare_key_character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The offset just past the string that starts at `at`: its closing quote,
+// else the line end for a one-line string, else the end of the text.
+std::size_t after_string(std::string_view text, std::size_t at) {
+    const char quote = text[at];
+    const bool basic = quote == '"';
+    const std::string_view triple = basic ? "\"\"\"" : "'''";
+    if (starts_with_at(text, at, triple)) {
+        for (std::size_t i = at + 3; i < text.size(); ++i) {
+            if (basic && text[i] == '\\') {
+                ++i;
+            } else if (starts_with_at(text, i, triple)) {
+                return after_closing(text, i, quote);
+            }
+        }
+        return text.size();
+    }
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (basic && text[i] == '\\') {
+            ++i;
+        } else if (text[i] == quote) {
+            return i + 1;
+        } else if (text[i] == '\n') {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+// The parser scans a value that does not start with a quote, bracket or
+// brace up to the next character that ends a value, testing each one for
+// whitespace, which fails for many non-ASCII characters; and it takes ten
+// characters with dashes at the fifth and eighth (underscores not counted),
+// a blank and a digit for the start of a date and time, scanning on after
+// the digit on the assumption that no character ending a value follows.
+std::optional<text_fault> value_token_fault(std::string_view text, std::size_t start,
+                                            std::size_t& end) {
+    std::string counted;
+    for (end = start; end < text.size() && !ends_value(text[end]); ++end) {
+        if (static_cast<unsigned char>(text[end]) >= 0x80)
+            return text_fault{end, "a non-ASCII character in a value that is not a string"};
+        if (text[end] != '_') counted += text[end];
+    }
+    const bool date_like =
+        counted.size() == 10 && is_digit(counted[0]) && counted[4] == '-' && counted[7] == '-';
+    if (!date_like || end + 1 >= text.size() || text[end] != ' ' || !is_digit(text[end + 1]))
+        return std::nullopt;
+    if (end + 2 < text.size() && ends_value(text[end + 2]))
+        return text_fault{end + 1, "a date followed by a lone digit"};
+    std::size_t rest = end + 1;
+    for (; rest < text.size() && !ends_value(text[rest]); ++rest) {
+        if (static_cast<unsigned char>(text[rest]) >= 0x80)
+            return text_fault{rest, "a non-ASCII character in a value that is not a string"};
+    }
+    end = rest;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<text_fault> first_shape_the_parser_fails(std::string_view text) {
+    // Open arrays ('['), inline tables ('{') and the table header ('h').
+    std::string open;
+    bool line_start = true;
+    bool value_expected = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++at;
+            continue;
+        }
+        if (c == '\n') {
+            line_start = true;
+            if (open.empty() || open.back() != '[') value_expected = false;
+            ++at;
+            continue;
+        }
+        const bool header = line_start && open.empty() && c == '[';
+        line_start = false;
+        if (c == '#') {
+            const std::size_t end = text.find('\n', at);
+            at = end == std::string_view::npos ? text.size() : end;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            at = after_string(text, at);
+            value_expected = false;
+            continue;
+        }
+        if (header) {
+            std::size_t name = at + 1;
+            const bool array_header = name < text.size() && text[name] == '[';
+            if (array_header) ++name;
+            const std::size_t blanks = name;
+            while (name < text.size() && (text[name] == ' ' || text[name] == '\t')) ++name;
+            // "[ [" is the parser's own fault: brackets of an array header
+            // apart.
+            const bool apart =
+                !array_header && name > blanks && name < text.size() && text[name] == '[';
+            if (name < text.size() && !is_bare_key_character(text[name]) && text[name] != '"' &&
+                text[name] != '\'' && text[name] != ']' && !apart)
+                return text_fault{name, "a table header without a name"};
+            open += 'h';
+            at = name;
+            value_expected = false;
+            continue;
+        }
+        const bool in_array = !open.empty() && open.back() == '[';
+        switch (c) {
+            case '[':
+                open += '[';
+                value_expected = true;
+                break;
+            case '{':
+                open += '{';
+                value_expected = false;
+                break;
+            case '}':
+                if (in_array && value_expected)
+                    return text_fault{at, "a closing brace where a value of an array belongs"};
+                [[fallthrough]];
+            case ']':
+                if (!open.empty()) open.pop_back();
+                value_expected = false;
+                break;
+            case ',':
+                value_expected = in_array;
+                break;
+            case '=':
+                value_expected = true;
+                break;
+            default:
+                if (value_expected) {
+                    std::size_t end = at;
+                    if (auto fault = value_token_fault(text, at, end)) return fault;
+                    at = end;
+                    value_expected = false;
                     continue;
                 }
                 break;

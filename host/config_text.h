@@ -21,4 +21,17 @@ namespace host {
 // of a multi-line basic string; nullopt when there is none.
 [[nodiscard]] std::optional<std::size_t> first_misplaced_non_ascii(std::string_view text);
 
+// A shape of text that is never valid TOML and that the parser (toml++
+// 3.3.0) does not refuse but trips over, failing an assumption it makes of
+// its input: a table header whose name starts with a character no key
+// starts with ("[=]"), a closing brace where an array's value belongs
+// ("a=[}"), a value that does not start as a string but runs into a quote
+// and on to a non-ASCII character (x=9"e" with an accented e), and a date
+// followed by a blank and a lone digit ("d=4444-04-05 0").
+struct text_fault {
+    std::size_t offset = 0;  // of the byte where the shape shows
+    std::string_view what;
+};
+[[nodiscard]] std::optional<text_fault> first_shape_the_parser_fails(std::string_view text);
+
 }  // namespace host
