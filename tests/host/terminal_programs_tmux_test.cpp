@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -71,8 +72,15 @@ class programs_tmux : public ::testing::Test {
         // No core files from the signals that dump one.
         const std::string pane =
             "ulimit -c 0; sh -c " + shell_quoted(command) + "; echo EXIT=$?; sleep 60";
-        run_output(tmux + " kill-session -t pane 2>/dev/null");
-        run_output(tmux + " new-session -d -s pane -x 80 -y 25 " + shell_quoted(pane));
+        // One session for all: its server would end with its last session,
+        // and a new one started meanwhile could meet the server ending.
+        if (started) {
+            std::remove(pid_file.c_str());
+            run_output(tmux + " respawn-pane -k -t pane " + shell_quoted(pane));
+        } else {
+            run_output(tmux + " new-session -d -s pane -x 80 -y 25 " + shell_quoted(pane));
+            started = true;
+        }
         ASSERT_TRUE(shows(shown)) << "waiting for " << shown << "\n" << screen();
     }
     void start_zepalopt(const std::string& term) {
@@ -128,6 +136,7 @@ class programs_tmux : public ::testing::Test {
 
     std::unique_ptr<temp_network> net;
     std::string tmux;
+    bool started = false;
 };
 
 // Through the frame writer (tmux-256color) and through curses (screen).
