@@ -194,33 +194,51 @@ std::size_t after_string(std::string_view text, std::size_t at) {
     return text.size();
 }
 
-// The parser scans a value that does not start with a quote, bracket or
-// brace up to the next character that ends a value, testing each one for
-// whitespace, which fails for many non-ASCII characters; and it takes ten
-// characters with dashes at the fifth and eighth (underscores not counted),
-// a blank and a digit for the start of a date and time, scanning on after
-// the digit on the assumption that no character ending a value follows.
+bool is_hex_digit(char c) {
+    return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// A whole number as TOML writes it: decimal with an optional sign, or 0x,
+// 0o, 0b and digits of the base (underscores between digits are the
+// parser's to check).
+bool whole_number(std::string_view token) {
+    auto digits = [](std::string_view rest, auto is_digit_of_base) {
+        if (rest.empty()) return false;
+        for (char c : rest)
+            if (c != '_' && !is_digit_of_base(c)) return false;
+        return true;
+    };
+    if (token.size() > 2 && token[0] == '0') {
+        const std::string_view rest = token.substr(2);
+        switch (token[1]) {
+            case 'x':
+                return digits(rest, is_hex_digit);
+            case 'o':
+                return digits(rest, [](char c) { return c >= '0' && c <= '7'; });
+            case 'b':
+                return digits(rest, [](char c) { return c == '0' || c == '1'; });
+            default:
+                break;
+        }
+    }
+    if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+    return !token.empty() && is_digit(token[0]) && digits(token, is_digit);
+}
+
+// A value that does not start with a quote, bracket or brace: the parser
+// scans it up to the next character that ends a value, testing each one
+// for whitespace, which fails for many non-ASCII characters, and then reads
+// it as what its characters suggest, on assumptions about the rest that its
+// date, time and date-time readers do not check. No setting takes a date, a
+// time or a fraction, so such a value is refused before the parser: only
+// whole numbers and true and false go on to it.
 std::optional<text_fault> value_token_fault(std::string_view text, std::size_t start,
                                             std::size_t& end) {
-    std::string counted;
     for (end = start; end < text.size() && !ends_value(text[end]); ++end) {
-        if (static_cast<unsigned char>(text[end]) >= 0x80)
-            return text_fault{end, "a non-ASCII character in a value that is not a string"};
-        if (text[end] != '_') counted += text[end];
     }
-    const bool date_like =
-        counted.size() == 10 && is_digit(counted[0]) && counted[4] == '-' && counted[7] == '-';
-    if (!date_like || end + 1 >= text.size() || text[end] != ' ' || !is_digit(text[end + 1]))
-        return std::nullopt;
-    if (end + 2 < text.size() && ends_value(text[end + 2]))
-        return text_fault{end + 1, "a date followed by a lone digit"};
-    std::size_t rest = end + 1;
-    for (; rest < text.size() && !ends_value(text[rest]); ++rest) {
-        if (static_cast<unsigned char>(text[rest]) >= 0x80)
-            return text_fault{rest, "a non-ASCII character in a value that is not a string"};
-    }
-    end = rest;
-    return std::nullopt;
+    const std::string_view token = text.substr(start, end - start);
+    if (token == "true" || token == "false" || whole_number(token)) return std::nullopt;
+    return text_fault{start, "a value that is not a string, a whole number, true or false"};
 }
 
 }  // namespace

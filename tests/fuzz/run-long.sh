@@ -32,9 +32,11 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrac
 # Longest input: what the reader can meet, no more, since longer inputs
 # only slow the run down. A path, a key burst: a few hundred bytes; a help
 # file is read into 2000 bytes; the line reader's block is 8192 bytes, a
-# catalogue holds 400 entries and a request file 2 x 255 slots.
+# catalogue holds 400 entries and a request file 2 x 255 slots; a network's
+# configuration is a few hundred bytes, and 1 KiB holds every table of it.
 max_len() {
   case $1 in
+    fuzz_config) echo 1024 ;;
     fuzz_dos_* | fuzz_terminal_keys) echo 512 ;;
     fuzz_message_markup | fuzz_help_file) echo 2048 ;;
     fuzz_line_file | fuzz_catalogue | fuzz_files | fuzz_request) echo 20000 ;;

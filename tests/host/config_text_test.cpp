@@ -10,12 +10,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "host/config.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 const std::string source = "/etc/zep/zepnet.toml";
 
@@ -28,7 +30,7 @@ std::string load_error(const std::string& text) {
 
 TEST(config_text, shapes_the_parser_trips_over_are_refused_on_their_line) {
     struct refused {
-        const char* text;
+        std::string_view text;
         const char* message;  // after "<file>:"
     };
     const refused cases[] = {
@@ -39,19 +41,22 @@ TEST(config_text, shapes_the_parser_trips_over_are_refused_on_their_line) {
         {"a=[}", "1: a closing brace where a value of an array belongs"},
         {"a = [1,\n# note\n}]", "3: a closing brace where a value of an array belongs"},
         {"a={b=[}]}", "1: a closing brace where a value of an array belongs"},
-        {"x=9\"\xC3\xA9\"", "1: a non-ASCII character in a value that is not a string"},
-        {"x=[[1[[\"):\xC3\xA9", "1: a non-ASCII character in a value that is not a string"},
-        {"d = 1979-05-27 0\"\xC3\xA9\"",
-         "1: a non-ASCII character in a value that is not a string"},
-        {"Cx =4444-04-0F 0\n.000", "1: a date followed by a lone digit"},
+        {"x=9\"\xC3\xA9\"", "1: a value that is not a string, a whole number, true or false"},
+        {"x=[[1[[\"):\xC3\xA9", "1: a value that is not a string, a whole number, true or false"},
+        {"Cx =4444-04-0F 0\n.000",
+         "1: a value that is not a string, a whole number, true or false"},
         {"# dates\nm2=5555-\x10"
          "5-04 4 m",
-         "2: a date followed by a lone digit"},
-        {"a = [1979-05-27 0]", "1: a date followed by a lone digit"},
-        {"a = 1_979-05-27 0,", "1: a date followed by a lone digit"},
+         "2: a value that is not a string, a whole number, true or false"},
+        {"90=9909-09-09t\0-5P"sv, "1: a value that is not a string, a whole number, true or false"},
+        {"[workstation]\nconnection = 3.0",
+         "2: a value that is not a string, a whole number, true or false"},
+        {"a = [1, 1979-05-27]", "1: a value that is not a string, a whole number, true or false"},
+        {"t = 07:32:00", "1: a value that is not a string, a whole number, true or false"},
+        {"t = {a = inf}", "1: a value that is not a string, a whole number, true or false"},
     };
     for (const refused& c : cases)
-        EXPECT_EQ(load_error(c.text), source + ":" + c.message) << c.text;
+        EXPECT_EQ(load_error(std::string(c.text)), source + ":" + c.message) << c.text;
 }
 
 // Every input kept from the fuzz runs ends in one line naming the file,
@@ -81,11 +86,10 @@ TEST(config_text, valid_toml_near_those_shapes_goes_to_the_parser) {
         "x = [\n  [1, 2],\n  [ [3] ],\n]",
         "g=[{a=1},{b=[]}]",
         "t = { a = [ ], b = { } }",
-        "d = 1979-05-27 07:32:00\ne = 1979-05-27\nf = 1979-05-27T07:32:00Z",
         "n = [1, 2, ] # a comment with \xC3\xA9 [=] a=[}",
         "s = \"\"\"a \\\n   b [=] \xC3\xA9\"\"\"\nl = '''[[[\n}'''",
         "k = 'x\"y' # \"\xC3\xA9",
-        "n = -1_000\nf = +1.5e3\nh = 0xFF\nb = true\ni = inf",
+        "n = -1_000\np = +7\nh = 0xFF_FF\no = 0o17\nb = [0b101, true, false]",
     };
     for (const char* text : valid) {
         const auto fault = host::first_shape_the_parser_fails(text);
