@@ -392,6 +392,10 @@ std::size_t line_at(std::string_view text, std::size_t offset) {
         fault = {line_at(text, *bad), "a non-ASCII character outside a string or comment"};
         return false;
     }
+    if (const auto bad = first_shape_the_parser_fails(text)) {
+        fault = {line_at(text, bad->offset), std::string(bad->what)};
+        return false;
+    }
     try {
         const toml::table root = toml::parse(text, path);
         return read_config(root, cfg, fault);

@@ -1,6 +1,7 @@
 #include "host/config/config_text.h"
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -138,6 +139,187 @@ std::optional<std::size_t> first_misplaced_non_ascii(std::string_view text) {
                 if (starts_with_at(text, at, "'''")) {
                     at = after_closing(text, at, '\'');
                     state = lexical::plain;
+                    continue;
+                }
+                break;
+        }
+        ++at;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// What ends a value's token for the parser: whitespace (vertical tab and
+// form feed included), a closing bracket or brace, a comma, a comment.
+bool ends_value(char c) {
+    return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r') || c == ']' || c == '}' || c == ',' ||
+           c == '#';
+}
+
+bool is_bare_key_character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The offset just past the string that starts at `at`: its closing quote,
+// else the line end for a one-line string, else the end of the text.
+std::size_t after_string(std::string_view text, std::size_t at) {
+    const char quote = text[at];
+    const bool basic = quote == '"';
+    const std::string_view triple = basic ? "\"\"\"" : "'''";
+    if (starts_with_at(text, at, triple)) {
+        for (std::size_t i = at + 3; i < text.size(); ++i) {
+            if (basic && text[i] == '\\') {
+                ++i;
+            } else if (starts_with_at(text, i, triple)) {
+                return after_closing(text, i, quote);
+            }
+        }
+        return text.size();
+    }
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (basic && text[i] == '\\') {
+            ++i;
+        } else if (text[i] == quote) {
+            return i + 1;
+        } else if (text[i] == '\n') {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+bool is_hex_digit(char c) {
+    return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// A whole number as TOML writes it: decimal with an optional sign, or 0x,
+// 0o, 0b and digits of the base (underscores between digits are the
+// parser's to check).
+bool whole_number(std::string_view token) {
+    auto digits = [](std::string_view rest, auto is_digit_of_base) {
+        if (rest.empty()) return false;
+        for (char c : rest)
+            if (c != '_' && !is_digit_of_base(c)) return false;
+        return true;
+    };
+    if (token.size() > 2 && token[0] == '0') {
+        const std::string_view rest = token.substr(2);
+        switch (token[1]) {
+            case 'x':
+                return digits(rest, is_hex_digit);
+            case 'o':
+                return digits(rest, [](char c) { return c >= '0' && c <= '7'; });
+            case 'b':
+                return digits(rest, [](char c) { return c == '0' || c == '1'; });
+            default:
+                break;
+        }
+    }
+    if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+    return !token.empty() && is_digit(token[0]) && digits(token, is_digit);
+}
+
+// A value that does not start with a quote, bracket or brace: the parser
+// scans it up to the next character that ends a value, testing each one
+// for whitespace, which fails for many non-ASCII characters, and then reads
+// it as what its characters suggest, on assumptions about the rest that its
+// date, time and date-time readers do not check. No setting takes a date, a
+// time or a fraction, so such a value is refused before the parser: only
+// whole numbers and true and false go on to it.
+std::optional<text_fault> value_token_fault(std::string_view text, std::size_t start,
+                                            std::size_t& end) {
+    for (end = start; end < text.size() && !ends_value(text[end]); ++end) {
+    }
+    const std::string_view token = text.substr(start, end - start);
+    if (token == "true" || token == "false" || whole_number(token)) return std::nullopt;
+    return text_fault{start, "a value that is not a string, a whole number, true or false"};
+}
+
+}  // namespace
+
+std::optional<text_fault> first_shape_the_parser_fails(std::string_view text) {
+    // Open arrays ('['), inline tables ('{') and the table header ('h').
+    std::string open;
+    bool line_start = true;
+    bool value_expected = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++at;
+            continue;
+        }
+        if (c == '\n') {
+            line_start = true;
+            if (open.empty() || open.back() != '[') value_expected = false;
+            ++at;
+            continue;
+        }
+        const bool header = line_start && open.empty() && c == '[';
+        line_start = false;
+        if (c == '#') {
+            const std::size_t end = text.find('\n', at);
+            at = end == std::string_view::npos ? text.size() : end;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            at = after_string(text, at);
+            value_expected = false;
+            continue;
+        }
+        if (header) {
+            std::size_t name = at + 1;
+            const bool array_header = name < text.size() && text[name] == '[';
+            if (array_header) ++name;
+            const std::size_t blanks = name;
+            while (name < text.size() && (text[name] == ' ' || text[name] == '\t')) ++name;
+            // "[ [" is the parser's own fault: brackets of an array header
+            // apart.
+            const bool apart =
+                !array_header && name > blanks && name < text.size() && text[name] == '[';
+            if (name < text.size() && !is_bare_key_character(text[name]) && text[name] != '"' &&
+                text[name] != '\'' && text[name] != ']' && !apart)
+                return text_fault{name, "a table header without a name"};
+            open += 'h';
+            at = name;
+            value_expected = false;
+            continue;
+        }
+        const bool in_array = !open.empty() && open.back() == '[';
+        switch (c) {
+            case '[':
+                open += '[';
+                value_expected = true;
+                break;
+            case '{':
+                open += '{';
+                value_expected = false;
+                break;
+            case '}':
+                if (in_array && value_expected)
+                    return text_fault{at, "a closing brace where a value of an array belongs"};
+                [[fallthrough]];
+            case ']':
+                if (!open.empty()) open.pop_back();
+                value_expected = false;
+                break;
+            case ',':
+                value_expected = in_array;
+                break;
+            case '=':
+                value_expected = true;
+                break;
+            default:
+                if (value_expected) {
+                    std::size_t end = at;
+                    if (auto fault = value_token_fault(text, at, end)) return fault;
+                    at = end;
+                    value_expected = false;
                     continue;
                 }
                 break;

@@ -119,6 +119,8 @@ class byte_backend : public pc_backend {
 
   protected:
     virtual void draw() {}
+    // False while typed keys must not reach the program.
+    virtual bool keys_act() { return true; }
     int input_fd() const { return in_fd_; }
 
   private:
@@ -146,7 +148,8 @@ class byte_backend : public pc_backend {
             const decoded_key k = decode_key(pending_, more, utf8_);
             if (k.used == 0) return;  // wait for the rest of the sequence
             pending_.erase(0, k.used);
-            if (!k.known) continue;
+            // A key typed where its screen cannot be seen is dropped whole.
+            if (!k.known || !keys_act()) continue;
             if (k.ctrl_break) post_break();
             // A full buffer drops the key, as the BIOS does.
             keyboard_type(k.word);
@@ -238,6 +241,9 @@ class terminal_backend final : public byte_backend {
 
     void release() override {
         if (!screen_) return;
+        // Frames written past curses hide the cursor without its knowing,
+        // and endwin shows it again only where curses hid it itself.
+        curs_set(1);
         endwin();
         cancel_terminal_reset();
         delscreen(screen_);
@@ -281,10 +287,23 @@ class terminal_backend final : public byte_backend {
         refresh();
     }
 
+    // While the terminal is too small the program's screen is not shown,
+    // so a key would act unseen: keys are dropped until it is enlarged.
+    bool keys_act() override { return !screen_ || size_fits(); }
+
   private:
     static bool init_locale() {
         std::setlocale(LC_CTYPE, "");
         return locale_is_utf8();
+    }
+
+    // Whether the terminal holds the PC's screen now: its size from the
+    // kernel, which a resize changes before curses has seen it.
+    bool size_fits() const {
+        winsize ws{};
+        if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0)
+            return ws.ws_row >= screen_rows && ws.ws_col >= screen_columns;
+        return LINES >= screen_rows && COLS >= screen_columns;
     }
 
     // What gives the terminal back from a signal handler, where endwin may

@@ -8,7 +8,10 @@
 # The corpus grows in build/fuzz/corpus/<target>/ from the seeds in
 # tests/fuzz/seeds/<target>/; findings (crashing inputs) are kept in
 # build/fuzz/findings/<target>/;
-# FUZZ_BIN names another folder of targets, FUZZ_JOBS the processes at once.
+# FUZZ_BIN names another folder of targets, FUZZ_JOBS the processes at once,
+# FUZZ_WORKERS the processes that fuzz each target together (1 unless set).
+# The kept corpus in tests/fuzz/corpus/<target>/ is read with the seeds;
+# FUZZ_KEEP_CORPUS=1 merges what the run grew into it, minimised.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ $# -ge 1 ] || { echo "usage: $0 SECONDS [TARGET...]" >&2; exit 2; }
@@ -29,9 +32,11 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrac
 # Longest input: what the reader can meet, no more, since longer inputs
 # only slow the run down. A path, a key burst: a few hundred bytes; a help
 # file is read into 2000 bytes; the line reader's block is 8192 bytes, a
-# catalogue holds 400 entries and a request file 2 x 255 slots.
+# catalogue holds 400 entries and a request file 2 x 255 slots; a network's
+# configuration is a few hundred bytes, and 1 KiB holds every table of it.
 max_len() {
   case $1 in
+    fuzz_config) echo 1024 ;;
     fuzz_dos_* | fuzz_terminal_keys) echo 512 ;;
     fuzz_message_markup | fuzz_help_file) echo 2048 ;;
     fuzz_line_file | fuzz_catalogue | fuzz_files | fuzz_request) echo 20000 ;;
@@ -39,17 +44,35 @@ max_len() {
   esac
 }
 
+workers=${FUZZ_WORKERS:-1}
+bin=$(realpath "$bin")
+top=$PWD
+
 run_one() {
-  local target=$1 findings=build/fuzz/findings/$1 corpus=build/fuzz/corpus/$1
-  mkdir -p "$corpus" "$findings"
-  local seeds=()
-  [ -d "tests/fuzz/seeds/$target" ] && seeds=("tests/fuzz/seeds/$target")
+  local target=$1 findings=$top/build/fuzz/findings/$1 corpus=$top/build/fuzz/corpus/$1
+  mkdir -p "$corpus" "$findings" "$work/$target"
+  local seeds=() dir
+  for dir in "$top/tests/fuzz/seeds/$target" "$top/tests/fuzz/corpus/$target"; do
+    [ -d "$dir" ] && seeds+=("$dir")
+  done
+  local parallel=()
+  [ "$workers" -gt 1 ] && parallel=(-jobs="$workers" -workers="$workers")
   # The processor time it had: on a busy machine a run gets less than a
   # core, and executions per processor second are its rate on one core.
+  # Workers write their logs (fuzz-N.log) into the folder they start in.
   local TIMEFORMAT='%U %S'
-  { time "$bin/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
-    >"$work/$target.log" 2>&1 || true; } 2>"$work/$target.cpu"
+  { time (cd "$work/$target" && "$bin/$target" -max_total_time="$seconds" \
+    -max_len="$(max_len "$target")" -timeout=10 -print_final_stats=1 "${parallel[@]}" \
+    -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$work/$target.log" 2>&1) || true; } \
+    2>"$work/$target.cpu"
+  if [ "${FUZZ_KEEP_CORPUS:-0}" = 1 ]; then
+    local kept=$top/tests/fuzz/corpus/$target merged=$work/$target.merged
+    mkdir -p "$merged" "$(dirname "$kept")"
+    "$bin/$target" -merge=1 -max_len="$(max_len "$target")" "$merged" "$corpus" \
+      ${seeds[@]+"${seeds[@]}"} >"$work/$target.merge.log" 2>&1
+    rm -rf "$kept"
+    mv "$merged" "$kept"
+  fi
 }
 
 running=0
@@ -71,9 +94,12 @@ format='%-22s %13s %9s %11s %8s  %s\n'
 # shellcheck disable=SC2059 # the format is the table's
 printf "$format" target executions exec/s exec/cpu-s cpu-s findings
 for target in "${targets[@]}"; do
-  log=$work/$target.log
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  logs=("$work/$target.log" "$work/$target"/fuzz-*.log)
+  # With workers: the sum of their executions and rates.
+  runs=$(cat "${logs[@]}" 2>/dev/null | awk '/^stat::number_of_executed_units:/ { n += $2; seen = 1 }
+    END { if (seen) print n }')
+  rate=$(cat "${logs[@]}" 2>/dev/null | awk '/^stat::average_exec_per_sec:/ { n += $2; seen = 1 }
+    END { if (seen) print n }')
   cpu=$(awk '{ printf "%.1f", $1 + $2 }' "$work/$target.cpu" 2>/dev/null)
   per_cpu=$(awk -v n="${runs:-0}" -v t="${cpu:-0}" 'BEGIN { if (t > 0) printf "%.0f", n / t; else print "?" }')
   mapfile -t found < <(find "build/fuzz/findings/$target" -type f 2>/dev/null)
@@ -81,7 +107,8 @@ for target in "${targets[@]}"; do
     status=1
     # shellcheck disable=SC2059
     printf "$format" "$target" "${runs:-?}" "${rate:-?}" "$per_cpu" "${cpu:-?}" "${found[*]:-no statistics}"
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|    #[0-9]+ )' "$log" | head -30 || tail -20 "$log"
+    cat "${logs[@]}" 2>/dev/null | grep -E '^(==[0-9]+==ERROR|SUMMARY|    #[0-9]+ )' | head -30 ||
+      tail -20 "$work/$target.log"
   else
     # shellcheck disable=SC2059
     printf "$format" "$target" "$runs" "$rate" "$per_cpu" "$cpu" none
