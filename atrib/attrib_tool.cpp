@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "host/proc/console.h"
 #include "host/dos/dos_file.h"
+#include "host/proc/console.h"
 #include "sys/netshell.h"
 #include "sys/startup.h"
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/dos/dos_file.h"
 #include "host/base/dos_text.h"
+#include "host/dos/dos_file.h"
 #include "sys/netshell.h"
 #include "sys/startup.h"
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "host/base/dos_text.h"
 #include "host/config/config.h"
 #include "host/config/config_trust.h"
-#include "host/proc/console.h"
 #include "host/dos/dos_file.h"
-#include "host/base/dos_text.h"
+#include "host/proc/console.h"
 #include "sys/netshell.h"
 #include "sys/semaphore_guard.h"
 #include "sys/startup.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/base/dos_text.h"
-#include "host/pc/pc.h"
 #include "host/base/pc_constants.h"
+#include "host/pc/pc.h"
 #include "ui/message_layout.h"
 #include "ui/message_markup.h"
 #include "ui/screen.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "apup/update/dos_name.h"
-#include "host/dos/dos_file.h"
 #include "host/base/dos_text.h"
+#include "host/dos/dos_file.h"
 #include "host/update/links_out.h"
 
 namespace apup {

@@ -1,8 +1,8 @@
 #include "apup/update/drive_path.h"
 
+#include "host/base/dos_text.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
-#include "host/base/dos_text.h"
 
 namespace apup {
 

@@ -4,8 +4,8 @@
 
 #include "apup/data/catalogue.h"
 #include "apup/update/update_program.h"
-#include "host/dos/dos_file.h"
 #include "host/base/dos_text.h"
+#include "host/dos/dos_file.h"
 #include "host/update/update_folder.h"
 #include "sys/replace_text.h"
 

@@ -15,10 +15,10 @@
 #include <optional>
 #include <set>
 
-#include "host/config/config_open.h"
-#include "host/config/config_text.h"
 #include "host/base/dos_text.h"
 #include "host/base/unique_fd.h"
+#include "host/config/config_open.h"
+#include "host/config/config_text.h"
 
 namespace host {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/proc/account.h"
 #include "host/base/open_regular.h"
 #include "host/base/unique_fd.h"
+#include "host/proc/account.h"
 
 namespace host {
 

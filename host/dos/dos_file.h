@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos/dos_error.h"
 #include "host/base/unique_fd.h"
+#include "host/dos/dos_error.h"
 
 namespace host {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/base/open_regular.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
 #include "host/dos/dos_internal.h"
-#include "host/base/open_regular.h"
 
 namespace host {
 

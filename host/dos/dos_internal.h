@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos/dos_error.h"
 #include "host/base/dos_text.h"
 #include "host/base/unique_fd.h"
+#include "host/dos/dos_error.h"
 
 namespace host {
 

@@ -15,10 +15,10 @@
 #include <random>
 #include <string>
 
+#include "host/base/unique_fd.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
 #include "host/dos/dos_internal.h"
-#include "host/base/unique_fd.h"
 
 namespace host {
 

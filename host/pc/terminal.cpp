@@ -18,12 +18,12 @@
 #include <string>
 
 #include "host/config/config.h"
-#include "host/proc/console.h"
 #include "host/pc/pc.h"
 #include "host/pc/pc_cp437.h"
-#include "host/proc/signals.h"
 #include "host/pc/terminal_frame.h"
 #include "host/pc/terminal_keys.h"
+#include "host/proc/console.h"
+#include "host/proc/signals.h"
 
 namespace host {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/proc/account.h"
-#include "host/config/config.h"
 #include "host/base/dos_text.h"
+#include "host/config/config.h"
+#include "host/proc/account.h"
 #include "host/shell/shell.h"
 
 namespace host {

@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "host/base/dos_text.h"
+#include "host/base/pc_constants.h"
+#include "host/base/unique_fd.h"
 #include "host/config/config.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
 #include "host/dos/dos_internal.h"
-#include "host/base/dos_text.h"
-#include "host/base/pc_constants.h"
-#include "host/shell/shell.h"
 #include "host/proc/signals.h"
-#include "host/base/unique_fd.h"
+#include "host/shell/shell.h"
 
 namespace host {
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "host/base/dos_text.h"
 #include "host/dos/dos_file.h"
 #include "host/dos/dos_internal.h"
-#include "host/base/dos_text.h"
 
 namespace host {
 

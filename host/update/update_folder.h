@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/base/unique_fd.h"
 #include "host/dos/dos_error.h"
 #include "host/update/fault_seam.h"
-#include "host/base/unique_fd.h"
 
 namespace host {
 

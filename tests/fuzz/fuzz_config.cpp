@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "host/config/config.h"
 #include "host/base/dos_text.h"
+#include "host/config/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string source = "/etc/zep/zepnet.toml";

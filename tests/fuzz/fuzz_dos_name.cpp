@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos/dos_file.h"
 #include "host/base/dos_text.h"
+#include "host/dos/dos_file.h"
 
 namespace {
 

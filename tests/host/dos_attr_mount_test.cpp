@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host/base/unique_fd.h"
 #include "host/dos/dos_file.h"
 #include "host/dos/dos_internal.h"
-#include "host/base/unique_fd.h"
 #include "kit/temp_network.h"
 
 namespace {

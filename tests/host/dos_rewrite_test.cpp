@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/base/unique_fd.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
 #include "host/proc/signals.h"
-#include "host/base/unique_fd.h"
 #include "kit/temp_network.h"
 
 namespace {

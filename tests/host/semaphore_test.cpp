@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "host/config/config.h"
-#include "host/shell/shell.h"
 #include "host/proc/signals.h"
+#include "host/shell/shell.h"
 #include "kit/temp_network.h"
 
 namespace fs = std::filesystem;
