@@ -94,12 +94,14 @@ format='%-22s %13s %9s %11s %8s  %s\n'
 # shellcheck disable=SC2059 # the format is the table's
 printf "$format" target executions exec/s exec/cpu-s cpu-s findings
 for target in "${targets[@]}"; do
-  logs=("$work/$target.log" "$work/$target"/fuzz-*.log)
-  # With workers: the sum of their executions and rates.
-  runs=$(cat "${logs[@]}" 2>/dev/null | awk '/^stat::number_of_executed_units:/ { n += $2; seen = 1 }
-    END { if (seen) print n }')
-  rate=$(cat "${logs[@]}" 2>/dev/null | awk '/^stat::average_exec_per_sec:/ { n += $2; seen = 1 }
-    END { if (seen) print n }')
+  # With workers: the sum of their executions and rates, from their own logs
+  # (the main log repeats each when it ends).
+  mapfile -t logs < <(find "$work/$target" -name 'fuzz-*.log')
+  [ ${#logs[@]} -gt 0 ] || logs=("$work/$target.log")
+  runs=$(awk '/^stat::number_of_executed_units:/ { n += $2; seen = 1 }
+    END { if (seen) print n }' "${logs[@]}")
+  rate=$(awk '/^stat::average_exec_per_sec:/ { n += $2; seen = 1 }
+    END { if (seen) print n }' "${logs[@]}")
   cpu=$(awk '{ printf "%.1f", $1 + $2 }' "$work/$target.cpu" 2>/dev/null)
   per_cpu=$(awk -v n="${runs:-0}" -v t="${cpu:-0}" 'BEGIN { if (t > 0) printf "%.0f", n / t; else print "?" }')
   mapfile -t found < <(find "build/fuzz/findings/$target" -type f 2>/dev/null)
@@ -107,7 +109,7 @@ for target in "${targets[@]}"; do
     status=1
     # shellcheck disable=SC2059
     printf "$format" "$target" "${runs:-?}" "${rate:-?}" "$per_cpu" "${cpu:-?}" "${found[*]:-no statistics}"
-    cat "${logs[@]}" 2>/dev/null | grep -E '^(==[0-9]+==ERROR|SUMMARY|    #[0-9]+ )' | head -30 ||
+    grep -hE '^(==[0-9]+==ERROR|SUMMARY|    #[0-9]+ )' "${logs[@]}" | head -30 ||
       tail -20 "$work/$target.log"
   else
     # shellcheck disable=SC2059
