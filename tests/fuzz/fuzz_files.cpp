@@ -51,9 +51,12 @@ void roster_round_trip(const std::uint8_t* data, std::size_t size) {
     std::vector<char> read;
     {
         alopt::roster_reader reader;
-        if (reader.open(path) != alopt::autolog_ok || reader.length() != size ||
-            reader.read_all(read) != alopt::autolog_ok || read.size() != size)
-            std::abort();
+        if (reader.open(path) != alopt::autolog_ok || reader.length() != size) std::abort();
+        const alopt::autolog_result result = reader.read_all(read);
+        // Bytes whose records do not end in CR LF are no roster: refused, not
+        // rewritten.
+        if (result == alopt::autolog_not_a_roster) return;
+        if (result != alopt::autolog_ok || read.size() != size) std::abort();
     }
     if (alopt::save_roster_file(path, read) != alopt::autolog_ok) std::abort();
     alopt::roster_reader reader;
