@@ -98,8 +98,10 @@ bool location(std::string_view description, std::string_view& field) {
 
 sys::data_result read_catalogue_entries(sys::line_file& file, std::uint32_t remaining,
                                         std::size_t capacity, catalogue& entries) {
-    entries.clear();
-    return without_throwing([&] { return read_entries(file, remaining, capacity, entries); });
+    return fill_table(file, remaining, entries,
+                      [capacity](sys::line_file& from, std::uint32_t left, catalogue& table) {
+                          return read_entries(from, left, capacity, table);
+                      });
 }
 
 sys::data_result read_catalogue(std::string_view path, std::size_t capacity, catalogue& entries) {

@@ -53,15 +53,11 @@ sys::data_result read_entries(sys::line_file& file, std::uint32_t remaining, ext
 
 sys::data_result read_extras_entries(sys::line_file& file, std::uint32_t remaining,
                                      extras_table& table) {
-    table.clear();
-    return without_throwing([&] { return read_entries(file, remaining, table); });
+    return fill_table(file, remaining, table, read_entries);
 }
 
 sys::data_result read_extras(std::string_view path, extras_table& table) {
-    table.clear();
-    return read_line_file(path, [&](sys::line_file& file, std::uint32_t remaining) {
-        return read_extras_entries(file, remaining, table);
-    });
+    return read_table_file(path, table, read_entries);
 }
 
 sys::data_result write_extras(std::string_view directory, std::span<const extras_entry> table) {

@@ -39,15 +39,11 @@ sys::data_result read_names(sys::line_file& file, std::uint32_t remaining, filte
 
 sys::data_result read_filter_names(sys::line_file& file, std::uint32_t remaining,
                                    filter_list& names) {
-    names.clear();
-    return without_throwing([&] { return read_names(file, remaining, names); });
+    return fill_table(file, remaining, names, read_names);
 }
 
 sys::data_result read_filter(std::string_view path, filter_list& names) {
-    names.clear();
-    return read_line_file(path, [&](sys::line_file& file, std::uint32_t remaining) {
-        return read_filter_names(file, remaining, names);
-    });
+    return read_table_file(path, names, read_names);
 }
 
 bool may_remove(std::string_view file_name, std::string_view program_id) {

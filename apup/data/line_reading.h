@@ -48,4 +48,23 @@ sys::data_result read_line_file(std::string_view path, Read read) {
     return read_line_file(path, read, [](sys::data_result rc) { return rc; });
 }
 
+// Empties `table` and fills it with `read_entries(file, remaining, table)`;
+// out of memory is data_no_memory.
+template <class Table, class ReadEntries>
+sys::data_result fill_table(sys::line_file& file, std::uint32_t remaining, Table& table,
+                            ReadEntries read_entries) {
+    table.clear();
+    return without_throwing([&] { return read_entries(file, remaining, table); });
+}
+
+// Empties `table`, then opens `path` and fills the table as fill_table does,
+// with read_line_file's outcome.
+template <class Table, class ReadEntries>
+sys::data_result read_table_file(std::string_view path, Table& table, ReadEntries read_entries) {
+    table.clear();
+    return read_line_file(path, [&](sys::line_file& file, std::uint32_t remaining) {
+        return fill_table(file, remaining, table, read_entries);
+    });
+}
+
 }  // namespace apup

@@ -4,6 +4,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kit/temp_network.h"
 
@@ -58,6 +59,37 @@ TEST(line_reading, FailedOpenGoesToItsStep) {
               sys::data_table_full);
     EXPECT_EQ(seen, 2);
     EXPECT_FALSE(read);
+}
+
+// A table is emptied before anything is read, so a failed open or a read
+// out of memory leaves nothing of what it held.
+TEST(line_reading, TablesAreEmptiedFirst) {
+    temp_network net;
+    std::vector<std::string> table{"OLD"};
+    const auto add_one = [](sys::line_file&, std::uint32_t, std::vector<std::string>& t) {
+        t.emplace_back("NEW");
+        return sys::data_ok;
+    };
+    EXPECT_EQ(read_table_file("VOL1:\\MISSING.ZEP", table, add_one), 2);
+    EXPECT_TRUE(table.empty());
+
+    write_host_file(net.at("vol1/DATA.ZEP"), "ONE\r\n");
+    table = {"OLD"};
+    EXPECT_EQ(read_table_file("VOL1:\\DATA.ZEP", table, add_one), sys::data_ok);
+    EXPECT_EQ(table, std::vector<std::string>{"NEW"});
+
+    table = {"OLD"};
+    sys::line_file file;
+    std::uint32_t remaining = 0;
+    ASSERT_EQ(sys::open_line_bytes(std::string_view("ONE\r\n"), file, remaining), sys::data_ok);
+    EXPECT_EQ(fill_table(file, remaining, table,
+                         [](sys::line_file&, std::uint32_t,
+                            std::vector<std::string>& t) -> sys::data_result {
+                             t.emplace_back("PART");
+                             throw std::bad_alloc();
+                         }),
+              sys::data_no_memory);
+    EXPECT_EQ(table, std::vector<std::string>{"PART"});
 }
 
 }  // namespace
