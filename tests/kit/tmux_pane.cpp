@@ -41,24 +41,28 @@ void tmux_pane::start(const std::string& command, const pane_options& options) {
     pane += "sh -c " + shell_quoted(program) + "; echo EXIT=$?; ";
     if (options.settings_after_exit) pane += "stty -a; ";
     pane += "sleep 60";
-    run_output(tmux_ + " new-session -d -s " + session_ + " -x " + std::to_string(options.columns) +
-               " -y " + std::to_string(options.rows) + " " + shell_quoted(pane));
+    tmux("new-session -d -s " + session_ + " -x " + std::to_string(options.columns) + " -y " +
+         std::to_string(options.rows) + " " + shell_quoted(pane));
 }
 
 void tmux_pane::new_server() {
-    run_output(tmux_ + " kill-server 2>/dev/null");
+    tmux("kill-server 2>/dev/null");
     tmux_ = tmux_command(server_ + "-" + std::to_string(++servers_));
 }
 
 void tmux_pane::stop() {
     if (tmux_.empty()) return;
     if (!pid_file_.empty()) end_pane_program(pid_file_);
-    run_output(tmux_ + " kill-server 2>/dev/null");
+    tmux("kill-server 2>/dev/null");
     tmux_.clear();
 }
 
+std::string tmux_pane::tmux(const std::string& arguments) const {
+    return run_output(tmux_ + " " + arguments);
+}
+
 std::string tmux_pane::screen() const {
-    return run_output(tmux_ + " capture-pane -p -t " + session_);
+    return tmux("capture-pane -p -t " + session_);
 }
 
 std::string tmux_pane::row(int number) const {
@@ -71,7 +75,7 @@ std::string tmux_pane::row(int number) const {
 }
 
 void tmux_pane::send(const std::string& key) const {
-    run_output(tmux_ + " send-keys -t " + session_ + " " + shell_quoted(key));
+    tmux("send-keys -t " + session_ + " " + shell_quoted(key));
 }
 
 std::string tmux_pane::pid() const {

@@ -6,6 +6,7 @@
 // ended by stop() or the destructor.
 
 #include <string>
+#include <utility>
 
 // How the pane runs the program.
 struct pane_options {
@@ -38,6 +39,10 @@ class tmux_pane {
     void new_server();
     // Kills the program and ends the server; again, it does nothing.
     void stop();
+
+    // What tmux prints for `arguments` (its command and options, the shell
+    // words quoted) on this pane's server.
+    std::string tmux(const std::string& arguments) const;
 
     // The visible screen, a line each row.
     std::string screen() const;
