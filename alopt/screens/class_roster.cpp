@@ -7,7 +7,6 @@
 #include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "host/dos/dos_error.h"
-#include "ui/message.h"
 
 namespace alopt {
 
@@ -71,9 +70,7 @@ void show_no_students(session& run) {
     message += run.class_title.data();
     message += text::no_students_end;
     message += text::esc_exit;
-    show_box(run, message, box_kind::notice);
-    wait_for_esc(run.screen);
-    ui::remove_message(run.screen);
+    tell(run, message, box_kind::notice);
 }
 
 }  // namespace alopt

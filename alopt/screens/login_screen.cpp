@@ -3,6 +3,7 @@
 // each under the request file's semaphore.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alopt/assign/requests.h"
@@ -25,20 +26,12 @@ constexpr std::size_t skipped_names_shown = 8;
 
 enum class [[nodiscard]] request_outcome{written, failed};
 
-// The failure box (kind "E") with the request file's path; left open for
-// the caller, who waits for Esc and takes it down.
-request_outcome fail_with(session& run, const char* prefix) {
-    std::string message = prefix;
+// The failure box (kind "E") with the request file's path between `prefix`
+// and `end`; left open for the caller, who waits for Esc and takes it down.
+request_outcome fail_with(session& run, std::string_view prefix, std::string_view end = {}) {
+    std::string message(prefix);
     message += run.request_file_path;
-    message += text::esc_exit;
-    show_box(run, message, box_kind::error);
-    return request_outcome::failed;
-}
-
-request_outcome fail_busy(session& run) {
-    std::string message = text::request_file_busy;
-    message += run.request_file_path;
-    message += text::request_file_busy_end;
+    message += end;
     message += text::esc_exit;
     show_box(run, message, box_kind::error);
     return request_outcome::failed;
@@ -51,7 +44,9 @@ template <typename Change>
 request_outcome update_request_file(session& run, std::vector<char>& slots, Change change) {
     request_file file;
     const autolog_result opened = file.open(run.request_file_path);
-    if (opened == autolog_busy) return fail_busy(run);
+    if (opened == autolog_busy) {
+        return fail_with(run, text::request_file_busy, text::request_file_busy_end);
+    }
     if (opened != autolog_ok) return fail_with(run, text::cant_open);
     if (file.read_slots(slots) != autolog_ok) return fail_with(run, text::cant_read);
     change(slots);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <string>
 
+#include "apup/data/line_reading.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
 #include "sys/data_result.h"
@@ -34,23 +34,25 @@ sys::data_result read_entries(sys::line_file& file, std::uint32_t remaining, std
     return sys::data_ok;
 }
 
+// A missing catalogue created empty; any other failed open as it is.
+sys::data_result create_when_missing(std::string_view path, sys::data_result open_rc) {
+    if (open_rc != sys::from_dos(host::dos_file_not_found)) return open_rc;
+    int handle = -1;
+    sys::data_result rc = sys::from_dos(host::create_file(path, 0, handle));
+    if (rc == 0) rc = sys::from_dos(host::close_file(handle));
+    return rc;
+}
+
 // The reader's work while it counts as a reader: the catalogue read (a
 // missing one created empty).
 sys::data_result read_catalogue_file(std::string_view path, std::size_t capacity,
                                      catalogue& entries) {
-    sys::line_file file;
-    std::uint32_t remaining = 0;
-    sys::data_result rc = sys::open_line_file(path, file, remaining);
-    if (rc == 0) {
-        rc = read_catalogue_entries(file, remaining, capacity, entries);
-        const sys::data_result close_rc = sys::close_line_file(file);
-        if (rc == 0) rc = close_rc;
-    } else if (rc == sys::from_dos(host::dos_file_not_found)) {
-        int handle = -1;
-        rc = sys::from_dos(host::create_file(path, 0, handle));
-        if (rc == 0) rc = sys::from_dos(host::close_file(handle));
-    }
-    return rc;
+    return read_line_file(
+        path,
+        [&](sys::line_file& file, std::uint32_t remaining) {
+            return read_catalogue_entries(file, remaining, capacity, entries);
+        },
+        [&](sys::data_result open_rc) { return create_when_missing(path, open_rc); });
 }
 
 bool storable_line(std::string_view text, bool may_be_empty) {
@@ -96,23 +98,17 @@ bool location(std::string_view description, std::string_view& field) {
 
 sys::data_result read_catalogue_entries(sys::line_file& file, std::uint32_t remaining,
                                         std::size_t capacity, catalogue& entries) {
-    entries.clear();
-    try {
-        return read_entries(file, remaining, capacity, entries);
-    } catch (const std::bad_alloc&) {
-        return sys::data_no_memory;
-    }
+    return fill_table(file, remaining, entries,
+                      [capacity](sys::line_file& from, std::uint32_t left, catalogue& table) {
+                          return read_entries(from, left, capacity, table);
+                      });
 }
 
 sys::data_result read_catalogue(std::string_view path, std::size_t capacity, catalogue& entries) {
     entries.clear();
     sys::reader_lock lock;
     if (lock.acquire(catalogue_lock) != sys::data_ok) return sys::data_lock_failed;
-    try {
-        return read_catalogue_file(path, capacity, entries);
-    } catch (const std::bad_alloc&) {
-        return sys::data_no_memory;
-    }
+    return without_throwing([&] { return read_catalogue_file(path, capacity, entries); });
 }
 
 sys::data_result write_catalogue(std::string_view directory,

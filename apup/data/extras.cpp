@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string>
 
+#include "apup/data/line_reading.h"
 #include "host/base/dos_text.h"
 #include "sys/line_file.h"
 #include "sys/replace_text.h"
@@ -53,23 +53,11 @@ sys::data_result read_entries(sys::line_file& file, std::uint32_t remaining, ext
 
 sys::data_result read_extras_entries(sys::line_file& file, std::uint32_t remaining,
                                      extras_table& table) {
-    table.clear();
-    try {
-        return read_entries(file, remaining, table);
-    } catch (const std::bad_alloc&) {
-        return sys::data_no_memory;
-    }
+    return fill_table(file, remaining, table, read_entries);
 }
 
 sys::data_result read_extras(std::string_view path, extras_table& table) {
-    table.clear();
-    sys::line_file file;
-    std::uint32_t remaining = 0;
-    sys::data_result rc = sys::open_line_file(path, file, remaining);
-    if (rc != 0) return rc;
-    rc = read_extras_entries(file, remaining, table);
-    const sys::data_result close_rc = sys::close_line_file(file);
-    return rc != 0 ? rc : close_rc;
+    return read_table_file(path, table, read_entries);
 }
 
 sys::data_result write_extras(std::string_view directory, std::span<const extras_entry> table) {
@@ -107,12 +95,10 @@ sys::data_result update_extras(extras_table& table, char mode, std::string_view 
         file_name.find_first_of("\r\n") != file_name.npos) {
         return sys::data_invalid;
     }
-    try {
+    return without_throwing([&] {
         table.push_back({host::dos_upper_case(file_name), 1});
-    } catch (const std::bad_alloc&) {
-        return sys::data_no_memory;
-    }
-    return sys::data_ok;
+        return sys::data_ok;
+    });
 }
 
 }  // namespace apup

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <string>
 
+#include "apup/data/line_reading.h"
 #include "host/base/dos_text.h"
 #include "sys/line_file.h"
 
@@ -39,23 +39,11 @@ sys::data_result read_names(sys::line_file& file, std::uint32_t remaining, filte
 
 sys::data_result read_filter_names(sys::line_file& file, std::uint32_t remaining,
                                    filter_list& names) {
-    names.clear();
-    try {
-        return read_names(file, remaining, names);
-    } catch (const std::bad_alloc&) {
-        return sys::data_no_memory;
-    }
+    return fill_table(file, remaining, names, read_names);
 }
 
 sys::data_result read_filter(std::string_view path, filter_list& names) {
-    names.clear();
-    sys::line_file file;
-    std::uint32_t remaining = 0;
-    sys::data_result rc = sys::open_line_file(path, file, remaining);
-    if (rc != 0) return rc;
-    rc = read_filter_names(file, remaining, names);
-    const sys::data_result close_rc = sys::close_line_file(file);
-    return rc != 0 ? rc : close_rc;
+    return read_table_file(path, names, read_names);
 }
 
 bool may_remove(std::string_view file_name, std::string_view program_id) {

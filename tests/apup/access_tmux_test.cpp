@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kit/pane_program.h"
 #include "kit/temp_network.h"
+#include "kit/tmux_pane.h"
 
 namespace {
 
@@ -27,8 +26,7 @@ const std::string refusal = "You are not authorized to run this program.";
 class access_tmux : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1 && command -v setpriv >/dev/null 2>&1") !=
-            0)
+        if (!tmux_pane::available() || std::system("command -v setpriv >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "tmux or setpriv is missing";
         if (getuid() != 0) GTEST_SKIP() << "runs as root, to act as another user";
         // A configuration in the temporary folder, which others may write:
@@ -41,35 +39,23 @@ class access_tmux : public ::testing::Test {
             fs::permissions(net->at(open_to_all), fs::perms(0755));
         for (const char* writable : {"sys/LOGIN/AUTOLOG", "sys/SYSTEM/SEMAPHOR"})
             fs::permissions(net->at(writable), fs::perms(01777));
-        tmux = "env -u TMUX tmux -L " + shell_quoted("zepaccess-" + std::to_string(getpid())) +
-               " -f /dev/null";
-    }
-    void TearDown() override {
-        if (net) end_pane_program(net->at("pid"));
-        if (!tmux.empty()) run_output(tmux + " kill-server 2>/dev/null");
-        net.reset();
+        pane.set_pid_file(net->at("pid"));
     }
     void start() {
-        const std::string program =
-            "echo $$ > " + shell_quoted(net->at("pid")) +
-            "; exec setpriv --reuid=65534 --regid=65534 --clear-groups env LANG=C.UTF-8 "
+        pane_options refusal_stays_on_screen;
+        refusal_stays_on_screen.settings_after_exit = false;
+        pane.start(
+            "setpriv --reuid=65534 --regid=65534 --clear-groups env LANG=C.UTF-8 "
             "LC_ALL=C.UTF-8 ZEPNET=" +
-            shell_quoted(net->config_path) + " " + shell_quoted(ZEP_BIN_ZEPAPUP) +
-            " 'SYS:\\CAT' 'SYS:\\CAT' 'SYS:\\CAT'";
-        const std::string pane = "sh -c " + shell_quoted(program) + "; echo EXIT=$?; sleep 60";
-        run_output(tmux + " new-session -d -s access -x 80 -y 25 " + shell_quoted(pane));
+                shell_quoted(net->config_path) + " " + shell_quoted(ZEP_BIN_ZEPAPUP) +
+                " 'SYS:\\CAT' 'SYS:\\CAT' 'SYS:\\CAT'",
+            refusal_stays_on_screen);
     }
-    std::string screen() { return run_output(tmux + " capture-pane -p -t access"); }
-    bool shows(const std::string& text) {
-        for (int i = 0; i < 1200; ++i) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    // Waits until `text` shows (up to a minute: a loaded machine is slow).
+    bool shows(const std::string& text) { return pane.shows(text, 1200); }
 
     std::unique_ptr<temp_network> net;
-    std::string tmux;
+    tmux_pane pane{"zepaccess", "access"};
 };
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -81,20 +67,20 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST_F(access_tmux, RefusalStaysReadableAfterTheScreen) {
     start();
-    ASSERT_TRUE(shows(refusal)) << screen();
-    run_output(tmux + " send-keys -t access Enter");  // ends the refusal's wait
-    ASSERT_TRUE(shows("EXIT=0")) << screen();
+    ASSERT_TRUE(shows(refusal)) << pane.screen();
+    pane.send("Enter");  // ends the refusal's wait
+    ASSERT_TRUE(shows("EXIT=0")) << pane.screen();
     // Each message whole, at the start of a line of its own, in order.
-    const std::vector<std::string> lines = lines_of(screen());
+    const std::vector<std::string> lines = lines_of(pane.screen());
     std::size_t ignored_at = lines.size(), refusal_at = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind(ignored_line, 0) == 0 && ignored_at == lines.size()) ignored_at = i;
         if (lines[i] == refusal) refusal_at = i;
     }
-    ASSERT_LT(ignored_at, lines.size()) << screen();
-    ASSERT_LT(refusal_at, lines.size()) << screen();
-    EXPECT_LT(ignored_at, refusal_at) << screen();
-    EXPECT_EQ(screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
+    ASSERT_LT(ignored_at, lines.size()) << pane.screen();
+    ASSERT_LT(refusal_at, lines.size()) << pane.screen();
+    EXPECT_LT(ignored_at, refusal_at) << pane.screen();
+    EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
 }
 
 }  // namespace
