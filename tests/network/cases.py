@@ -1,6 +1,7 @@
 """The cases of the network test bed, each run on the NFS and the SMB volume."""
 
 import os
+import re
 import subprocess
 import time
 
@@ -288,6 +289,102 @@ def case_benchmark(bed, server):
     return rc == 0 and len(rows) == 3 and "ERROR" not in out, "; ".join(rows) or out.strip()[-200:]
 
 
+def case_later_open_keeps_value(bed, server):
+    """A semaphore opened on another workstation while it is open keeps the
+    value its first open set, whatever initial value the later open asks."""
+    g1 = bed.guests[0]
+    try:
+        if not start_holder(g1, server, "KEEPVALUE", 5, 1):
+            return False, "holder did not start"
+        seen = {}
+        for g in bed.guests[1:]:
+            rc, out = g.run(env(server) + "zepbed examine KEEPVALUE 9")
+            seen[g.n] = out.strip() if rc == 0 else "rc %d %s" % (rc, out.strip())
+        want = "value 4 opens 2"
+        ok = all(v == want for v in seen.values())
+        return ok, "opened with 5 on ws1 (1 unit held), with 9 on ws2/ws3: want '%s'; seen %s" % (
+            want, seen)
+    finally:
+        stop_holder(g1, "KEEPVALUE")
+
+
+def case_single_copy(bed, server):
+    """The update utility's admission ("ZEPAPPL", one unit) started on two
+    workstations at once admits exactly one."""
+    rounds = 20
+    pair = bed.guests[:2]
+    faults = []
+    start = time.monotonic()
+    for r in range(rounds):
+        results = together(pair, [env(server) + "zepbed admit 1500"] * 2, timeout=60)
+        outs = sorted(out.strip() if rc == 0 else "exit %d %s" % (rc, out.strip())
+                      for rc, out in results)
+        if outs != ["admitted", "refused"]:
+            faults.append("round %d: %s" % (r, outs))
+    detail = "%d rounds on ws1+ws2, %.1f s a round" % (rounds, (time.monotonic() - start) / rounds)
+    if faults:
+        detail += "; %d wrong: %s" % (len(faults), "; ".join(faults[:4]))
+    return not faults, detail
+
+
+def case_security_log(bed, server):
+    """Refusals appended to the security log from every workstation at once:
+    every entry whole, none lost."""
+    entries = 25
+    rel = "sys/LOGIN/AUTOLOG/ZEPSEC.LOG"
+    bed.guests[0].run("rm -f %s/%s" % (server.mount, rel))
+    start = time.monotonic()
+    results = together(bed.guests, [env(server) + "zepbed seclog %d WS%d" % (entries, g.n)
+                                    for g in bed.guests], timeout=300)
+    seconds = time.monotonic() - start
+    bad = [(g.n, rc, out.strip()) for g, (rc, out) in zip(bed.guests, results) if rc != 0]
+    if bad:
+        return False, "driver failed: %s" % bad
+    data = open(os.path.join(server.host, rel), "rb").read().decode(errors="replace")
+    lines = data.split("\r\n")
+    tail = lines.pop()
+    first = re.compile(r"On \d{1,2}/\d{1,2}/\d{4} at \d\d:\d\d:\d\d (WS\d) attempted "
+                       r"unauthorized access to: $")
+    counts = {}
+    broken = []
+    for i in range(0, len(lines) - 1, 2):
+        m = first.match(lines[i])
+        if m and lines[i + 1] == "Network Test Bed":
+            counts[m.group(1)] = counts.get(m.group(1), 0) + 1
+        else:
+            broken.append(i // 2 + 1)
+    want = {"WS%d" % g.n: entries for g in bed.guests}
+    detail = "%d workstations x %d entries in %.1f s: %d bytes, entries %s" % (
+        len(bed.guests), entries, seconds, len(data), dict(sorted(counts.items())))
+    if broken or tail or len(lines) % 2:
+        detail += "; broken entries %s%s" % (broken[:5], ", trailing %r" % tail[:40] if tail else "")
+    return counts == want and not broken and not tail and len(lines) % 2 == 0, detail
+
+
+def case_read_only_refused(bed, server):
+    """A file made read only on one workstation is refused for writing on
+    another, as the programs open it (access denied, DOS error 5)."""
+    g1, g2 = bed.guests[0], bed.guests[1]
+    g1.put("%s/sys/RO.TXT" % server.mount, "read only\n")
+    try:
+        before = g2.run(env(server) + "zepbed write 'F:\\RO.TXT'")[1].strip()
+        rc, out = g1.run(env(server) + "zepatrib 'F:\\RO.TXT' +r")
+        if rc != 0:
+            return False, "zepatrib +r on ws1: exit %d, %s" % (rc, out.strip().replace("\n", " | "))
+        start = time.monotonic()
+        after = ""
+        while time.monotonic() - start < 90:
+            after = g2.run(env(server) + "zepbed write 'F:\\RO.TXT'")[1].strip()
+            if after != "opened":
+                break
+            time.sleep(0.5)
+        seconds = time.monotonic() - start
+        detail = "ws2 before: %s; after +r on ws1: %s (%.1f s after)" % (before, after, seconds)
+        return before == "opened" and after == "error 5", detail
+    finally:
+        g1.run(env(server) + "zepatrib 'F:\\RO.TXT' -r")
+
+
 def case_debug(bed, server):
     """ZEP_BED_DEBUG: one shell line run on each workstation in turn, its output shown."""
     line = os.environ.get("ZEP_BED_DEBUG", "")
@@ -308,6 +405,10 @@ CASES = [
     ("read only seen on another workstation", case_read_only_seen),
     ("NFSv4.2 extended attributes", case_nfs42_xattrs),
     ("benchmark", case_benchmark),
+    ("later open keeps the value", case_later_open_keeps_value),
+    ("ZEPAPPL admits one", case_single_copy),
+    ("security log from every workstation", case_security_log),
+    ("read only refused on another workstation", case_read_only_refused),
     ("dead workstation's unit", case_dead_workstation),
     ("debug", case_debug),
 ]

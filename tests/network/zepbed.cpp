@@ -1,8 +1,9 @@
 // The test bed's own program inside each workstation guest: mounts the
 // server's volumes with text options (mount(2), as mount.nfs and mount.cifs
 // do) and drives the network shell's semaphores for the cases that need
-// finer control than the programs give. Semaphores use the configuration
-// that $ZEPNET names.
+// finer control than the programs give, and the programs' own procedures
+// where a program would need a terminal. Semaphores and files use the
+// configuration that $ZEPNET names.
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -17,7 +18,10 @@
 #include <thread>
 
 #include "host/config.h"
+#include "host/dos_file.h"
 #include "host/shell.h"
+#include "sys/access_check.h"
+#include "sys/semaphore_guard.h"
 
 namespace {
 
@@ -29,7 +33,10 @@ int usage() {
         "       zepbed count NAME COUNTER-FILE ROUNDS\n"
         "       zepbed hold NAME INITIAL UNITS READY-FILE\n"
         "       zepbed examine NAME INITIAL\n"
-        "       zepbed take NAME INITIAL TIMEOUT-SECONDS\n",
+        "       zepbed take NAME INITIAL TIMEOUT-SECONDS\n"
+        "       zepbed admit HOLD-MS\n"
+        "       zepbed seclog COUNT LOGIN-NAME\n"
+        "       zepbed write DOS-PATH\n",
         stderr);
     return 2;
 }
@@ -119,6 +126,44 @@ int take(const char* name, int initial, int seconds) {
     return host::semaphore_close(h) == host::shell_ok ? 0 : 9;
 }
 
+// The update utility's admission as it starts: "ZEPAPPL" opened with one
+// unit and taken without waiting. Prints "admitted" (the unit is held for
+// HOLD-MS) or "refused".
+int admit(int hold_ms) {
+    if (!load_config()) return 3;
+    sys::open_semaphore_guard single_copy;
+    if (single_copy.open("ZEPAPPL", 1) != host::shell_ok) return 4;
+    if (single_copy.wait(0) != host::shell_ok) {
+        std::puts("refused");
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+    std::puts("admitted");
+    return single_copy.signal() == host::shell_ok ? 0 : 8;
+}
+
+// COUNT refusals of LOGIN-NAME appended to the security log, as the update
+// utility logs a user it refuses.
+int seclog(int count, const char* login) {
+    if (!load_config()) return 3;
+    for (int i = 0; i < count; ++i) sys::log_refusal("Network Test Bed", login);
+    return 0;
+}
+
+// Opens a file for writing as the programs do; prints "opened" or the DOS
+// error code.
+int write_open(const char* dos_path) {
+    if (!load_config()) return 3;
+    int handle = -1;
+    const host::dos_error err = host::open_file(dos_path, host::open_access::write, handle);
+    if (err != host::dos_ok) {
+        std::printf("error %d\n", static_cast<int>(err));
+        return 0;
+    }
+    std::puts("opened");
+    return host::close_file(handle) == host::dos_ok ? 0 : 9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +175,8 @@ int main(int argc, char** argv) {
         return hold(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     if (verb == "examine" && argc == 4) return examine(argv[2], std::atoi(argv[3]));
     if (verb == "take" && argc == 5) return take(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (verb == "admit" && argc == 3) return admit(std::atoi(argv[2]));
+    if (verb == "seclog" && argc == 4) return seclog(std::atoi(argv[2]), argv[3]);
+    if (verb == "write" && argc == 3) return write_open(argv[2]);
     return usage();
 }
