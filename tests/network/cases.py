@@ -114,6 +114,18 @@ def logged_image():
 
 def case_logouts(bed, server):
     rounds = 25
+    faults, noise = logout_rounds(bed, server, rounds)
+    detail = "%d rounds x %d workstations" % (rounds, len(bed.guests))
+    if faults:
+        detail += "; %d fault(s): %s" % (len(faults), "; ".join(faults[:4]))
+    if noise:
+        detail += "; printed: %s" % " | ".join(sorted(noise))[:200]
+    return not faults and not noise, detail
+
+
+def logout_rounds(bed, server, rounds):
+    """Rounds of zeplgout on every workstation at once against a filled
+    state file: the faults found and what the program printed."""
     logged = os.path.join(server.host, "sys", "LOGIN", "AUTOLOG", "LOGGED")
     cmd = env(server) + "zeplgout LOGOUT"
     faults = []
@@ -139,12 +151,7 @@ def case_logouts(bed, server):
         if data != bytes(want):
             wrong = [i + 1 for i in range(LOGGED_RECORDS) if data[i * 16:(i + 1) * 16] != want[i * 16:(i + 1) * 16]]
             faults.append("round %d: record(s) %s wrong" % (r, wrong))
-    detail = "%d rounds x %d workstations" % (rounds, len(bed.guests))
-    if faults:
-        detail += "; %d fault(s): %s" % (len(faults), "; ".join(faults[:4]))
-    if noise:
-        detail += "; printed: %s" % " | ".join(sorted(noise))[:200]
-    return not faults and not noise, detail
+    return faults, noise
 
 
 def letters(listing):
@@ -385,6 +392,76 @@ def case_read_only_refused(bed, server):
         g1.run(env(server) + "zepatrib 'F:\\RO.TXT' -r")
 
 
+REQUESTS = "sys/LOGIN/AUTOLOG/autolog"
+
+
+def request_lines(out):
+    """The slot lines of `zepbed slots`, without the volume's notes."""
+    return [l.split() for l in out.strip().split("\n") if l.split() and l.split()[0].isdigit()]
+
+
+def counts_line(out):
+    """The last line of a driver's output: its counts."""
+    lines = out.strip().split("\n")
+    return lines[-1] if lines and lines[-1] else "nothing printed"
+
+
+def case_two_teachers(bed, server):
+    """Two teachers on two workstations rewrite the request file at once, each
+    its own stations, under its semaphore: no slot put back or lost."""
+    rounds = 100
+    g1, g2 = bed.guests[0], bed.guests[1]
+    g1.run("rm -f %s/%s" % (server.mount, REQUESTS))
+    start = time.monotonic()
+    results = together([g1, g2], [env(server) + "zepbed request T1 1 20 %d" % rounds,
+                                  env(server) + "zepbed request T2 21 40 %d" % rounds], timeout=300)
+    seconds = time.monotonic() - start
+    rc, out = bed.guests[2].run(env(server) + "zepbed slots 1 40")
+    want = [[str(st), "T1" if st <= 20 else "T2", "R%d" % (rounds - 1)] for st in range(1, 41)]
+    seen = [l[:3] for l in request_lines(out)]
+    wrong = [w[0] for w, l in zip(want, seen) if w != l] + (["missing"] if len(seen) != 40 else [])
+    detail = "%d rounds each in %.1f s: ws1 %s, ws2 %s; read on ws3: %s" % (
+        rounds, seconds, "exit %d %s" % (results[0][0], counts_line(results[0][1])),
+        "exit %d %s" % (results[1][0], counts_line(results[1][1])),
+        "every slot right" if not wrong and rc == 0 else "exit %d, slots %s wrong" % (rc, wrong[:8]))
+    return all(r == 0 for r, _ in results) and rc == 0 and not wrong, detail
+
+
+def case_class_login_and_logouts(bed, server):
+    """A class login from ws1 writes the request file over and over while
+    every workstation logs out at once, round after round: every logout
+    record right; then zepalopt's reading of the request file on ws2 gives
+    the class's requests back."""
+    rounds = 18
+    g1, g2 = bed.guests[0], bed.guests[1]
+    students = 30
+    g1.run("rm -f %s/%s /tmp/stop-login" % (server.mount, REQUESTS))
+    background(g1, server, "login", "zepbed classlogin TEACH CLASSA 1 %d /tmp/stop-login" % students)
+    start = time.monotonic()
+    faults, noise = logout_rounds(bed, server, rounds)
+    seconds = time.monotonic() - start
+    running = g1.run("[ ! -e /tmp/login.rc ]")[0] == 0
+    g1.run("touch /tmp/stop-login")
+    rc, out = finish(g1, "login", 60)
+    logins = "exit %d %s" % (rc, counts_line(out))
+    detail = "%d logouts (%d rounds x %d workstations) in %.1f s beside class logins on ws1 (%s)" % (
+        rounds * len(bed.guests), rounds, len(bed.guests), seconds, logins)
+    if faults:
+        detail += "; %d fault(s): %s" % (len(faults), "; ".join(faults[:4]))
+    if noise:
+        detail += "; printed: %s" % " | ".join(sorted(noise))[:200]
+    if not running:
+        detail += "; the class logins ended before the logouts did"
+    rc2, out2 = g2.run(env(server) + "zepbed slots 1 %d" % (students + 5))
+    want = [[str(st), "TEACH", "CLASSA", "S%d" % st] for st in range(1, students + 1)]
+    want += [[str(st)] for st in range(students + 1, students + 6)]
+    seen = request_lines(out2)
+    wrong = [w[0] for w, l in zip(want, seen) if w != l] + (["missing"] if len(seen) != len(want) else [])
+    detail += "; read back on ws2: %s" % ("every request right" if rc2 == 0 and not wrong
+                                          else "exit %d, stations %s wrong" % (rc2, wrong[:8]))
+    return rc == 0 and running and not faults and not noise and rc2 == 0 and not wrong, detail
+
+
 def case_debug(bed, server):
     """ZEP_BED_DEBUG: one shell line run on each workstation in turn, its output shown."""
     line = os.environ.get("ZEP_BED_DEBUG", "")
@@ -409,6 +486,8 @@ CASES = [
     ("ZEPAPPL admits one", case_single_copy),
     ("security log from every workstation", case_security_log),
     ("read only refused on another workstation", case_read_only_refused),
+    ("two teachers' requests", case_two_teachers),
+    ("class login beside logouts", case_class_login_and_logouts),
     ("dead workstation's unit", case_dead_workstation),
     ("debug", case_debug),
 ]

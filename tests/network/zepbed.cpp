@@ -9,6 +9,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +18,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "alopt/assign/requests.h"
+#include "alopt/data/autolog_files.h"
 #include "host/config.h"
 #include "host/dos_file.h"
 #include "host/shell.h"
@@ -36,7 +41,10 @@ int usage() {
         "       zepbed take NAME INITIAL TIMEOUT-SECONDS\n"
         "       zepbed admit HOLD-MS\n"
         "       zepbed seclog COUNT LOGIN-NAME\n"
-        "       zepbed write DOS-PATH\n",
+        "       zepbed write DOS-PATH\n"
+        "       zepbed request TEACHER FIRST LAST ROUNDS\n"
+        "       zepbed classlogin TEACHER CLASS FIRST COUNT STOP-FILE\n"
+        "       zepbed slots FIRST LAST\n",
         stderr);
     return 2;
 }
@@ -164,6 +172,134 @@ int write_open(const char* dos_path) {
     return host::close_file(handle) == host::dos_ok ? 0 : 9;
 }
 
+constexpr char request_folder[] = "SYS:\\LOGIN\\AUTOLOG";
+constexpr int bed_station_count = alopt::default_station_count;
+constexpr auto busy_limit = std::chrono::seconds(60);
+
+// Opens the request file as zepalopt does, trying again while another
+// teacher holds its semaphore: a teacher told it is busy tries again.
+alopt::autolog_result open_requests(alopt::request_file& file, long& busy) {
+    const auto deadline = clock_type::now() + busy_limit;
+    for (;;) {
+        const alopt::autolog_result rc = file.open(alopt::request_file_path(request_folder));
+        if (rc != alopt::autolog_busy || clock_type::now() >= deadline) return rc;
+        ++busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::string field(std::span<const char> slots, std::size_t at, std::size_t width) {
+    std::string text(slots.data() + at, width);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+std::string slot_class(std::span<const char> slots, int station) {
+    return field(slots, alopt::request_slot_offset(station) + alopt::request_class_offset, 8);
+}
+
+// A teacher's read-modify-write of the request file, ROUNDS times: stations
+// FIRST..LAST get requests of class "R<round>". Before each write the
+// teacher's own slots must still hold the previous round: another
+// teacher's write of a stale copy would have put them back. Prints the
+// rounds, how often the file was busy and how many rounds found their
+// slots put back.
+int request_rounds(const char* teacher, int first, int last, int rounds) {
+    if (!load_config()) return 3;
+    long busy = 0;
+    int stale = 0;
+    std::vector<char> slots(alopt::request_file_size(bed_station_count));
+    for (int round = 0; round < rounds; ++round) {
+        alopt::request_file file;
+        if (open_requests(file, busy) != alopt::autolog_ok) return 4;
+        std::fill(slots.begin(), slots.end(), '\0');
+        if (file.read_slots(slots) != alopt::autolog_ok) return 5;
+        const std::string previous = "R" + std::to_string(round - 1);
+        for (int station = first; round > 0 && station <= last; ++station)
+            if (slot_class(slots, station) != previous) {
+                ++stale;
+                break;
+            }
+        std::array<char, alopt::request_slot_size> request{};
+        if (alopt::fill_request_template(request, teacher, "R" + std::to_string(round), 25, 12,
+                                         600) != alopt::autolog_ok)
+            return 2;
+        for (int station = first; station <= last; ++station)
+            std::copy(
+                request.begin(), request.end(),
+                slots.begin() + static_cast<std::ptrdiff_t>(alopt::request_slot_offset(station)));
+        if (file.write_slots(slots) != alopt::autolog_ok) return 7;
+        if (file.close() != alopt::autolog_ok) return 9;
+    }
+    std::printf("rounds %d busy %ld stale %d\n", rounds, busy, stale);
+    return stale == 0 ? 0 : 1;
+}
+
+// A roster record of student "S<station>" at that station.
+alopt::raw_record student(int station) {
+    alopt::raw_record record;
+    record.fill(' ');
+    const std::string name = "STUDENT, S" + std::to_string(station);
+    const std::string login = "S" + std::to_string(station);
+    std::copy(name.begin(), name.end(), record.begin() + alopt::roster_name_offset);
+    std::copy(login.begin(), login.end(), record.begin() + alopt::roster_login_offset);
+    alopt::set_roster_station(record, station);
+    record[alopt::roster_line_end_offset] = '\r';
+    record[alopt::roster_line_end_offset + 1] = '\n';
+    return record;
+}
+
+// Class logins of CLASS, students at stations FIRST..FIRST+COUNT-1, each the
+// login's whole update of the request file under its semaphore, one after
+// another until STOP-FILE exists (at most five minutes). Prints the logins.
+int class_login(const char* teacher, const char* class_name, int first, int count,
+                const char* stop) {
+    if (!load_config()) return 3;
+    std::vector<alopt::raw_record> records;
+    for (int station = first; station < first + count; ++station)
+        records.push_back(student(station));
+    std::array<char, alopt::request_slot_size> request{};
+    if (alopt::fill_request_template(request, teacher, class_name, 25, 12, 600) !=
+        alopt::autolog_ok)
+        return 2;
+    long busy = 0;
+    int rounds = 0;
+    std::vector<char> slots(alopt::request_file_size(bed_station_count));
+    const auto deadline = clock_type::now() + std::chrono::minutes(5);
+    for (; access(stop, F_OK) != 0 && clock_type::now() < deadline; ++rounds) {
+        alopt::request_file file;
+        if (open_requests(file, busy) != alopt::autolog_ok) return 4;
+        std::fill(slots.begin(), slots.end(), '\0');
+        if (file.read_slots(slots) != alopt::autolog_ok) return 5;
+        std::vector<std::size_t> skipped;
+        alopt::fill_requests(records, bed_station_count, request, slots, skipped);
+        if (!skipped.empty()) return 6;
+        if (file.write_slots(slots) != alopt::autolog_ok) return 7;
+        if (file.close() != alopt::autolog_ok) return 9;
+    }
+    std::printf("rounds %d busy %ld\n", rounds, busy);
+    return 0;
+}
+
+// The requests of stations FIRST..LAST as zepalopt reads the file: one line
+// each, "station teacher class login".
+int show_slots(int first, int last) {
+    if (!load_config()) return 3;
+    long busy = 0;
+    alopt::request_file file;
+    if (open_requests(file, busy) != alopt::autolog_ok) return 4;
+    std::vector<char> slots(alopt::request_file_size(bed_station_count));
+    if (file.read_slots(slots) != alopt::autolog_ok) return 5;
+    for (int station = first; station <= last; ++station) {
+        const std::size_t at = alopt::request_slot_offset(station);
+        std::printf("%d %s %s %s\n", station,
+                    field(slots, at + alopt::request_teacher_offset, 10).c_str(),
+                    field(slots, at + alopt::request_class_offset, 8).c_str(),
+                    field(slots, at + alopt::request_login_offset, 10).c_str());
+    }
+    return file.close() == alopt::autolog_ok ? 0 : 9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,5 +314,10 @@ int main(int argc, char** argv) {
     if (verb == "admit" && argc == 3) return admit(std::atoi(argv[2]));
     if (verb == "seclog" && argc == 4) return seclog(std::atoi(argv[2]), argv[3]);
     if (verb == "write" && argc == 3) return write_open(argv[2]);
+    if (verb == "request" && argc == 6)
+        return request_rounds(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (verb == "classlogin" && argc == 7)
+        return class_login(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+    if (verb == "slots" && argc == 4) return show_slots(std::atoi(argv[2]), std::atoi(argv[3]));
     return usage();
 }
