@@ -17,7 +17,8 @@ class Server:
 
 
 def config_text(volume_path, connection):
-    return ("[[volume]]\nname = \"SYS\"\npath = \"%s\"\n\n[drives]\nF = 'SYS:\\'\n\n"
+    return ("[[volume]]\nname = \"SYS\"\npath = \"%s\"\n\n[drives]\nF = 'SYS:\\'\n"
+            "A = \"/tmp/floppy\"\n\n"
             "[workstation]\nconnection = %d\n" % (volume_path, connection))
 
 
@@ -462,6 +463,57 @@ def case_class_login_and_logouts(bed, server):
     return rc == 0 and running and not faults and not noise and rc2 == 0 and not wrong, detail
 
 
+def catalogue_text(entries, version):
+    """The bed's catalogue as zepbed writes it (version 1 or 2)."""
+    return "".join("P%d\r\n  Program %d^v%d^X:\\APPS\\P%d\r\n" % (i, i, version, i)
+                   for i in range(entries))
+
+
+def case_update_beside_readers(bed, server):
+    """A whole update of a program's files from ws1, then catalogue
+    rewrites, while ws2 and ws3 read the catalogue over and over: every
+    read whole, the program's files the new release's."""
+    g1, g2, g3 = bed.guests
+    entries = 100
+    big = 256 * 1024
+    old = {"OLD1.EXE": b"o" * big, "SHARED.DLL": b"s" * big}
+    new = {"NEW1.EXE": b"n" * big, "SHARED.DLL": b"S" * big}
+    folder = "%s/sys/APPS/MATH" % server.mount
+    g1.run("rm -rf %s /tmp/floppy /tmp/floppy-new; mkdir -p %s %s/sys/CATALOG /tmp/floppy "
+           "/tmp/floppy-new" % (folder, folder, server.mount))
+    g1.run(": > %s/EXTRAS.ZEP" % folder)  # no file kept from release to release
+    fill = "head -c %d /dev/zero | tr '\\0' '%s' > %s/%s"
+    for name, data in old.items():
+        g1.run(fill % (len(data), chr(data[0]), folder, name))
+        g1.run("cp %s/%s /tmp/floppy/" % (folder, name))
+    for name, data in new.items():
+        g1.run(fill % (len(data), chr(data[0]), "/tmp/floppy-new", name))
+    g1.put("%s/sys/CATALOG/ALLITEMS.ZEP" % server.mount, catalogue_text(entries, 1))
+    g1.run("rm -f /tmp/stop-read")
+    for g in (g2, g3):
+        g.run("rm -f /tmp/stop-read")
+        background(g, server, "read", "zepbed readcat 'F:\\CATALOG\\ALLITEMS.ZEP' %d /tmp/stop-read"
+                   % entries)
+    time.sleep(1)
+    rc, out = g1.run(env(server) + "zepbed update MATH1 '  Math^x^X:\\APPS\\MATH' /tmp/floppy-new "
+                     "'F:\\CATALOG' 20", 300)
+    reads = {}
+    for g in (g2, g3):
+        g.run("touch /tmp/stop-read")
+        reads[g.n] = finish(g, "read", 60)
+    files = {}
+    for name in sorted(set(old) | set(new)):
+        path = os.path.join(server.host, "sys", "APPS", "MATH", name)
+        files[name] = open(path, "rb").read() if os.path.exists(path) else None
+    files_right = files == {"OLD1.EXE": None, "NEW1.EXE": new["NEW1.EXE"], "SHARED.DLL": new["SHARED.DLL"]}
+    detail = "ws1: exit %d %s; files on the server %s; readers: %s" % (
+        rc, " | ".join(l for l in out.strip().split("\n") if "extended attributes" not in l),
+        "the new release's" if files_right else
+        {n: (None if d is None else len(d)) for n, d in files.items()},
+        "; ".join("ws%d exit %d %s" % (n, r, counts_line(o)) for n, (r, o) in reads.items()))
+    return rc == 0 and files_right and all(r == 0 for r, _ in reads.values()), detail
+
+
 def case_debug(bed, server):
     """ZEP_BED_DEBUG: one shell line run on each workstation in turn, its output shown."""
     line = os.environ.get("ZEP_BED_DEBUG", "")
@@ -488,6 +540,7 @@ CASES = [
     ("read only refused on another workstation", case_read_only_refused),
     ("two teachers' requests", case_two_teachers),
     ("class login beside logouts", case_class_login_and_logouts),
+    ("update beside catalogue readers", case_update_beside_readers),
     ("dead workstation's unit", case_dead_workstation),
     ("debug", case_debug),
 ]

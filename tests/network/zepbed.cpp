@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +23,9 @@
 
 #include "alopt/assign/requests.h"
 #include "alopt/data/autolog_files.h"
+#include "apup/data/catalogue.h"
+#include "apup/update/update_program.h"
+#include "apup/update/volume_table.h"
 #include "host/config.h"
 #include "host/dos_file.h"
 #include "host/shell.h"
@@ -44,7 +48,9 @@ int usage() {
         "       zepbed write DOS-PATH\n"
         "       zepbed request TEACHER FIRST LAST ROUNDS\n"
         "       zepbed classlogin TEACHER CLASS FIRST COUNT STOP-FILE\n"
-        "       zepbed slots FIRST LAST\n",
+        "       zepbed slots FIRST LAST\n"
+        "       zepbed update ID DESCRIPTION NEW-DISKETTE CATALOGUE-DIR REWRITES\n"
+        "       zepbed readcat CATALOGUE ENTRIES STOP-FILE\n",
         stderr);
     return 2;
 }
@@ -300,6 +306,121 @@ int show_slots(int first, int last) {
     return file.close() == alopt::autolog_ok ? 0 : 9;
 }
 
+// The update utility's dialog without a screen: every prompt answered "go
+// on", one diskette per pass in drive A:, whose folder holds the current
+// release's files; before the adding pass the new release's folder is put
+// in its place, as the administrator changes diskettes. Errors are printed.
+class scripted_dialog final : public apup::update_dialog {
+  public:
+    scripted_dialog(std::string floppy, std::string new_diskette)
+        : floppy_(std::move(floppy)), new_diskette_(std::move(new_diskette)) {}
+    int errors = 0;
+
+    void show_pass(apup::update_pass, std::string_view) override {}
+    apup::prompt_answer ask_to_continue(apup::update_prompt prompt, char, int) override {
+        if (prompt == apup::update_prompt::insert_new) {
+            std::error_code ec;
+            std::filesystem::remove_all(floppy_, ec);
+            std::filesystem::rename(new_diskette_, floppy_, ec);
+            if (ec) {
+                std::printf("diskette not changed: %s\n", ec.message().c_str());
+                return apup::prompt_answer::exit;
+            }
+        }
+        return apup::prompt_answer::proceed;
+    }
+    bool enter_drive_path(std::string& path) override {
+        path = "A:";
+        return true;
+    }
+    bool more_diskettes() override { return false; }
+    void show_error(apup::update_error error, std::string_view name) override {
+        ++errors;
+        std::printf("error %d %.*s\n", static_cast<int>(error), static_cast<int>(name.size()),
+                    name.data());
+    }
+    void show_file(std::string_view) override {}
+    void close_file_box() override {}
+    void pause() override {}
+
+  private:
+    std::string floppy_;
+    std::string new_diskette_;
+};
+
+// The catalogue of the bed: ENTRIES programs "P<n>", every description
+// tagged with `version`.
+apup::catalogue bed_catalogue(int entries, int version) {
+    apup::catalogue out;
+    for (int i = 0; i < entries; ++i)
+        out.push_back({"P" + std::to_string(i), "  Program " + std::to_string(i) + "^v" +
+                                                    std::to_string(version) + "^X:\\APPS\\P" +
+                                                    std::to_string(i)});
+    return out;
+}
+
+// A whole update of program ID (DESCRIPTION) from drive A:, then REWRITES
+// replacements of the catalogue in CATALOGUE-DIR, alternating versions 1
+// and 2 of the bed's catalogue of as many entries as it holds.
+int update(const char* id, const char* description, const char* new_diskette,
+           const char* catalogue_dir, int rewrites) {
+    if (!load_config()) return 3;
+    std::string floppy;
+    if (host::resolve_path("A:\\", floppy) != host::dos_ok) return 4;
+    const apup::volume_table volumes = apup::read_volume_table();
+    const std::vector<std::string> filter;
+    const apup::update_request request{id, description, volumes, filter, ""};
+    scripted_dialog dialog(floppy, new_diskette);
+    apup::update_outcome outcome;
+    const auto start = clock_type::now();
+    apup::update_program(request, dialog, outcome);
+    const auto updated = clock_type::now();
+    apup::catalogue entries;
+    const std::string path = std::string(catalogue_dir) + "\\ALLITEMS.ZEP";
+    if (apup::read_catalogue(path, apup::catalogue_capacity, entries) != sys::data_ok) return 5;
+    const int count = static_cast<int>(entries.size());
+    for (int i = 0; i < rewrites; ++i)
+        if (apup::write_catalogue(catalogue_dir, bed_catalogue(count, 1 + (i + 1) % 2)) !=
+            sys::data_ok)
+            return 7;
+    const auto ms = [](auto d) {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    std::printf("update %lld ms, errors %d, %d catalogue rewrites %lld ms\n", ms(updated - start),
+                dialog.errors, rewrites, ms(clock_type::now() - updated));
+    return dialog.errors == 0 ? 0 : 1;
+}
+
+// Reads CATALOGUE until STOP-FILE exists (at most five minutes): every read
+// must give ENTRIES entries of one version of the bed's catalogue. Prints
+// the reads and the wrong ones.
+int read_catalogue_until(const char* path, int entries, const char* stop) {
+    if (!load_config()) return 3;
+    const apup::catalogue versions[] = {bed_catalogue(entries, 1), bed_catalogue(entries, 2)};
+    const auto same = [](const apup::catalogue& a, const apup::catalogue& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+            return x.id == y.id && x.description == y.description;
+        });
+    };
+    int reads = 0, wrong = 0, seen[2] = {};
+    const auto deadline = clock_type::now() + std::chrono::minutes(5);
+    while (access(stop, F_OK) != 0 && clock_type::now() < deadline) {
+        apup::catalogue got;
+        const sys::data_result rc = apup::read_catalogue(path, apup::catalogue_capacity, got);
+        ++reads;
+        if (rc == sys::data_ok && same(got, versions[0]))
+            ++seen[0];
+        else if (rc == sys::data_ok && same(got, versions[1]))
+            ++seen[1];
+        else if (++wrong <= 3)
+            std::printf("read %d: result %d, %zu entries\n", reads, static_cast<int>(rc),
+                        got.size());
+    }
+    std::printf("reads %d, version 1 %d, version 2 %d, wrong %d\n", reads, seen[0], seen[1], wrong);
+    return wrong == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,5 +440,9 @@ int main(int argc, char** argv) {
     if (verb == "classlogin" && argc == 7)
         return class_login(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
     if (verb == "slots" && argc == 4) return show_slots(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (verb == "update" && argc == 7)
+        return update(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
+    if (verb == "readcat" && argc == 5)
+        return read_catalogue_until(argv[2], std::atoi(argv[3]), argv[4]);
     return usage();
 }
