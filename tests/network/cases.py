@@ -317,21 +317,30 @@ def case_later_open_keeps_value(bed, server):
 
 
 def case_single_copy(bed, server):
-    """The update utility's admission ("ZEPAPPL", one unit) started on two
-    workstations at once admits exactly one."""
+    """zepapup started on two workstations at once, each on a terminal of its
+    own: exactly one is admitted (its menu comes up), the other is told
+    another copy runs; both end on Esc."""
     rounds = 20
     pair = bed.guests[:2]
+    bed.guests[0].run("mkdir -p %s/sys/CATALOG %s/sys/ITEMS %s/sys/HELP" % ((server.mount,) * 3))
+    bed.guests[0].put("%s/sys/ITEMS/ZEPITEMS.ITM" % server.mount, "FILTER\r\nSETUP.TXT\r\n")
+    admin = "/etc/zep/%s-admin.toml" % server.name
+    for g in pair:
+        g.put(admin, config_text(server.mount + "/sys", g.n) + "\n[bindery]\nsupervisor = \"ROOT\"\n")
+    admitted, refused = "Identify Program Type", "Multiple users"
+    cmd = ("export ZEPNET=%s TERM=linux TERMINFO=/lib/terminfo; zepbed pty 40 '%s|%s|not authorized' "
+           "zepapup 'F:\\CATALOG' 'F:\\ITEMS' 'F:\\HELP'" % (admin, refused, admitted))
     faults = []
     start = time.monotonic()
     for r in range(rounds):
-        results = together(pair, [env(server) + "zepbed admit 1500"] * 2, timeout=60)
-        outs = sorted(out.strip() if rc == 0 else "exit %d %s" % (rc, out.strip())
+        results = together(pair, [cmd] * 2, timeout=60)
+        seen = sorted(" ".join(out.split()) if rc == 0 else "rc %d %s" % (rc, " ".join(out.split()))
                       for rc, out in results)
-        if outs != ["admitted", "refused"]:
-            faults.append("round %d: %s" % (r, outs))
+        if seen != ["seen %s exit 0" % admitted, "seen %s exit 0" % refused]:
+            faults.append("round %d: %s" % (r, seen))
     detail = "%d rounds on ws1+ws2, %.1f s a round" % (rounds, (time.monotonic() - start) / rounds)
     if faults:
-        detail += "; %d wrong: %s" % (len(faults), "; ".join(faults[:4]))
+        detail += "; %d wrong: %s" % (len(faults), "; ".join(faults[:3]))
     return not faults, detail
 
 

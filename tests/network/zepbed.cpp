@@ -6,7 +6,11 @@
 // configuration that $ZEPNET names.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,14 +47,14 @@ int usage() {
         "       zepbed hold NAME INITIAL UNITS READY-FILE\n"
         "       zepbed examine NAME INITIAL\n"
         "       zepbed take NAME INITIAL TIMEOUT-SECONDS\n"
-        "       zepbed admit HOLD-MS\n"
         "       zepbed seclog COUNT LOGIN-NAME\n"
         "       zepbed write DOS-PATH\n"
         "       zepbed request TEACHER FIRST LAST ROUNDS\n"
         "       zepbed classlogin TEACHER CLASS FIRST COUNT STOP-FILE\n"
         "       zepbed slots FIRST LAST\n"
         "       zepbed update ID DESCRIPTION NEW-DISKETTE CATALOGUE-DIR REWRITES\n"
-        "       zepbed readcat CATALOGUE ENTRIES STOP-FILE\n",
+        "       zepbed readcat CATALOGUE ENTRIES STOP-FILE\n"
+        "       zepbed pty SECONDS TEXT[|TEXT...] PROGRAM [ARGUMENT...]\n",
         stderr);
     return 2;
 }
@@ -138,22 +142,6 @@ int take(const char* name, int initial, int seconds) {
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start).count();
     std::printf("taken after %lld ms\n", static_cast<long long>(ms));
     return host::semaphore_close(h) == host::shell_ok ? 0 : 9;
-}
-
-// The update utility's admission as it starts: "ZEPAPPL" opened with one
-// unit and taken without waiting. Prints "admitted" (the unit is held for
-// HOLD-MS) or "refused".
-int admit(int hold_ms) {
-    if (!load_config()) return 3;
-    sys::open_semaphore_guard single_copy;
-    if (single_copy.open("ZEPAPPL", 1) != host::shell_ok) return 4;
-    if (single_copy.wait(0) != host::shell_ok) {
-        std::puts("refused");
-        return 0;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
-    std::puts("admitted");
-    return single_copy.signal() == host::shell_ok ? 0 : 8;
 }
 
 // COUNT refusals of LOGIN-NAME appended to the security log, as the update
@@ -421,6 +409,69 @@ int read_catalogue_until(const char* path, int entries, const char* stop) {
     return wrong == 0 ? 0 : 1;
 }
 
+// Runs PROGRAM on a terminal of its own (a pseudo-terminal of 80 x 25) until
+// one of the TEXTs ("|" between them) is on its screen, then types Esc and
+// waits for its end, all within SECONDS. Prints the text seen and the exit
+// code; a program still running at the time limit is killed.
+int on_terminal(int seconds, std::string_view texts, char** program) {
+    std::vector<std::string> wanted;
+    for (std::size_t from = 0; from <= texts.size();) {
+        const std::size_t bar = std::min(texts.find('|', from), texts.size());
+        wanted.emplace_back(texts.substr(from, bar - from));
+        from = bar + 1;
+    }
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 3;
+    const std::string slave = ptsname(master);
+    const pid_t child = fork();
+    if (child < 0) return 4;
+    if (child == 0) {
+        setsid();
+        const int fd = open(slave.c_str(), O_RDWR);
+        if (fd < 0) _exit(126);
+        ioctl(fd, TIOCSCTTY, 0);
+        const winsize size{25, 80, 0, 0};
+        ioctl(fd, TIOCSWINSZ, &size);
+        dup2(fd, 0);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execvp(program[0], program);
+        _exit(127);
+    }
+    const auto deadline = clock_type::now() + std::chrono::seconds(seconds);
+    std::string screen, seen;
+    int status = 0;
+    bool ended = false;
+    while (!ended && clock_type::now() < deadline) {
+        pollfd out{master, POLLIN, 0};
+        if (poll(&out, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n > 0) screen.append(buffer, static_cast<std::size_t>(n));
+        }
+        for (const std::string& text : wanted)
+            if (seen.empty() && screen.find(text) != std::string::npos) {
+                seen = text;
+                // A lone Esc is told from the start of a key sequence by a pause.
+                const char esc = 0x1B;
+                if (write(master, &esc, 1) != 1) return 5;
+            }
+        ended = waitpid(child, &status, WNOHANG) == child;
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    close(master);
+    std::printf("seen %s\n", seen.empty() ? "nothing" : seen.c_str());
+    if (!ended) {
+        std::puts("killed at the time limit");
+        return 1;
+    }
+    std::printf("exit %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -432,7 +483,6 @@ int main(int argc, char** argv) {
         return hold(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     if (verb == "examine" && argc == 4) return examine(argv[2], std::atoi(argv[3]));
     if (verb == "take" && argc == 5) return take(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    if (verb == "admit" && argc == 3) return admit(std::atoi(argv[2]));
     if (verb == "seclog" && argc == 4) return seclog(std::atoi(argv[2]), argv[3]);
     if (verb == "write" && argc == 3) return write_open(argv[2]);
     if (verb == "request" && argc == 6)
@@ -444,5 +494,6 @@ int main(int argc, char** argv) {
         return update(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
     if (verb == "readcat" && argc == 5)
         return read_catalogue_until(argv[2], std::atoi(argv[3]), argv[4]);
+    if (verb == "pty" && argc >= 5) return on_terminal(std::atoi(argv[2]), argv[3], argv + 4);
     return usage();
 }
