@@ -73,17 +73,6 @@ bool set_lock(int fd, short type, off_t start, off_t length, bool wait = false) 
     return rc == 0;
 }
 
-// The first lock of another handle in [start, start + length), if any.
-bool find_lock(int fd, off_t start, off_t length, struct flock& found) {
-    found = {};
-    found.l_type = F_WRLCK;
-    found.l_whence = SEEK_SET;
-    found.l_start = start;
-    found.l_len = length;
-    if (fcntl(fd, F_OFD_GETLK, &found) != 0) return false;
-    return found.l_type != F_UNLCK;
-}
-
 // Whether another handle holds a lock in [start, start + length): a lock
 // taken and given back at once. It is taken, not tested: the cifs client
 // tests (F_OFD_GETLK) only against this workstation's own locks and reports
@@ -294,11 +283,12 @@ bool write_value(int fd, int value) {
 
 // Under the init lock: the value stays when the semaphore is open elsewhere,
 // otherwise this open is the first and sets it. Then takes an open byte.
+// Other opens are found by probing the open range with a lock, as examine
+// counts them: this handle holds no open byte yet.
 bool join(int fd, int initial, int& value, off_t& slot_taken) {
     if (!set_lock(fd, F_WRLCK, init_lock, 1, true)) return false;
     bool ok = true;
-    struct flock other {};
-    const bool open_elsewhere = find_lock(fd, open_base, open_slots, other);
+    const bool open_elsewhere = range_locked(fd, open_base, open_slots);
     int stored = -1;
     const bool readable = read_value(fd, stored);
     if (open_elsewhere && readable) {

@@ -209,6 +209,51 @@ TEST_F(semaphore_test, value_and_open_count) {
     EXPECT_EQ(host::semaphore_close(a), host::shell_ok);
 }
 
+// A later open keeps the stored value whichever open byte the earlier opens
+// hold, and only the first open sets it: an open that missed the others
+// would rewrite the value under units already taken.
+TEST_F(semaphore_test, later_open_keeps_the_value_whatever_slot_the_others_hold) {
+    constexpr off_t open_base = 0x1000, last_open_slot = 0xFFFF;
+    struct slot_case {
+        const char* what;
+        std::vector<off_t> slots;  // open slots locked by other descriptions
+        int value;                 // seen by a later open asking for 9
+    };
+    const slot_case cases[] = {
+        {"no other open", {}, 9},
+        {"first slot", {0}, 4},
+        {"middle slot", {0x8000}, 4},
+        {"last slot", {last_open_slot}, 4},
+        {"several slots", {1, 0x7FFF, last_open_slot}, 4},
+    };
+    const std::string file = folder() + "/4B454550";  // KEEP in hexadecimal
+    for (const slot_case& c : cases) {
+        std::uint32_t first = 0;
+        ASSERT_EQ(host::semaphore_open("KEEP", 4, first), host::shell_ok) << c.what;
+        ASSERT_EQ(host::semaphore_close(first), host::shell_ok) << c.what;
+        std::vector<int> others;
+        for (off_t slot : c.slots) {
+            const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << c.what;
+            others.push_back(fd);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = open_base + slot;
+            lock.l_len = 1;
+            ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0) << c.what << " at " << slot;
+        }
+        std::uint32_t later = 0;
+        ASSERT_EQ(host::semaphore_open("KEEP", 9, later), host::shell_ok) << c.what;
+        int value = -1, opens = -1;
+        ASSERT_EQ(host::semaphore_examine(later, value, opens), host::shell_ok) << c.what;
+        EXPECT_EQ(value, c.value) << c.what;
+        EXPECT_EQ(opens, 1 + static_cast<int>(c.slots.size())) << c.what;
+        EXPECT_EQ(host::semaphore_close(later), host::shell_ok) << c.what;
+        for (int fd : others) close(fd);
+    }
+}
+
 // The kernel reports other handles' locks in the order they were taken, not
 // by position: a unit or open slot taken again after a lower one was given
 // back must still be counted.

@@ -1,6 +1,7 @@
 """The cases of the network test bed, each run on the NFS and the SMB volume."""
 
 import os
+import re
 import subprocess
 import time
 
@@ -16,7 +17,8 @@ class Server:
 
 
 def config_text(volume_path, connection):
-    return ("[[volume]]\nname = \"SYS\"\npath = \"%s\"\n\n[drives]\nF = 'SYS:\\'\n\n"
+    return ("[[volume]]\nname = \"SYS\"\npath = \"%s\"\n\n[drives]\nF = 'SYS:\\'\n"
+            "A = \"/tmp/floppy\"\n\n"
             "[workstation]\nconnection = %d\n" % (volume_path, connection))
 
 
@@ -113,6 +115,18 @@ def logged_image():
 
 def case_logouts(bed, server):
     rounds = 25
+    faults, noise = logout_rounds(bed, server, rounds)
+    detail = "%d rounds x %d workstations" % (rounds, len(bed.guests))
+    if faults:
+        detail += "; %d fault(s): %s" % (len(faults), "; ".join(faults[:4]))
+    if noise:
+        detail += "; printed: %s" % " | ".join(sorted(noise))[:200]
+    return not faults and not noise, detail
+
+
+def logout_rounds(bed, server, rounds):
+    """Rounds of zeplgout on every workstation at once against a filled
+    state file: the faults found and what the program printed."""
     logged = os.path.join(server.host, "sys", "LOGIN", "AUTOLOG", "LOGGED")
     cmd = env(server) + "zeplgout LOGOUT"
     faults = []
@@ -138,12 +152,7 @@ def case_logouts(bed, server):
         if data != bytes(want):
             wrong = [i + 1 for i in range(LOGGED_RECORDS) if data[i * 16:(i + 1) * 16] != want[i * 16:(i + 1) * 16]]
             faults.append("round %d: record(s) %s wrong" % (r, wrong))
-    detail = "%d rounds x %d workstations" % (rounds, len(bed.guests))
-    if faults:
-        detail += "; %d fault(s): %s" % (len(faults), "; ".join(faults[:4]))
-    if noise:
-        detail += "; printed: %s" % " | ".join(sorted(noise))[:200]
-    return not faults and not noise, detail
+    return faults, noise
 
 
 def letters(listing):
@@ -303,6 +312,232 @@ def case_benchmark(bed, server):
     return rc == 0 and len(rows) == 3 and "ERROR" not in out, "; ".join(rows) or out.strip()[-200:]
 
 
+def case_later_open_keeps_value(bed, server):
+    """A semaphore opened on another workstation while it is open keeps the
+    value its first open set, whatever initial value the later open asks."""
+    g1 = bed.guests[0]
+    try:
+        if not start_holder(g1, server, "KEEPVALUE", 5, 1):
+            return False, "holder did not start"
+        seen = {}
+        for g in bed.guests[1:]:
+            rc, out = g.run(env(server) + "zepbed examine KEEPVALUE 9")
+            seen[g.n] = out.strip() if rc == 0 else "rc %d %s" % (rc, out.strip())
+        want = "value 4 opens 2"
+        ok = all(v == want for v in seen.values())
+        return ok, "opened with 5 on ws1 (1 unit held), with 9 on ws2/ws3: want '%s'; seen %s" % (
+            want, seen)
+    finally:
+        stop_holder(g1, "KEEPVALUE")
+
+
+def case_single_copy(bed, server):
+    """zepapup started on two workstations at once, each on a terminal of its
+    own: exactly one is admitted (its menu comes up), the other is told
+    another copy runs; both end on Esc."""
+    rounds = 20
+    pair = bed.guests[:2]
+    bed.guests[0].run("mkdir -p %s/sys/CATALOG %s/sys/ITEMS %s/sys/HELP" % ((server.mount,) * 3))
+    bed.guests[0].put("%s/sys/ITEMS/ZEPITEMS.ITM" % server.mount, "FILTER\r\nSETUP.TXT\r\n")
+    admin = "/etc/zep/%s-admin.toml" % server.name
+    for g in pair:
+        g.put(admin, config_text(server.mount + "/sys", g.n) + "\n[bindery]\nsupervisor = \"ROOT\"\n")
+    admitted, refused = "Identify Program Type", "Multiple users"
+    cmd = ("export ZEPNET=%s TERM=linux TERMINFO=/lib/terminfo; zepbed pty 40 '%s|%s|not authorized' "
+           "zepapup 'F:\\CATALOG' 'F:\\ITEMS' 'F:\\HELP'" % (admin, refused, admitted))
+    faults = []
+    start = time.monotonic()
+    for r in range(rounds):
+        results = together(pair, [cmd] * 2, timeout=60)
+        seen = sorted(" ".join(out.split()) if rc == 0 else "rc %d %s" % (rc, " ".join(out.split()))
+                      for rc, out in results)
+        if seen != ["seen %s exit 0" % admitted, "seen %s exit 0" % refused]:
+            faults.append("round %d: %s" % (r, seen))
+    detail = "%d rounds on ws1+ws2, %.1f s a round" % (rounds, (time.monotonic() - start) / rounds)
+    if faults:
+        detail += "; %d wrong: %s" % (len(faults), "; ".join(faults[:3]))
+    return not faults, detail
+
+
+def case_security_log(bed, server):
+    """Refusals appended to the security log from every workstation at once:
+    every entry whole, none lost."""
+    entries = 25
+    rel = "sys/LOGIN/AUTOLOG/ZEPSEC.LOG"
+    bed.guests[0].run("rm -f %s/%s" % (server.mount, rel))
+    start = time.monotonic()
+    results = together(bed.guests, [env(server) + "zepbed seclog %d WS%d" % (entries, g.n)
+                                    for g in bed.guests], timeout=300)
+    seconds = time.monotonic() - start
+    bad = [(g.n, rc, out.strip()) for g, (rc, out) in zip(bed.guests, results) if rc != 0]
+    if bad:
+        return False, "driver failed: %s" % bad
+    data = open(os.path.join(server.host, rel), "rb").read().decode(errors="replace")
+    lines = data.split("\r\n")
+    tail = lines.pop()
+    first = re.compile(r"On \d{1,2}/\d{1,2}/\d{4} at \d\d:\d\d:\d\d (WS\d) attempted "
+                       r"unauthorized access to: $")
+    counts = {}
+    broken = []
+    for i in range(0, len(lines) - 1, 2):
+        m = first.match(lines[i])
+        if m and lines[i + 1] == "Network Test Bed":
+            counts[m.group(1)] = counts.get(m.group(1), 0) + 1
+        else:
+            broken.append(i // 2 + 1)
+    want = {"WS%d" % g.n: entries for g in bed.guests}
+    detail = "%d workstations x %d entries in %.1f s: %d bytes, entries %s" % (
+        len(bed.guests), entries, seconds, len(data), dict(sorted(counts.items())))
+    if broken or tail or len(lines) % 2:
+        detail += "; broken entries %s%s" % (broken[:5], ", trailing %r" % tail[:40] if tail else "")
+    return counts == want and not broken and not tail and len(lines) % 2 == 0, detail
+
+
+def case_read_only_refused(bed, server):
+    """A file made read only on one workstation is refused for writing on
+    another, as the programs open it (access denied, DOS error 5)."""
+    g1, g2 = bed.guests[0], bed.guests[1]
+    g1.put("%s/sys/RO.TXT" % server.mount, "read only\n")
+    try:
+        before = g2.run(env(server) + "zepbed write 'F:\\RO.TXT'")[1].strip()
+        rc, out = g1.run(env(server) + "zepatrib 'F:\\RO.TXT' +r")
+        if rc != 0:
+            return False, "zepatrib +r on ws1: exit %d, %s" % (rc, out.strip().replace("\n", " | "))
+        start = time.monotonic()
+        after = ""
+        while time.monotonic() - start < 90:
+            after = g2.run(env(server) + "zepbed write 'F:\\RO.TXT'")[1].strip()
+            if after != "opened":
+                break
+            time.sleep(0.5)
+        seconds = time.monotonic() - start
+        detail = "ws2 before: %s; after +r on ws1: %s (%.1f s after)" % (before, after, seconds)
+        return before == "opened" and after == "error 5", detail
+    finally:
+        g1.run(env(server) + "zepatrib 'F:\\RO.TXT' -r")
+
+
+REQUESTS = "sys/LOGIN/AUTOLOG/autolog"
+
+
+def request_lines(out):
+    """The slot lines of `zepbed slots`, without the volume's notes."""
+    return [l.split() for l in out.strip().split("\n") if l.split() and l.split()[0].isdigit()]
+
+
+def counts_line(out):
+    """The last line of a driver's output: its counts."""
+    lines = out.strip().split("\n")
+    return lines[-1] if lines and lines[-1] else "nothing printed"
+
+
+def case_two_teachers(bed, server):
+    """Two teachers on two workstations rewrite the request file at once, each
+    its own stations, under its semaphore: no slot put back or lost."""
+    rounds = 100
+    g1, g2 = bed.guests[0], bed.guests[1]
+    g1.run("rm -f %s/%s" % (server.mount, REQUESTS))
+    start = time.monotonic()
+    results = together([g1, g2], [env(server) + "zepbed request T1 1 20 %d" % rounds,
+                                  env(server) + "zepbed request T2 21 40 %d" % rounds], timeout=300)
+    seconds = time.monotonic() - start
+    rc, out = bed.guests[2].run(env(server) + "zepbed slots 1 40")
+    want = [[str(st), "T1" if st <= 20 else "T2", "R%d" % (rounds - 1)] for st in range(1, 41)]
+    seen = [l[:3] for l in request_lines(out)]
+    wrong = [w[0] for w, l in zip(want, seen) if w != l] + (["missing"] if len(seen) != 40 else [])
+    detail = "%d rounds each in %.1f s: ws1 %s, ws2 %s; read on ws3: %s" % (
+        rounds, seconds, "exit %d %s" % (results[0][0], counts_line(results[0][1])),
+        "exit %d %s" % (results[1][0], counts_line(results[1][1])),
+        "every slot right" if not wrong and rc == 0 else "exit %d, slots %s wrong" % (rc, wrong[:8]))
+    return all(r == 0 for r, _ in results) and rc == 0 and not wrong, detail
+
+
+def case_class_login_and_logouts(bed, server):
+    """A class login from ws1 writes the request file over and over while
+    every workstation logs out at once, round after round: every logout
+    record right; then zepalopt's reading of the request file on ws2 gives
+    the class's requests back."""
+    rounds = 18
+    g1, g2 = bed.guests[0], bed.guests[1]
+    students = 30
+    g1.run("rm -f %s/%s /tmp/stop-login" % (server.mount, REQUESTS))
+    background(g1, server, "login", "zepbed classlogin TEACH CLASSA 1 %d /tmp/stop-login" % students)
+    start = time.monotonic()
+    faults, noise = logout_rounds(bed, server, rounds)
+    seconds = time.monotonic() - start
+    running = g1.run("[ ! -e /tmp/login.rc ]")[0] == 0
+    g1.run("touch /tmp/stop-login")
+    rc, out = finish(g1, "login", 60)
+    logins = "exit %d %s" % (rc, counts_line(out))
+    detail = "%d logouts (%d rounds x %d workstations) in %.1f s beside class logins on ws1 (%s)" % (
+        rounds * len(bed.guests), rounds, len(bed.guests), seconds, logins)
+    if faults:
+        detail += "; %d fault(s): %s" % (len(faults), "; ".join(faults[:4]))
+    if noise:
+        detail += "; printed: %s" % " | ".join(sorted(noise))[:200]
+    if not running:
+        detail += "; the class logins ended before the logouts did"
+    rc2, out2 = g2.run(env(server) + "zepbed slots 1 %d" % (students + 5))
+    want = [[str(st), "TEACH", "CLASSA", "S%d" % st] for st in range(1, students + 1)]
+    want += [[str(st)] for st in range(students + 1, students + 6)]
+    seen = request_lines(out2)
+    wrong = [w[0] for w, l in zip(want, seen) if w != l] + (["missing"] if len(seen) != len(want) else [])
+    detail += "; read back on ws2: %s" % ("every request right" if rc2 == 0 and not wrong
+                                          else "exit %d, stations %s wrong" % (rc2, wrong[:8]))
+    return rc == 0 and running and not faults and not noise and rc2 == 0 and not wrong, detail
+
+
+def catalogue_text(entries, version):
+    """The bed's catalogue as zepbed writes it (version 1 or 2)."""
+    return "".join("P%d\r\n  Program %d^v%d^X:\\APPS\\P%d\r\n" % (i, i, version, i)
+                   for i in range(entries))
+
+
+def case_update_beside_readers(bed, server):
+    """A whole update of a program's files from ws1, then catalogue
+    rewrites, while ws2 and ws3 read the catalogue over and over: every
+    read whole, the program's files the new release's."""
+    g1, g2, g3 = bed.guests
+    entries = 100
+    big = 256 * 1024
+    old = {"OLD1.EXE": b"o" * big, "SHARED.DLL": b"s" * big}
+    new = {"NEW1.EXE": b"n" * big, "SHARED.DLL": b"S" * big}
+    folder = "%s/sys/APPS/MATH" % server.mount
+    g1.run("rm -rf %s /tmp/floppy /tmp/floppy-new; mkdir -p %s %s/sys/CATALOG /tmp/floppy "
+           "/tmp/floppy-new" % (folder, folder, server.mount))
+    g1.run(": > %s/EXTRAS.ZEP" % folder)  # no file kept from release to release
+    fill = "head -c %d /dev/zero | tr '\\0' '%s' > %s/%s"
+    for name, data in old.items():
+        g1.run(fill % (len(data), chr(data[0]), folder, name))
+        g1.run("cp %s/%s /tmp/floppy/" % (folder, name))
+    for name, data in new.items():
+        g1.run(fill % (len(data), chr(data[0]), "/tmp/floppy-new", name))
+    g1.put("%s/sys/CATALOG/ALLITEMS.ZEP" % server.mount, catalogue_text(entries, 1))
+    g1.run("rm -f /tmp/stop-read")
+    for g in (g2, g3):
+        g.run("rm -f /tmp/stop-read")
+        background(g, server, "read", "zepbed readcat 'F:\\CATALOG\\ALLITEMS.ZEP' %d /tmp/stop-read"
+                   % entries)
+    time.sleep(1)
+    rc, out = g1.run(env(server) + "zepbed update MATH1 '  Math^x^X:\\APPS\\MATH' /tmp/floppy-new "
+                     "'F:\\CATALOG' 20", 300)
+    reads = {}
+    for g in (g2, g3):
+        g.run("touch /tmp/stop-read")
+        reads[g.n] = finish(g, "read", 60)
+    files = {}
+    for name in sorted(set(old) | set(new)):
+        path = os.path.join(server.host, "sys", "APPS", "MATH", name)
+        files[name] = open(path, "rb").read() if os.path.exists(path) else None
+    files_right = files == {"OLD1.EXE": None, "NEW1.EXE": new["NEW1.EXE"], "SHARED.DLL": new["SHARED.DLL"]}
+    detail = "ws1: exit %d %s; files on the server %s; readers: %s" % (
+        rc, " | ".join(l for l in out.strip().split("\n") if "extended attributes" not in l),
+        "the new release's" if files_right else
+        {n: (None if d is None else len(d)) for n, d in files.items()},
+        "; ".join("ws%d exit %d %s" % (n, r, counts_line(o)) for n, (r, o) in reads.items()))
+    return rc == 0 and files_right and all(r == 0 for r, _ in reads.values()), detail
+
+
 def case_debug(bed, server):
     """ZEP_BED_DEBUG: one shell line run on each workstation in turn, its output shown."""
     line = os.environ.get("ZEP_BED_DEBUG", "")
@@ -323,6 +558,13 @@ CASES = [
     ("read only seen on another workstation", case_read_only_seen),
     ("NFSv4.2 extended attributes", case_nfs42_xattrs),
     ("benchmark", case_benchmark),
+    ("later open keeps the value", case_later_open_keeps_value),
+    ("ZEPAPPL admits one", case_single_copy),
+    ("security log from every workstation", case_security_log),
+    ("read only refused on another workstation", case_read_only_refused),
+    ("two teachers' requests", case_two_teachers),
+    ("class login beside logouts", case_class_login_and_logouts),
+    ("update beside catalogue readers", case_update_beside_readers),
     ("dead workstation's unit", case_dead_workstation),
     ("debug", case_debug),
 ]
