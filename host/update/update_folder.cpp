@@ -115,10 +115,46 @@ dos_error update_folder::flush(int fd) {
     return fsync(fd) == 0 ? dos_ok : last_error();
 }
 
+namespace {
+
+// Moves `name` to `to_dir` where no entry of that name may be. An NFS client
+// takes no rename flags (EINVAL): there a hard link, which refuses an
+// existing name as RENAME_NOREPLACE does, is made first and the old name
+// removed after it. A move cut between the two leaves both names on one
+// file, and the same move run again finishes it. A file system without hard
+// links gets a look for the name before a plain rename; only the update that
+// holds the program's lock moves these files.
+dos_error move_without_replacing(int from_dir, const char* name, int to_dir) {
+    if (renameat2(from_dir, name, to_dir, name, RENAME_NOREPLACE) == 0) return dos_ok;
+    if (errno != EINVAL) return last_error();
+    if (linkat(from_dir, name, to_dir, name, 0) != 0) {
+        const int link_error = errno;
+        struct stat from {};
+        struct stat to {};
+        const bool one_file = fstatat(from_dir, name, &from, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              fstatat(to_dir, name, &to, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              from.st_dev == to.st_dev && from.st_ino == to.st_ino;
+        if (link_error == EPERM || link_error == EOPNOTSUPP || link_error == EMLINK) {
+            if (fstatat(to_dir, name, &to, AT_SYMLINK_NOFOLLOW) == 0) {
+                errno = EEXIST;
+                return last_error();
+            }
+            return renameat(from_dir, name, to_dir, name) == 0 ? dos_ok : last_error();
+        }
+        if (!(link_error == EEXIST && one_file)) {
+            errno = link_error;
+            return last_error();
+        }
+    }
+    return unlinkat(from_dir, name, 0) == 0 ? dos_ok : last_error();
+}
+
+}  // namespace
+
 dos_error update_folder::move(int from_dir, const std::string& name, int to_dir, unsigned flags) {
     if (seam_.fails(fault_step::rename)) return dos_general_failure;
-    return renameat2(from_dir, name.c_str(), to_dir, name.c_str(), flags) == 0 ? dos_ok
-                                                                               : last_error();
+    if (flags & RENAME_NOREPLACE) return move_without_replacing(from_dir, name.c_str(), to_dir);
+    return renameat(from_dir, name.c_str(), to_dir, name.c_str()) == 0 ? dos_ok : last_error();
 }
 
 dos_error update_folder::open_work(bool create) {

@@ -201,6 +201,24 @@ def case_attributes(bed, server):
     return ok, detail
 
 
+def case_server_attributes_listed(bed, server):
+    """Attributes the SMB server was given by another client (smbclient
+    setmode on the share) are listed on every workstation."""
+    path = os.path.join(server.host, "sys", "REV.TXT")
+    bed.guests[0].put(path.replace(server.host, server.mount), "set on the server\n")
+    conf = os.path.join(bed.work, "smb.conf")
+    out = subprocess.run(["smbclient", "-s", conf, "//%s/zep" % SERVER, "-U", "root%zepbed",
+                          "-c", "setmode sys/REV.TXT +rhsa"], capture_output=True, text=True,
+                         timeout=30)
+    info = smb_allinfo(bed, "sys/REV.TXT")
+    seen = {}
+    for g in bed.guests:
+        r, listing = g.run(env(server) + "zepatrib 'F:\\REV.TXT'")
+        seen[g.n] = letters(listing) if r == 0 else "exit %d" % r
+    detail = "setmode exit %d, allinfo %s; listed: %s" % (out.returncode, info, seen)
+    return all(v == "RHSA" for v in seen.values()), detail
+
+
 def told_volume(out, words):
     """Whether one line of `out` says `words` naming the volume SYS."""
     return any(words in l and "volume SYS (" in l for l in out.split("\n"))
@@ -555,6 +573,7 @@ CASES = [
     ("concurrent logouts", case_logouts),
     ("attributes across workstations", case_attributes),
     ("attribute refusal names the volume", case_attribute_refusal_names_volume),
+    ("server's attributes listed", case_server_attributes_listed),
     ("read only seen on another workstation", case_read_only_seen),
     ("NFSv4.2 extended attributes", case_nfs42_xattrs),
     ("benchmark", case_benchmark),
@@ -569,7 +588,7 @@ CASES = [
     ("debug", case_debug),
 ]
 
-ONLY_ON = {"NFSv4.2 extended attributes": "nfs"}
+ONLY_ON = {"NFSv4.2 extended attributes": "nfs", "server's attributes listed": "smb"}
 
 
 def server_list(bed):
