@@ -1,8 +1,11 @@
 // A whole update (the removal pass over the old release, the adding pass of
 // the new one, the commit) against `cp --preserve=timestamps` of the same
-// files followed by `sync` of them, side by side in each iteration: a release
-// of 2,000 files of 4 KiB and one of a single 1 GiB file. The update's
-// durability is part of its time, as the sync is part of cp's.
+// files followed by `sync -f` of their file system, side by side in each
+// iteration: a release of 2,000 files of 4 KiB and one of a single 1 GiB
+// file. Both replace the same old release in a folder of the same file
+// system, set up together, so that the page cache and the free memory are
+// in the same state for both. The update's durability (one flush of the
+// file system) is part of its time, as the same flush is part of cp's.
 //
 // Counters: seconds and processor seconds of each, and the update's as a
 // ratio of cp's.
@@ -100,8 +103,8 @@ void compare(benchmark::State& state, int files, std::size_t size) {
     const auto cp_round = [&](double& wall, double& cpu) {
         const double cpu_before = processor_seconds(RUSAGE_CHILDREN);
         const auto start = std::chrono::steady_clock::now();
-        run_or_fail(state, "cp --preserve=timestamps " + disk + "/* " + cp_dir + " && sync " +
-                               cp_dir + "/*");
+        run_or_fail(state,
+                    "cp --preserve=timestamps " + disk + "/* " + cp_dir + " && sync -f " + cp_dir);
         wall += seconds(std::chrono::steady_clock::now() - start).count();
         cpu += processor_seconds(RUSAGE_CHILDREN) - cpu_before;
     };
@@ -109,9 +112,8 @@ void compare(benchmark::State& state, int files, std::size_t size) {
         state.PauseTiming();
         fs::remove_all(program);
         fs::remove_all(cp_dir);
-        fs::create_directories(cp_dir);
-        run_or_fail(state,
-                    "cp -r " + disk + " " + program + " && : > " + program + "/EXTRAS.ZEP && sync");
+        run_or_fail(state, "cp -r " + disk + " " + program + " && : > " + program +
+                               "/EXTRAS.ZEP && cp -r " + disk + " " + cp_dir + " && sync");
         state.ResumeTiming();
 
         // Each goes first in every other round, so neither gains from the

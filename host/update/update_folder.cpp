@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "host/base/dos_text.h"
@@ -26,6 +29,13 @@ constexpr const char* journal_draft = "JOURNAL.NEW";
 constexpr std::string_view undo_state = "undo\r\n";
 constexpr std::string_view commit_state = "commit\r\n";
 constexpr std::size_t fallback_chunk = std::size_t{1} << 20;
+// Large files are copied in steps of this size, the writeback of each step
+// started at once, so the disk writes while the next step is copied.
+constexpr std::uint64_t kernel_chunk = std::uint64_t{64} << 20;
+// A held file at least this large gives up its cached pages at once: the new
+// files are copied into memory freed just before, not into memory the
+// system has to find.
+constexpr off_t large_file = off_t{1} << 20;
 constexpr std::uint8_t stored_attributes =
     attr_read_only | attr_hidden | attr_system | attr_archive | attr_shareable;
 
@@ -48,6 +58,35 @@ std::vector<std::string> names_of(int dir) {
         if (name != "." && name != "..") names.emplace_back(name);
     }
     return names;
+}
+
+// Removes the files `names` of `dir`, one gone already being no failure.
+// Each removal waits while the file system frees (and trims) the file's
+// blocks; a few removals at once let those waits overlap.
+dos_error remove_files(int dir, const std::vector<std::string>& names) {
+    constexpr std::size_t files_per_helper = 256;
+    constexpr std::size_t most_helpers = 3;
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failure{0};
+    const auto remove_some = [&] {
+        for (std::size_t i = next++; i < names.size(); i = next++) {
+            if (unlinkat(dir, names[i].c_str(), 0) == 0 || errno == ENOENT) continue;
+            int none = 0;
+            failure.compare_exchange_strong(none, errno);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    const std::size_t wanted = std::min(names.size() / files_per_helper, most_helpers);
+    for (std::size_t i = 0; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(remove_some);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers only take longer
+        }
+    }
+    remove_some();
+    helpers.clear();
+    return failure != 0 ? dos_error_from_errno(failure) : dos_ok;
 }
 
 int open_folder(int dir, const char* name) {
@@ -206,6 +245,7 @@ dos_error update_folder::hold(std::string_view name) {
     if (place.stat(st) != 0) return last_error();
     if (S_ISDIR(st.st_mode) || place_read_only(place)) return dos_access_denied;
     if (dos_error err = move(folder_.get(), final, held_.get(), RENAME_NOREPLACE)) return err;
+    if (st.st_size >= large_file) drop_cache(final);
     in_folder_.erase(final);
     if (staged_.count(final) == 0) {
         const auto found = by_folded_.find(dos_upper_case(final));
@@ -214,16 +254,26 @@ dos_error update_folder::hold(std::string_view name) {
     return dos_ok;
 }
 
+// Its data stays on the disk for an undo; only the copy in memory goes.
+void update_folder::drop_cache(const std::string& held_name) const {
+    const unique_fd held(openat(held_.get(), held_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (held)
+        static_cast<void>(  // the cache is only given back sooner
+            posix_fadvise(held.get(), 0, 0, POSIX_FADV_DONTNEED));
+}
+
 // In the kernel where it can copy between the two files, else through a buffer.
 dos_error update_folder::copy_bytes(int source, int target, std::uint64_t length) {
     bool in_kernel = true;
     std::unique_ptr<char[]> buffer;
+    off_t written = 0;
     while (length > 0) {
         if (seam_.fails(fault_step::read)) return dos_read_fault;
         if (seam_.fails(fault_step::write)) return dos_write_fault;
         ssize_t moved = -1;
         if (in_kernel) {
-            moved = copy_file_range(source, nullptr, target, nullptr, length, 0);
+            moved = copy_file_range(source, nullptr, target, nullptr,
+                                    std::min(length, kernel_chunk), 0);
             if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
                               errno == EINVAL || errno == EPERM)) {
                 in_kernel = false;
@@ -244,6 +294,10 @@ dos_error update_folder::copy_bytes(int source, int target, std::uint64_t length
         }
         if (moved == 0) return dos_read_fault;  // the source ended early
         length -= static_cast<std::uint64_t>(moved);
+        if (static_cast<std::uint64_t>(moved) == kernel_chunk)
+            static_cast<void>(  // the commit's flush still makes it durable
+                sync_file_range(target, written, moved, SYNC_FILE_RANGE_WRITE));
+        written += moved;
     }
     return dos_ok;
 }
@@ -331,8 +385,7 @@ dos_error update_folder::finish() {
     for (const std::string& name : names_of(new_.get()))
         if (dos_error err = move(new_.get(), name, folder_.get(), 0)) return err;
     if (dos_error err = flush(folder_.get())) return err;
-    for (const std::string& name : names_of(held_.get()))
-        if (unlinkat(held_.get(), name.c_str(), 0) != 0 && errno != ENOENT) return last_error();
+    if (dos_error err = remove_files(held_.get(), names_of(held_.get()))) return err;
     return drop_work();
 }
 
@@ -354,8 +407,7 @@ dos_error update_folder::undo() {
         by_folded_.try_emplace(dos_upper_case(name), name);
     }
     if (dos_error err = flush(folder_.get())) return err;
-    for (const std::string& name : names_of(new_.get()))
-        if (unlinkat(new_.get(), name.c_str(), 0) != 0 && errno != ENOENT) return last_error();
+    if (dos_error err = remove_files(new_.get(), names_of(new_.get()))) return err;
     staged_.clear();
     return drop_work();
 }

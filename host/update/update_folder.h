@@ -67,6 +67,7 @@ class update_folder {
     [[nodiscard]] dos_error flush(int fd);
     [[nodiscard]] dos_error move(int from_dir, const std::string& name, int to_dir, unsigned flags);
     [[nodiscard]] dos_error write_journal(std::string_view state);
+    void drop_cache(const std::string& held_name) const;
     [[nodiscard]] dos_error copy_bytes(int source, int target, std::uint64_t length);
 
     fault_seam seam_;

@@ -67,6 +67,7 @@ class update_transaction : public ::testing::Test {
     temp_network net{"[[group]]\nname = \"X\"\nmembers = []\n"};
     volume_table volumes;
     const std::string folder = net.at("vol1/APPS/MATH");
+    int part_count = 40;  // numbered files of each release
 
     void SetUp() override {
         unsetenv("ZEP_FAULT");
@@ -83,7 +84,7 @@ class update_transaction : public ::testing::Test {
         write_host_file(folder + "/MATH.DAT", std::string(300000, 'o'));
         write_host_file(folder + "/COMMON.DLL", "old common");
         write_host_file(folder + "/NOTES.TXT", "the administrator's notes");
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < part_count; ++i)
             write_host_file(folder + "/OLD" + std::to_string(i) + ".DAT", "old part");
         write_host_file(folder + "/EXTRAS.ZEP", "COMMON.DLL\r\n2\r\n");
         if (host::set_file_attributes("W:\\APPS\\MATH\\NOTES.TXT", host::attr_hidden) != 0)
@@ -100,7 +101,7 @@ class update_transaction : public ::testing::Test {
         fs::create_directories(net.at("floppy"));
         for (const auto& [name, contents] : files)
             write_host_file(net.at("floppy/" + name), contents);
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < part_count; ++i)
             write_host_file(net.at("floppy/" + parts + std::to_string(i) + ".DAT"),
                             parts + " part");
         stamp(net.at("floppy"));
@@ -195,6 +196,24 @@ TEST_F(update_transaction, FailureOfEachStepLeavesTheOldRelease) {
         unsetenv("ZEP_FAULT");
         EXPECT_EQ(state(), before);
     }
+}
+
+// Hundreds of files to drop, removed several at a time: after a failure
+// every new one is gone, after a success every held one.
+TEST_F(update_transaction, LargeReleaseIsKeptOrReplacedWhole) {
+    part_count = 700;
+    const folder_state before = old_release();
+    setenv("ZEP_FAULT", "write:650", 1);
+    EXPECT_EQ(update(), (std::vector<update_error>{update_error::file_not_copied,
+                                                   update_error::adding_failed}));
+    unsetenv("ZEP_FAULT");
+    EXPECT_EQ(state(), before);
+
+    const folder_state after = new_release();
+    EXPECT_EQ(after.count("OLD0.DAT") + after.count("OLD699.DAT"), 0u);
+    EXPECT_EQ(after.at("NEW699.DAT").contents, "NEW part");
+    EXPECT_EQ(after.count(std::string(host::update_work_folder)), 0u);
+    EXPECT_EQ(after.size(), before.size());  // each OLD part gave way to a NEW one
 }
 
 // A rename failing once the commit has begun: the next start finishes it.
