@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <thread>
@@ -47,6 +48,10 @@ using steady = std::chrono::steady_clock;
 
 constexpr int default_kills = 20;
 constexpr int most_workers = 20;
+constexpr unsigned first_seed = 4242;  // worker i draws its moments from first_seed + i
+// Between the workers' starts, so that their first updates do not all
+// meet on the disk.
+constexpr auto worker_stagger = std::chrono::milliseconds(150);
 constexpr int files_of_each_kind = 150;  // kept, taken away, added: 450 names
 constexpr std::string_view f10 = "\x1b[21~";
 constexpr std::string_view esc = "\x1b";
@@ -71,7 +76,7 @@ struct tally {
     int finished = 0;  // recoveries that finished a commit
     int undone = 0;    // recoveries that undid an update
     std::array<int, phases> at{};
-    long long update_us = 0;  // the whole update, as measured before the kills
+    long long update_us = 0;  // the whole update, the fastest seen
 };
 
 std::string name_of(const char* stem, int i) {
@@ -375,6 +380,9 @@ bool is_release(folder_snapshot seen, const folder_snapshot& release, std::time_
 
 // One worker: the whole update measured once, then `kills` updates killed
 // at moments drawn uniformly in its duration, each followed by a fresh start.
+// An update that ends before its kill is timed too, and the fastest whole
+// update sets the moments: the first one, while every worker starts at
+// once, is slower than the rest.
 void work(int kills, unsigned seed, tally& done, std::string& failures) {
     host::bindery_object me;
     if (host::current_user(me) != 0) {
@@ -383,6 +391,7 @@ void work(int kills, unsigned seed, tally& done, std::string& failures) {
     }
     release_network network(me.name);
     network.install_old_release();
+    std::this_thread::sleep_for(worker_stagger * (seed - first_seed));
     const folder_snapshot old_release = network.state();
     steady::duration whole{};
     std::string failure;
@@ -394,6 +403,12 @@ void work(int kills, unsigned seed, tally& done, std::string& failures) {
     done.update_us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
     std::mt19937 random(seed);
     std::uniform_int_distribution<long long> moment(0, done.update_us);
+    const auto timed = [&](steady::duration took) {
+        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+        if (us <= 0 || us >= done.update_us) return;
+        done.update_us = us;
+        moment = std::uniform_int_distribution<long long>(0, us);
+    };
     for (int kill_number = 0; kill_number < kills && failures.empty(); ++kill_number) {
         const std::string which = "kill " + std::to_string(kill_number) + ": ";
         network.install_old_release();
@@ -408,6 +423,7 @@ void work(int kills, unsigned seed, tally& done, std::string& failures) {
             continue;
         }
         ++done.kills;
+        timed(took);
         const phase at = phase_at_kill(network);
         ++done.at[at];
         const bool journal = fs::exists(network.work());
@@ -467,12 +483,13 @@ TEST(update_kill_process, KilledUpdateIsOldOrNewReleaseAfterAFreshStart) {
     for (int i = 0; i < workers; ++i) {
         int result = -1;
         const pid_t pid = start_worker(kills / workers + (i < kills % workers ? 1 : 0),
-                                       static_cast<unsigned>(4242 + i), result);
+                                       first_seed + static_cast<unsigned>(i), result);
         ASSERT_GT(pid, 0);
         running.emplace_back(pid, result);
     }
     tally all;
-    long long longest_update = 0;
+    long long fastest_update = std::numeric_limits<long long>::max();
+    long long slowest_update = 0;
     for (const auto& [pid, result] : running) {
         std::string bytes;
         char buf[4096];
@@ -491,15 +508,16 @@ TEST(update_kill_process, KilledUpdateIsOldOrNewReleaseAfterAFreshStart) {
         all.finished += done.finished;
         all.undone += done.undone;
         for (int p = 0; p < phases; ++p) all.at[p] += done.at[p];
-        longest_update = std::max(longest_update, done.update_us);
+        fastest_update = std::min(fastest_update, done.update_us);
+        slowest_update = std::max(slowest_update, done.update_us);
     }
     EXPECT_EQ(all.kills, kills);
     EXPECT_EQ(all.olds + all.news, all.kills);
     const double seconds = std::chrono::duration<double>(steady::now() - start).count();
     std::cout << all.kills << " kills in " << seconds << " s (" << workers
-              << " workers; a whole update " << longest_update / 1000
-              << " ms at most): " << all.olds << " old releases, " << all.news << " new ones; "
-              << all.undone << " updates undone, " << all.finished
+              << " workers; a whole update " << fastest_update / 1000 << " to "
+              << slowest_update / 1000 << " ms): " << all.olds << " old releases, " << all.news
+              << " new ones; " << all.undone << " updates undone, " << all.finished
               << " finished at the fresh start\n  killed:";
     for (int p = 0; p < phases; ++p) std::cout << ' ' << phase_names[p] << ' ' << all.at[p] << ';';
     std::cout << '\n';
