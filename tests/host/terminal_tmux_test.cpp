@@ -5,18 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kit/pane_program.h"
+#include "kit/tmux_pane.h"
 
 #ifndef ZEP_BIN_ZEPVIEW
 #define ZEP_BIN_ZEPVIEW ""
@@ -42,19 +38,16 @@ class tmux_viewer : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::string(ZEP_BIN_ZEPVIEW).empty()) GTEST_SKIP() << "the viewer is not built";
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+        if (!tmux_pane::available()) GTEST_SKIP() << "tmux is missing";
         dir = fs::temp_directory_path() /
               ("zepview-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
-        tmux = "env -u TMUX tmux -L " + shell_quoted("zeptest-" + std::to_string(getpid())) +
-               " -f /dev/null";
+        pane.set_pid_file((dir / "pid").string());
     }
 
     void TearDown() override {
-        if (tmux.empty()) return;
-        end_pane_program((dir / "pid").string());
-        run_output(tmux + " kill-server 2>/dev/null");
+        pane.stop();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -69,69 +62,42 @@ class tmux_viewer : public ::testing::Test {
     // exit code and the terminal settings.
     void start(const std::string& args, const std::string& shown,
                const std::string& environment = "LANG=C.UTF-8 LC_ALL=C.UTF-8") {
-        const std::string pid_file = (dir / "pid").string();
-        const std::string viewer = "echo $$ > " + shell_quoted(pid_file) + "; exec env " +
-                                   environment + " ZEPNET=/nonexistent/zepnet.toml " +
-                                   shell_quoted(ZEP_BIN_ZEPVIEW) + " " + args;
+        pane_options options;
         // No core files from the signals that dump one.
-        const std::string pane =
-            "ulimit -c 0; sh -c " + shell_quoted(viewer) + "; echo EXIT=$?; stty -a; sleep 60";
-        run_output(tmux + " new-session -d -s view -x 80 -y 25 " + shell_quoted(pane));
+        options.no_core_files = true;
+        pane.start("env " + environment + " ZEPNET=/nonexistent/zepnet.toml " +
+                       shell_quoted(ZEP_BIN_ZEPVIEW) + " " + args,
+                   options);
         // The box is up once its last line shows.
-        ASSERT_TRUE(wait_for([&] { return screen().find(shown) != std::string::npos; }))
-            << screen();
-    }
-
-    std::string screen() { return run_output(tmux + " capture-pane -p -t view"); }
-
-    std::string screen_row(int row) {
-        std::istringstream in(screen());
-        std::string line;
-        for (int r = 1; r <= row && std::getline(in, line); ++r) {
-            if (r == row) return line;
-        }
-        return "";
-    }
-
-    void send(const std::string& key) {
-        run_output(tmux + " send-keys -t view " + shell_quoted(key));
-    }
-
-    template <class Fn>
-    bool wait_for(Fn done) {
-        for (int i = 0; i < 100; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
+        ASSERT_TRUE(pane.shows(shown)) << pane.screen();
     }
 
     // The box's outer rectangle on the captured screen, by its corners.
     void expect_box(int left, int top, int right, int bottom) {
         const std::string corner_tl = "\xE2\x95\x94", corner_br = "\xE2\x95\x9D";
         auto at = [&](int row, int column) {
-            const std::vector<std::string> c = cells(screen_row(row));
+            const std::vector<std::string> c = cells(pane.row(row));
             return column <= static_cast<int>(c.size()) ? c[static_cast<std::size_t>(column - 1)]
                                                         : std::string();
         };
-        EXPECT_EQ(at(top, left), corner_tl) << screen();
-        EXPECT_EQ(at(bottom, right), corner_br) << screen();
+        EXPECT_EQ(at(top, left), corner_tl) << pane.screen();
+        EXPECT_EQ(at(bottom, right), corner_br) << pane.screen();
         EXPECT_NE(at(top - 1, left), corner_tl);
         EXPECT_EQ(at(top, right), "\xE2\x95\x97");
         EXPECT_EQ(at(bottom, left), "\xE2\x95\x9A");
     }
 
     fs::path dir;
-    std::string tmux;
+    tmux_pane pane{"zeptest", "view"};
 };
 
 TEST_F(tmux_viewer, shows_example_1_and_ends_at_esc) {
     start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...");
     expect_box(29, 11, 51, 15);
-    EXPECT_NE(screen_row(13).find("Please Wait ..."), std::string::npos);
-    send("Escape");
-    ASSERT_TRUE(wait_for([&] { return screen().find("EXIT=0") != std::string::npos; })) << screen();
-    EXPECT_EQ(screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
+    EXPECT_NE(pane.row(13).find("Please Wait ..."), std::string::npos);
+    pane.send("Escape");
+    ASSERT_TRUE(pane.shows("EXIT=0")) << pane.screen();
+    EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
 }
 
 TEST_F(tmux_viewer, shows_example_3) {
@@ -142,8 +108,8 @@ TEST_F(tmux_viewer, shows_example_3) {
                                       "re-installation. $b [Esc]=Continue $b")),
           "[Esc]=Continue");
     expect_box(23, 8, 57, 18);
-    EXPECT_NE(screen_row(14).find("Updates and perform special"), std::string::npos) << screen();
-    EXPECT_NE(screen_row(17).find("[Esc]=Continue"), std::string::npos) << screen();
+    EXPECT_NE(pane.row(14).find("Updates and perform special"), std::string::npos) << pane.screen();
+    EXPECT_NE(pane.row(17).find("[Esc]=Continue"), std::string::npos) << pane.screen();
 }
 
 TEST_F(tmux_viewer, keys_arrive_as_key_codes) {
@@ -159,24 +125,22 @@ TEST_F(tmux_viewer, keys_arrive_as_key_codes) {
         {"DC", "5300h"},
     };
     for (const key_case& c : cases) {
-        send(c.tmux_key);
-        EXPECT_TRUE(wait_for([&] { return screen_row(25).find(c.code) != std::string::npos; }))
-            << c.tmux_key << ": " << screen_row(25);
+        pane.send(c.tmux_key);
+        EXPECT_TRUE(pane.wait_for([&] { return pane.row(25).find(c.code) != std::string::npos; }))
+            << c.tmux_key << ": " << pane.row(25);
     }
-    send("Escape");
-    EXPECT_TRUE(wait_for([&] { return screen().find("EXIT=0") != std::string::npos; })) << screen();
+    pane.send("Escape");
+    EXPECT_TRUE(pane.shows("EXIT=0")) << pane.screen();
 }
 
 TEST_F(tmux_viewer, terminal_restored_after_sigterm) {
     start(shell_quoted(write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b")),
           "[Esc]=Exit");
-    std::string pid;
-    std::ifstream(dir / "pid") >> pid;
+    const std::string pid = pane.pid();
     ASSERT_FALSE(pid.empty());
     run_output("kill -TERM " + pid);
-    ASSERT_TRUE(wait_for([&] { return screen().find("EXIT=143") != std::string::npos; }))
-        << screen();
-    const std::string settings = screen();
+    ASSERT_TRUE(pane.shows("EXIT=143")) << pane.screen();
+    const std::string settings = pane.screen();
     EXPECT_EQ(settings.find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
     EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
     EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;
@@ -191,21 +155,19 @@ TEST_F(tmux_viewer, terminal_given_back_on_every_ending_signal) {
     for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGSEGV, SIGBUS, SIGABRT,
                     SIGRTMIN}) {
         start(shell_quoted(file), "[Esc]=Exit");
-        std::string pid;
-        std::ifstream(dir / "pid") >> pid;
+        const std::string pid = pane.pid();
         ASSERT_FALSE(pid.empty());
         run_output("kill -" + std::to_string(sig) + " " + pid);
         const std::string status = "EXIT=" + std::to_string(128 + sig);
-        ASSERT_TRUE(wait_for([&] { return screen().find(status) != std::string::npos; }))
-            << sig << ": " << screen();
-        const std::string modes = run_output(
-            tmux + " display-message -p -t view '#{alternate_on} #{cursor_flag} #{keypad_flag}'");
+        ASSERT_TRUE(pane.shows(status)) << sig << ": " << pane.screen();
+        const std::string modes =
+            pane.tmux("display-message -p -t view '#{alternate_on} #{cursor_flag} #{keypad_flag}'");
         EXPECT_EQ(modes, "0 1 0\n") << "signal " << sig << ": alternate screen, cursor, keypad";
-        const std::string settings = screen();
+        const std::string settings = pane.screen();
         EXPECT_EQ(settings.find("\xE2\x95\x94"), std::string::npos) << sig << ": " << settings;
         EXPECT_NE(settings.find(" icanon"), std::string::npos) << sig << ": " << settings;
         EXPECT_EQ(settings.find("-echo "), std::string::npos) << sig << ": " << settings;
-        run_output(tmux + " kill-session -t view");
+        pane.tmux("kill-session -t view");
     }
 }
 
@@ -215,39 +177,39 @@ TEST_F(tmux_viewer, frames_written_directly_show_the_same_screen) {
     start("-k -t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color");
     expect_box(29, 11, 51, 15);
-    EXPECT_NE(screen_row(13).find("Please Wait ..."), std::string::npos) << screen();
+    EXPECT_NE(pane.row(13).find("Please Wait ..."), std::string::npos) << pane.screen();
     // The notice's row: blue around the box, cyan inside it.
-    const std::string row = run_output(tmux + " capture-pane -e -p -t view -S 12 -E 12");
+    const std::string row = pane.tmux("capture-pane -e -p -t view -S 12 -E 12");
     EXPECT_NE(row.find("44m"), std::string::npos) << "blue background: " << row;
     EXPECT_NE(row.find("46m"), std::string::npos) << "cyan notice: " << row;
     for (const char* key : {"F1", "Up", "F10"}) {
-        send(key);
+        pane.send(key);
         const std::string code = std::string(key) == "F1" ? "3B00h"
                                  : key[0] == 'U'          ? "4800h"
                                                           : "4400h";
-        EXPECT_TRUE(wait_for([&] { return screen_row(25).find(code) != std::string::npos; }))
-            << key << ": " << screen_row(25);
+        EXPECT_TRUE(pane.wait_for([&] { return pane.row(25).find(code) != std::string::npos; }))
+            << key << ": " << pane.row(25);
     }
-    send("Escape");
-    ASSERT_TRUE(wait_for([&] { return screen().find("EXIT=0") != std::string::npos; })) << screen();
-    EXPECT_EQ(screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
+    pane.send("Escape");
+    ASSERT_TRUE(pane.shows("EXIT=0")) << pane.screen();
+    EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
 }
 
 TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
     start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C LC_ALL=C");
-    const std::vector<std::string> top = cells(screen_row(11));
+    const std::vector<std::string> top = cells(pane.row(11));
     ASSERT_GE(top.size(), 29u);
     // The terminal's line-drawing set (capture-pane shows its VT100 letters).
-    EXPECT_EQ(top[28], "l") << screen_row(11);
-    EXPECT_EQ(cells(screen_row(12))[28], "x") << screen_row(12);
-    for (char c : screen()) EXPECT_NE(c, '?') << "no character fell back to garbage";
+    EXPECT_EQ(top[28], "l") << pane.row(11);
+    EXPECT_EQ(cells(pane.row(12))[28], "x") << pane.row(12);
+    for (char c : pane.screen()) EXPECT_NE(c, '?') << "no character fell back to garbage";
 }
 
 TEST_F(tmux_viewer, no_colour_gets_the_monochrome_adapter) {
     start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C.UTF-8 LC_ALL=C.UTF-8 NO_COLOR=1");
-    const std::string row = run_output(tmux + " capture-pane -e -p -t view -S 10 -E 10");
+    const std::string row = pane.tmux("capture-pane -e -p -t view -S 10 -E 10");
     EXPECT_NE(row.find("\x1b[7m"), std::string::npos) << "notices in reverse video: " << row;
     EXPECT_EQ(row.find("\x1b[4"), std::string::npos) << "no background colour: " << row;
 }
@@ -259,38 +221,37 @@ TEST_F(tmux_viewer, small_terminal_gets_a_message_until_enlarged) {
               std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + term);
         // Each line of the message is cut at the terminal's width, so none
         // runs into the next.
-        run_output(tmux + " resize-window -t view -x 30 -y 20");
-        EXPECT_TRUE(wait_for([&] {
-            return screen_row(1) == "This program needs a terminal" &&
-                   screen_row(2) == "This one has 30 x 20. Please e" && screen_row(3).empty();
+        pane.tmux("resize-window -t view -x 30 -y 20");
+        EXPECT_TRUE(pane.wait_for([&] {
+            return pane.row(1) == "This program needs a terminal" &&
+                   pane.row(2) == "This one has 30 x 20. Please e" && pane.row(3).empty();
         })) << term
-            << ": " << screen();
-        run_output(tmux + " resize-window -t view -x 60 -y 20");
-        EXPECT_TRUE(wait_for([&] {
-            return screen_row(1) ==
-                       "This program needs a terminal of at least 80 x 25 characters" &&
-                   screen_row(2) == "This one has 60 x 20. Please enlarge it.";
+            << ": " << pane.screen();
+        pane.tmux("resize-window -t view -x 60 -y 20");
+        EXPECT_TRUE(pane.wait_for([&] {
+            return pane.row(1) == "This program needs a terminal of at least 80 x 25 characters" &&
+                   pane.row(2) == "This one has 60 x 20. Please enlarge it.";
         })) << term
-            << ": " << screen();
-        run_output(tmux + " resize-window -t view -x 80 -y 25");
-        EXPECT_TRUE(wait_for([&] {
-            return screen_row(13).find("Please Wait ...") != std::string::npos &&
-                   screen_row(1).find("This program") == std::string::npos;
+            << ": " << pane.screen();
+        pane.tmux("resize-window -t view -x 80 -y 25");
+        EXPECT_TRUE(pane.wait_for([&] {
+            return pane.row(13).find("Please Wait ...") != std::string::npos &&
+                   pane.row(1).find("This program") == std::string::npos;
         })) << term
-            << ": " << screen();
+            << ": " << pane.screen();
         expect_box(29, 11, 51, 15);
-        run_output(tmux + " kill-session -t view");
+        pane.tmux("kill-session -t view");
     }
 }
 
 TEST_F(tmux_viewer, markup_diagnostics_show_at_the_cursor) {
     start(shell_quoted(write_file("BAD.HLP", "$tTitle words$nBody text")), "ZEPMSG: $T expected");
-    EXPECT_EQ(screen().find("\xE2\x95\x94"), std::string::npos) << "the box waits for the keys";
-    send("Enter");
-    send("Enter");
-    EXPECT_TRUE(wait_for([&] { return screen().find("Body text") != std::string::npos; }))
-        << screen();
-    EXPECT_NE(screen_row(2).find("ZEPMSG: $T expected"), std::string::npos) << screen();
+    EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos)
+        << "the box waits for the keys";
+    pane.send("Enter");
+    pane.send("Enter");
+    EXPECT_TRUE(pane.shows("Body text")) << pane.screen();
+    EXPECT_NE(pane.row(2).find("ZEPMSG: $T expected"), std::string::npos) << pane.screen();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,7 +34,7 @@ bool tmux_pane::available() {
     return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-void tmux_pane::start(const std::string& command, const pane_options& options) {
+std::string tmux_pane::pane_command(const std::string& command, const pane_options& options) const {
     std::string program =
         options.directory.empty() ? "" : "cd " + shell_quoted(options.directory) + "; ";
     program += "echo $$ > " + shell_quoted(pid_file_) + "; exec " + command;
@@ -41,8 +42,18 @@ void tmux_pane::start(const std::string& command, const pane_options& options) {
     pane += "sh -c " + shell_quoted(program) + "; echo EXIT=$?; ";
     if (options.settings_after_exit) pane += "stty -a; ";
     pane += "sleep 60";
+    return pane;
+}
+
+void tmux_pane::start(const std::string& command, const pane_options& options) {
     tmux("new-session -d -s " + session_ + " -x " + std::to_string(options.columns) + " -y " +
-         std::to_string(options.rows) + " " + shell_quoted(pane));
+         std::to_string(options.rows) + " " + shell_quoted(pane_command(command, options)));
+}
+
+void tmux_pane::respawn(const std::string& command, const pane_options& options) {
+    // A file left by the last program would pass for the next one's.
+    if (!pid_file_.empty()) static_cast<void>(std::remove(pid_file_.c_str()));
+    tmux("respawn-pane -k -t " + session_ + " " + shell_quoted(pane_command(command, options)));
 }
 
 void tmux_pane::new_server() {

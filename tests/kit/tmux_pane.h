@@ -34,6 +34,10 @@ class tmux_pane {
     // Starts `command` (shell text, run with exec after the process ID is
     // written) in a new detached session.
     void start(const std::string& command, const pane_options& options = {});
+    // Starts `command` afresh in the pane start() made, killing what runs
+    // there and removing the process ID file first: the server keeps its
+    // session, so it cannot be ending while the next program starts.
+    void respawn(const std::string& command, const pane_options& options = {});
     // Ends the server and names the next one `server` "-" <process ID> "-" <n>,
     // n counting from 1: a run that starts afresh.
     void new_server();
@@ -67,6 +71,8 @@ class tmux_pane {
 
   private:
     static void pause();
+    // The pane's shell text: the program, then its exit code and what follows.
+    std::string pane_command(const std::string& command, const pane_options& options) const;
 
     std::string server_;
     std::string session_;
