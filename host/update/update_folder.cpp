@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -111,11 +112,23 @@ dos_error write_all(int fd, std::string_view text) {
 
 // The source's DOS date and time (two-second steps) on the target, as DOS
 // carries them from one file to the other.
+// Within the DOS years that is the same instant less its odd second, found
+// without the calendar lookup (and time-zone check) of a conversion back;
+// only a date the DOS years clamp is converted back.
 dos_error carry_time(const struct stat& source, int target) {
-    std::uint16_t date = 0;
-    std::uint16_t time = 0;
-    pack_dos_time(source.st_mtime, date, time);
-    const std::time_t when = unpack_dos_time(date, time);
+    constexpr int first_dos_year = 1980;
+    constexpr int last_dos_year = 2107;
+    std::tm local{};
+    std::time_t when = static_cast<std::time_t>(-1);
+    const int year = localtime_r(&source.st_mtime, &local) ? local.tm_year + 1900 : 0;
+    if (year >= first_dos_year && year <= last_dos_year) {
+        when = source.st_mtime - local.tm_sec % 2;
+    } else {
+        std::uint16_t date = 0;
+        std::uint16_t time = 0;
+        pack_dos_time(source.st_mtime, date, time);
+        when = unpack_dos_time(date, time);
+    }
     if (when == static_cast<std::time_t>(-1)) return dos_access_denied;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
     return futimens(target, times) == 0 ? dos_ok : last_error();

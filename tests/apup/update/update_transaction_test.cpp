@@ -168,6 +168,46 @@ TEST_F(update_transaction, SuccessfulUpdateGivesTheNewRelease) {
     EXPECT_EQ(after.count(std::string(host::update_work_folder)), 0u);
 }
 
+// Each new file is dated as on the diskette in DOS's two-second steps; a
+// date before the DOS years becomes their first day.
+TEST_F(update_transaction, NewFilesCarryTheirDatesInTwoSecondSteps) {
+    install_old_release();
+    std::tm first_day{};
+    first_day.tm_year = 1980 - 1900;
+    first_day.tm_mday = 1;
+    first_day.tm_isdst = -1;
+    const std::time_t first_dos_day = std::mktime(&first_day);
+    constexpr std::time_t odd = 1577934247;
+    struct dated {
+        const char* name;
+        std::time_t on_diskette;
+        std::time_t carried;
+    };
+    const dated cases[] = {{"MATH.EXE", odd, odd - 1},
+                           {"COMMON.DLL", odd - 1, odd - 1},
+                           {"NOTES.TXT", 86400, first_dos_day}};
+    scripted_dialog dialog;
+    dialog.insert_new = [&] {
+        put_new_release();
+        for (const dated& c : cases) {
+            const struct timespec times[2] = {{c.on_diskette, 0}, {c.on_diskette, 0}};
+            ASSERT_EQ(
+                utimensat(AT_FDCWD, net.at(std::string("floppy/") + c.name).c_str(), times, 0), 0);
+        }
+    };
+    update_outcome outcome;
+    const std::vector<std::string> filter;
+    update_program({"MATH1", "  Math Skills^x^W:\\APPS\\MATH", volumes, filter, ""}, dialog,
+                   outcome);
+    EXPECT_TRUE(dialog.errors.empty());
+    for (const dated& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat st {};
+        ASSERT_EQ(stat((fs::path(folder) / c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime, c.carried);
+    }
+}
+
 // Each kind of step failing in turn leaves the old release whole, with the
 // message of the step that failed.
 TEST_F(update_transaction, FailureOfEachStepLeavesTheOldRelease) {
