@@ -107,8 +107,9 @@ dos_error close_file(int handle);
 // (DOS 5Ch), beside every other workstation's locks (length 0: to the end of
 // the file, however long it grows); `wait` waits for locks of others there,
 // else a region in use is access denied. The lock goes with the handle's
-// close. On an NFS mount it also makes the client drop what it cached of the
-// file and, while it is held, send each write as its own bytes only.
+// close. On an NFS or SMB mount it also makes the client drop what it cached
+// of the file, so the next read is the server's; on NFS, while it is held,
+// each write is sent as its own bytes only.
 enum class lock_wait { wait, no_wait };
 dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lock_wait wait);
 // Gives the region back, after what was written in it reached the file server.

@@ -1,6 +1,14 @@
 // Region locks on open handles: open-file-description locks, which the kernel
 // hands to the file server of a network mount, so they hold between
 // workstations, and which go with the descriptor when it is closed.
+//
+// A lock is also where a reader starts trusting the file's contents, so it
+// must not be served from a stale client cache. The NFS client drops its
+// cache when a lock is taken. The SMB client does not: it keeps pages while
+// it holds a read lease, and the server tells it of another workstation's
+// write by a lease break it does not wait for, which the client handles in
+// the background. A read just after the lock can then return the pages from
+// before that write, so on an SMB mount the lock drops them itself.
 
 #include <fcntl.h>
 
@@ -33,10 +41,21 @@ dos_error set_region(int handle, short type, std::uint32_t offset, std::uint32_t
     return dos_error_from_errno(errno);
 }
 
+// Drops the clean cached pages of an SMB mount's file, so that the next read
+// asks the server. Dirty pages are this workstation's own writes and stay.
+void drop_smb_cache(int handle) {
+    const int fd = handle_descriptor(handle);
+    if (fd < 0 || !xattr_place{fd, nullptr}.smb_mount()) return;
+    // Advice not taken leaves the cache as it was; the lock stands either way.
+    static_cast<void>(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED));
+}
+
 }  // namespace
 
 dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lock_wait wait) {
-    return set_region(handle, F_WRLCK, offset, length, wait == lock_wait::wait);
+    const dos_error rc = set_region(handle, F_WRLCK, offset, length, wait == lock_wait::wait);
+    if (rc == dos_ok) drop_smb_cache(handle);
+    return rc;
 }
 
 // On NFS the unlock itself sends what was written in the region first.
