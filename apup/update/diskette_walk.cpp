@@ -33,15 +33,17 @@ sys::data_result walk_one_diskette(std::string_view diskette_path, std::string_v
                                    const file_action& action) {
     host::find_area area;
     const std::string pattern = std::string(diskette_path) + "*.*";
-    for (int rc = host::find_first(pattern, listed_files, area); rc == 0;
-         rc = host::find_next(area)) {
+    // Neither size nor date is needed: the copy reads them from the file.
+    for (int rc =
+             host::find_first(pattern, listed_files, area, host::find_fields::names_and_attributes);
+         rc == 0; rc = host::find_next(area)) {
         const std::string name = area.name;
         if (!is_dos_file_name(name)) {
             dialog.show_error(update_error::name_refused, name);
             return sys::data_invalid;
         }
         if (!special_file.empty() && host::dos_names_equal(special_file, name)) special = true;
-        if (const sys::data_result result = action(name); result != sys::data_ok) return result;
+        if (const sys::data_result result = action(area); result != sys::data_ok) return result;
     }
     tell_links_skipped(diskette_path, dialog);
     return sys::data_ok;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "apup/update/update_dialog.h"
+#include "host/dos/dos_file.h"
 #include "sys/data_result.h"
 
 namespace apup {
@@ -14,8 +15,10 @@ namespace apup {
 // Esc at a diskette prompt.
 inline constexpr auto walk_escaped = static_cast<sys::data_result>(250);
 
-// A file's action: 0 to go on, anything else ends the walk with it.
-using file_action = std::function<sys::data_result(std::string_view name)>;
+// A file's action, given the diskette's search standing at the file (its
+// name, and the file itself for a copy): 0 to go on, anything else ends the
+// walk with it.
+using file_action = std::function<sys::data_result(const host::find_area& found)>;
 
 // Walks the diskettes at `diskette_path` (ending in "\" or ":"). A file whose
 // name equals `special_file` (A-Z case ignored; empty: none) sets `special`.

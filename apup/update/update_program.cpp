@@ -13,12 +13,14 @@ namespace {
 
 constexpr const char* extras_name = "EXTRAS.ZEP";
 
-sys::data_result add_file(const pass_files& pass, std::string_view name, update_dialog& dialog) {
+sys::data_result add_file(const pass_files& pass, const host::find_area& found,
+                          update_dialog& dialog) {
+    const std::string_view name = found.name;
     dialog.show_file(name);
     sys::data_result result = sys::data_ok;
     if (may_copy(name, pass.program_id, pass.filter)) {
         bool existed = false;
-        result = copy_program_file(pass.folder, pass.diskette_path, name, dialog, existed);
+        result = copy_program_file(pass.folder, found, dialog, existed);
         if (result == sys::data_ok && existed) {
             bool not_listed = false;
             result = update_extras(pass.extras, 'I', name, not_listed);
@@ -89,18 +91,17 @@ std::string server_directory(std::string_view description, const volume_table& v
     return volume_prefix(volumes, drive) + directory;
 }
 
-sys::data_result copy_program_file(host::update_folder& folder, std::string_view diskette_path,
-                                   std::string_view name, update_dialog& dialog, bool& replaced) {
-    const std::string source = std::string(diskette_path) + std::string(name);
-    const sys::data_result result = sys::from_dos(folder.stage_copy(source, name, replaced));
-    if (result != sys::data_ok) dialog.show_error(update_error::file_not_copied, name);
+sys::data_result copy_program_file(host::update_folder& folder, const host::find_area& found,
+                                   update_dialog& dialog, bool& replaced) {
+    const sys::data_result result = sys::from_dos(folder.stage_copy(found, replaced));
+    if (result != sys::data_ok) dialog.show_error(update_error::file_not_copied, found.name);
     return result;
 }
 
-sys::data_result per_file_action(const pass_files& pass, std::string_view name,
+sys::data_result per_file_action(const pass_files& pass, const host::find_area& found,
                                  update_dialog& dialog) {
-    return pass.mode == pass_mode::add ? add_file(pass, name, dialog)
-                                       : remove_file(pass, name, dialog);
+    return pass.mode == pass_mode::add ? add_file(pass, found, dialog)
+                                       : remove_file(pass, found.name, dialog);
 }
 
 void update_program(const update_request& request, update_dialog& dialog, update_outcome& outcome) {
@@ -142,11 +143,10 @@ void update_program(const update_request& request, update_dialog& dialog, update
     }
 
     bool special = false;
-    const pass_files removal{
-        pass_mode::remove, directory, diskette_path, request.program_id, {}, extras, folder};
+    const pass_files removal{pass_mode::remove, request.program_id, {}, extras, folder};
     const sys::data_result removed = walk_diskettes(
         diskette_path, {}, special, dialog,
-        [&](std::string_view name) { return per_file_action(removal, name, dialog); });
+        [&](const host::find_area& found) { return per_file_action(removal, found, dialog); });
     if (removed != sys::data_ok) {
         undo(folder);
         if (removed != walk_escaped) dialog.show_error(update_error::removal_failed, {});
@@ -159,11 +159,10 @@ void update_program(const update_request& request, update_dialog& dialog, update
         undo(folder);
         return;
     }
-    const pass_files adding{pass_mode::add, directory, diskette_path, request.program_id,
-                            request.filter, extras,    folder};
+    const pass_files adding{pass_mode::add, request.program_id, request.filter, extras, folder};
     const sys::data_result added = walk_diskettes(
         diskette_path, request.special_file, special, dialog,
-        [&](std::string_view name) { return per_file_action(adding, name, dialog); });
+        [&](const host::find_area& found) { return per_file_action(adding, found, dialog); });
     if (added != sys::data_ok) {
         undo(folder);
         dialog.show_error(update_error::adding_failed, {});

@@ -41,25 +41,24 @@ enum class pass_mode { remove, add };
 // What one pass needs to handle a diskette file.
 struct pass_files {
     pass_mode mode;
-    std::string_view server_directory;
-    std::string_view diskette_path;
     std::string_view program_id;
     std::span<const std::string> filter;  // empty in the removal pass
     extras_table& extras;
     host::update_folder& folder;
 };
 
-// One diskette file: removed from (mode remove) or copied to (mode add) the
-// server directory. Returns 0, or the failure that ends the pass.
-[[nodiscard]] sys::data_result per_file_action(const pass_files& pass, std::string_view name,
+// One diskette file, where the diskette's search found it: removed from
+// (mode remove) or copied to (mode add) the server directory. Returns 0, or
+// the failure that ends the pass.
+[[nodiscard]] sys::data_result per_file_action(const pass_files& pass, const host::find_area& found,
                                                update_dialog& dialog);
 
-// Copies one file into the update, shareable; a failure is shown.
-// `replaced` tells whether the server had a file of that name before.
+// Copies the diskette file the search found into the update, shareable; a
+// failure is shown. `replaced` tells whether the server had a file of that
+// name before.
 [[nodiscard]] sys::data_result copy_program_file(host::update_folder& folder,
-                                                 std::string_view diskette_path,
-                                                 std::string_view name, update_dialog& dialog,
-                                                 bool& replaced);
+                                                 const host::find_area& found,
+                                                 update_dialog& dialog, bool& replaced);
 
 // The program's server directory: the volume prefix of its drive and its
 // directory. Empty when the description names no directory below a root.

@@ -253,6 +253,25 @@ dos_error place_attributes_of_type(const xattr_place& place, mode_t type,
     return attributes_of(place, type, false, true, attributes);
 }
 
+namespace {
+
+// What follows the write of the attribute record (`err` its result): the
+// cifs client's own word where the server keeps the record's name, the
+// permission bits where there are no extended attributes, then the
+// shareable bit.
+dos_error store_after_record(const xattr_place& place, const struct stat& st,
+                             std::uint8_t attributes, int err) {
+    if (err == EACCES && behaves_as_smb(place)) return store_smb_attributes(place, attributes);
+    if (is_unsupported(err)) {
+        warn_unsupported(place);
+        return dos_error_from_errno(mode_read_only(place, st, attributes & attr_read_only));
+    }
+    if (err != 0) return dos_error_from_errno(err);
+    return dos_error_from_errno(store_shareable(place, attributes));
+}
+
+}  // namespace
+
 dos_error store_place_attributes(const xattr_place& place, const struct stat& st,
                                  std::uint8_t attributes) {
     if (place.smb_mount()) return store_smb_attributes(place, attributes);
@@ -261,13 +280,14 @@ dos_error store_place_attributes(const xattr_place& place, const struct stat& st
     if (err != 0 && err != ENODATA && !is_unsupported(err)) return dos_error_from_errno(err);
     if (!is_unsupported(err))
         err = place.set(dos_attrib_name, samba_attribute_value(old, attributes));
-    if (err == EACCES && behaves_as_smb(place)) return store_smb_attributes(place, attributes);
-    if (is_unsupported(err)) {
-        warn_unsupported(place);
-        return dos_error_from_errno(mode_read_only(place, st, attributes & attr_read_only));
-    }
-    if (err != 0) return dos_error_from_errno(err);
-    return dos_error_from_errno(store_shareable(place, attributes));
+    return store_after_record(place, st, attributes, err);
+}
+
+dos_error store_new_file_attributes(const xattr_place& place, const struct stat& st,
+                                    std::uint8_t attributes) {
+    if (place.smb_mount()) return store_smb_attributes(place, attributes);
+    return store_after_record(place, st, attributes,
+                              place.set(dos_attrib_name, samba_attribute_value({}, attributes)));
 }
 
 dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes,

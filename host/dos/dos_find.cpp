@@ -165,6 +165,18 @@ dos_error find_next(find_area& area) {
     return dos_no_more_files;
 }
 
+dos_error open_found(const find_area& area, unique_fd& file) {
+    if (!area.dir || area.name.empty()) return dos_file_not_found;
+    // A link's target is held as a path descriptor; its /proc name opens
+    // that same file for reading.
+    file.reset(
+        area.found_target
+            ? open(xattr_place{area.found_target.get()}.proc_path().c_str(), O_RDONLY | O_CLOEXEC)
+            : openat(area.dir.get(), area.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (file) return dos_ok;
+    return errno == ELOOP ? dos_access_denied : dos_error_from_errno(errno);
+}
+
 dos_error set_found_attributes(const find_area& area, std::uint8_t attributes,
                                std::uint8_t& stored) {
     stored = area.attribute;

@@ -158,6 +158,10 @@ dos_error place_attributes_of_type(const xattr_place& place, mode_t type, std::u
 // Stores R, H, S, A and shareable.
 dos_error store_place_attributes(const xattr_place& place, const struct stat& st,
                                  std::uint8_t attributes);
+// The same for a file this program has just created, which holds no record
+// of Samba's to keep: nothing is read first.
+dos_error store_new_file_attributes(const xattr_place& place, const struct stat& st,
+                                    std::uint8_t attributes);
 // DOS 4301h on an entry: refuses the derived bits and folders, stores, and
 // reads back into `stored` what the entry now holds.
 dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes,
@@ -173,6 +177,16 @@ dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes
 // and the rest of Samba's record (its creation time) kept; the hex text when
 // there is no record.
 [[nodiscard]] std::string samba_attribute_value(std::string_view old, std::uint8_t attributes);
+
+// ---- Searches ------------------------------------------------------------------
+
+struct find_area;
+// Opens for reading the entry the search found last: that entry itself,
+// never a name looked up again, or what a link there leads to inside the
+// drive. File not found when the search stands at nothing or the entry has
+// gone since; access denied when it is no longer what was found (a link put
+// in its place).
+[[nodiscard]] dos_error open_found(const find_area& area, unique_fd& file);
 
 // ---- DOS date and time ------------------------------------------------------------
 

@@ -229,6 +229,7 @@ dos_error update_folder::open_work(bool create) {
     }
     held_.reset(open_folder(work_.get(), held_folder));
     new_.reset(open_folder(work_.get(), new_folder));
+    new_on_smb_ = new_ && xattr_place{new_.get()}.smb_mount();
     return dos_ok;
 }
 
@@ -315,10 +316,9 @@ dos_error update_folder::copy_bytes(int source, int target, std::uint64_t length
     return dos_ok;
 }
 
-dos_error update_folder::stage_copy(std::string_view source, std::string_view name,
-                                    bool& replaced) {
+dos_error update_folder::stage_copy(const find_area& source, bool& replaced) {
     replaced = false;
-    const std::string final = final_name(name);
+    const std::string final = final_name(source.name);
     std::uint8_t attributes = 0;
     if (in_folder_.count(final) != 0) {
         const xattr_place place{folder_.get(), final.c_str()};
@@ -333,11 +333,10 @@ dos_error update_folder::stage_copy(std::string_view source, std::string_view na
     }
     attributes = static_cast<std::uint8_t>((attributes & stored_attributes) | attr_shareable);
 
-    host_target from;
-    if (dos_error err = resolve_dos_target(source, false, from)) return err;
+    // The file the diskette's listing found, not its name looked up again:
+    // every file costs no more than cp's opens.
     unique_fd input;
-    if (int err = open_beneath(from.root, from.relative, O_RDONLY | O_CLOEXEC, 0, input))
-        return beneath_error(err);
+    if (dos_error err = open_found(source, input)) return err;
     struct stat source_st {};
     if (fstat(input.get(), &source_st) != 0) return last_error();
     if (!S_ISREG(source_st.st_mode)) return dos_access_denied;
@@ -353,7 +352,9 @@ dos_error update_folder::stage_copy(std::string_view source, std::string_view na
     if (dos_error err = carry_time(source_st, output.get())) return err;
     struct stat st {};
     if (fstat(output.get(), &st) != 0) return last_error();
-    return store_place_attributes(xattr_place{output.get()}, st, attributes);
+    const xattr_place place{output.get(), nullptr, nullptr,
+                            new_on_smb_ ? smb_hint::yes : smb_hint::no};
+    return store_new_file_attributes(place, st, attributes);
 }
 
 dos_error update_folder::stage_text(std::string_view name, std::string_view text) {

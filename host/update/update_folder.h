@@ -21,6 +21,8 @@
 
 namespace host {
 
+struct find_area;
+
 // The hidden folder of an update in the program folder.
 inline constexpr std::string_view update_work_folder = "ZEPUPD.$$$";
 
@@ -42,12 +44,12 @@ class update_folder {
     // folder has none; access denied for a read-only file or a folder, which
     // stay where they are.
     [[nodiscard]] dos_error hold(std::string_view name);
-    // Copies the file at the DOS path `source` in as `name` with its DOS date
-    // and time, the attributes of the file it replaces and the shareable bit.
-    // `replaced` tells whether the folder, or this update, had that file
-    // already. A read-only file there is refused with access denied.
-    [[nodiscard]] dos_error stage_copy(std::string_view source, std::string_view name,
-                                       bool& replaced);
+    // Copies the file a search (of a diskette) found last in under its name,
+    // with its DOS date and time, the attributes of the file it replaces and
+    // the shareable bit. `replaced` tells whether the folder, or this update,
+    // had that file already. A read-only file there is refused with access
+    // denied.
+    [[nodiscard]] dos_error stage_copy(const find_area& source, bool& replaced);
     // A data file written whole as `name`, with the mode and attributes of
     // the file it replaces; access denied when that one is read only.
     [[nodiscard]] dos_error stage_text(std::string_view name, std::string_view text);
@@ -79,6 +81,7 @@ class update_folder {
     std::unordered_map<std::string, std::string> by_folded_;
     std::unordered_set<std::string> in_folder_;
     std::unordered_map<std::string, std::uint8_t> staged_;  // name -> attributes
+    bool new_on_smb_ = false;  // the folder of new files is on an SMB mount
     bool committed_ = false;
 };
 

@@ -21,20 +21,27 @@ class recording_dialog final : public update_dialog {
   public:
     std::vector<std::pair<update_error, std::string>> errors;
     std::function<void()> on_first_new_diskette;
+    // Diskettes of the adding pass after the first: each is put in the drive
+    // at its prompt.
+    std::vector<std::function<void()>> next_new_diskettes;
     int first_diskettes = 0;
 
     void show_pass(update_pass, std::string_view) override {}
-    prompt_answer ask_to_continue(update_prompt prompt, char, int) override {
+    prompt_answer ask_to_continue(update_prompt prompt, char, int number) override {
         if (prompt == update_prompt::first_diskette && ++first_diskettes == 2 &&
             on_first_new_diskette)
             on_first_new_diskette();
+        if (prompt == update_prompt::next_diskette) next_new_diskettes.at(number - 2)();
         return prompt_answer::proceed;
     }
     bool enter_drive_path(std::string& path) override {
         path = "A:";
         return true;
     }
-    bool more_diskettes() override { return false; }
+    bool more_diskettes() override {
+        return first_diskettes == 2 && next_asked++ < next_new_diskettes.size();
+    }
+    std::size_t next_asked = 0;
     void show_error(update_error error, std::string_view name) override {
         errors.emplace_back(error, name);
     }
@@ -125,6 +132,30 @@ TEST_F(update_procedure, SkippedLinksAreNamed) {
     EXPECT_EQ(files_in(at("vol1/APPS/MATH")),
               (std::vector<std::string>{"EXTRAS.ZEP", "GOOD.TXT", "IN.TXT"}));
     EXPECT_EQ(read_host_file(at("vol1/APPS/MATH/IN.TXT")), "good");
+}
+
+// Each diskette's files come from that diskette: one put in the drive in
+// place of another (the folder itself replaced) is listed and read anew.
+TEST_F(update_procedure, EachDisketteIsReadFromTheOneInTheDrive) {
+    write_host_file(at("vol1/APPS/MATH/EXTRAS.ZEP"), "");
+    recording_dialog dialog;
+    dialog.on_first_new_diskette = [&] {
+        write_host_file(at("floppy/ONE.DAT"), "first diskette");
+        write_host_file(at("floppy/BOTH.DAT"), "first diskette");
+    };
+    dialog.next_new_diskettes.push_back([&] {
+        std::filesystem::rename(at("floppy"), at("floppy-1"));
+        write_host_file(at("floppy/TWO.DAT"), "second diskette");
+        write_host_file(at("floppy/BOTH.DAT"), "second diskette");
+    });
+    update_outcome outcome;
+    update(dialog, outcome);
+    EXPECT_TRUE(dialog.errors.empty());
+    EXPECT_EQ(files_in(at("vol1/APPS/MATH")),
+              (std::vector<std::string>{"BOTH.DAT", "EXTRAS.ZEP", "ONE.DAT", "TWO.DAT"}));
+    EXPECT_EQ(read_host_file(at("vol1/APPS/MATH/ONE.DAT")), "first diskette");
+    EXPECT_EQ(read_host_file(at("vol1/APPS/MATH/TWO.DAT")), "second diskette");
+    EXPECT_EQ(read_host_file(at("vol1/APPS/MATH/BOTH.DAT")), "second diskette");
 }
 
 TEST(dos_name, ServerNameRule) {
