@@ -7,10 +7,12 @@
 // cache when a lock is taken. The SMB client does not: it keeps pages while
 // it holds a read lease, and the server tells it of another workstation's
 // write by a lease break it does not wait for, which the client handles in
-// the background. A read just after the lock can then return the pages from
-// before that write, so on an SMB mount the lock drops them itself.
+// the background. A read just after the lock can then return the pages, and
+// stop at the length, from before that write, so on an SMB mount the lock
+// asks the server for the length and drops the pages itself.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -41,12 +43,16 @@ dos_error set_region(int handle, short type, std::uint32_t offset, std::uint32_t
     return dos_error_from_errno(errno);
 }
 
-// Drops the clean cached pages of an SMB mount's file, so that the next read
-// asks the server. Dirty pages are this workstation's own writes and stay.
+// Makes the next read of an SMB mount's file ask the server: the length
+// fetched again (a forced stat), the clean cached pages dropped. Dirty pages
+// are this workstation's own writes and stay.
 void drop_smb_cache(int handle) {
     const int fd = handle_descriptor(handle);
     if (fd < 0 || !xattr_place{fd, nullptr}.smb_mount()) return;
-    // Advice not taken leaves the cache as it was; the lock stands either way.
+    // Neither call changes the file; one that fails leaves the cache as it
+    // was, and the lock stands either way.
+    struct statx length {};
+    static_cast<void>(statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &length));
     static_cast<void>(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED));
 }
 
