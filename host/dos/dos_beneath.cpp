@@ -29,17 +29,6 @@ constexpr int kernel_retries = 8;
 
 bool kernel_lacks_openat2 = false;
 
-std::deque<std::string> split_names(std::string_view path) {
-    std::deque<std::string> names;
-    while (!path.empty()) {
-        const std::size_t end = path.find('/');
-        if (end != 0) names.emplace_back(path.substr(0, end));
-        if (end == std::string_view::npos) break;
-        path.remove_prefix(end + 1);
-    }
-    return names;
-}
-
 int open_by_kernel(int root_fd, const std::string& relative, int flags, mode_t mode,
                    unique_fd& out) {
     open_how how{};
@@ -78,7 +67,8 @@ class walk {
     walk(const std::string& root, int root_fd) : root_(root), root_fd_(root_fd) {}
 
     int open(std::string_view relative, int flags, mode_t mode, unique_fd& out) {
-        todo_ = split_names(relative);
+        const std::vector<std::string> names = split_host_path(relative);
+        todo_.assign(names.begin(), names.end());
         while (!todo_.empty()) {
             const std::string name = std::move(todo_.front());
             todo_.pop_front();
@@ -130,14 +120,14 @@ class walk {
     // Puts a link's target in front of the names still to walk. An absolute
     // target counts only when it lies inside the root; it restarts there.
     int follow(const std::string& target) {
-        std::deque<std::string> names = split_names(target);
+        std::vector<std::string> names = split_host_path(target);
         if (!target.empty() && target[0] == '/') {
             if (real_root_.empty()) real_root_ = real_path(root_);
             const std::string real = real_root_ == "/" ? "" : real_root_;
             if (real_root_.empty() ||
                 (target != real && target.compare(0, real.size() + 1, real + "/") != 0))
                 return EXDEV;
-            names = split_names(std::string_view(target).substr(real.size()));
+            names = split_host_path(std::string_view(target).substr(real.size()));
             dirs_.clear();
         }
         todo_.insert(todo_.begin(), names.begin(), names.end());

@@ -37,6 +37,10 @@ dos_error parse_dos_path(std::string_view path, dos_path_parts& parts);
 // never above the root, so no path leaves its drive's folder.
 void apply_components(std::vector<std::string>& dir, const std::vector<std::string>& components);
 
+// The names of a host path between its slashes, in order (empty ones
+// dropped; "." and ".." kept).
+std::vector<std::string> split_host_path(std::string_view path);
+
 // ---- Drives and volumes ----------------------------------------------------------
 
 // Where a DOS path leads: the host folder of its drive or volume and the

@@ -100,17 +100,6 @@ std::string working_directory() {
     return cwd ? std::string(cwd.get()) : std::string("/");
 }
 
-std::vector<std::string> split_host(std::string_view rest) {
-    std::vector<std::string> names;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('/');
-        if (end != 0) names.emplace_back(rest.substr(0, end));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    return names;
-}
-
 // Brings the state up to date: the mapped drive whose folder holds the host
 // working directory most closely is current, else C:.
 void refresh_state() {
@@ -133,7 +122,7 @@ void refresh_state() {
             best = root.size();
             state.current = letter;
             state.dirs.clear();
-            state.dirs[letter] = split_host(root == "/" ? cwd : cwd.substr(root.size()));
+            state.dirs[letter] = split_host_path(root == "/" ? cwd : cwd.substr(root.size()));
         }
     }
     if (state.dirs.empty()) state.current = 'C';
@@ -144,6 +133,17 @@ std::vector<std::string>& dir_of(char drive) {
 }
 
 }  // namespace
+
+std::vector<std::string> split_host_path(std::string_view path) {
+    std::vector<std::string> names;
+    while (!path.empty()) {
+        const std::size_t end = path.find('/');
+        if (end != 0) names.emplace_back(path.substr(0, end));
+        if (end == std::string_view::npos) break;
+        path.remove_prefix(end + 1);
+    }
+    return names;
+}
 
 dos_error locate_dos_path(const dos_path_parts& parts, dos_location& where) {
     where = {};
@@ -298,7 +298,7 @@ dos_error change_directory(std::string_view dos_path) {
     // Keep the host spelling of every name.
     const std::string real_root = canonical(where.root);
     const std::string real = canonical(host_path);
-    dir_of(where.drive) = split_host(real_root == "/" ? real : real.substr(real_root.size()));
+    dir_of(where.drive) = split_host_path(real_root == "/" ? real : real.substr(real_root.size()));
     return dos_ok;
 }
 
