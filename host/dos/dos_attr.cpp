@@ -314,24 +314,38 @@ bool place_read_only(const xattr_place& place) {
            (attributes & attr_read_only);
 }
 
-dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes) {
+namespace {
+
+// The entry of a DOS path held open (O_PATH) as `rule` says: what a link
+// there leads to, or the entry itself, which must then be a regular file of
+// one name.
+dos_error open_attribute_entry(std::string_view dos_path, last_name rule, unique_fd& fd) {
     host_target target;
     if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
-    unique_fd fd;
-    if (int err = open_beneath(target.root, target.relative, O_PATH, 0, fd))
+    const int flags = rule == last_name::no_link ? O_PATH | O_NOFOLLOW : O_PATH;
+    if (int err = open_beneath(target.root, target.relative, flags, 0, fd))
         return beneath_error(err);
+    if (rule == last_name::follow) return dos_ok;
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return dos_error_from_errno(errno);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return dos_access_denied;
+    return dos_ok;
+}
+
+}  // namespace
+
+dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes, last_name rule) {
+    unique_fd fd;
+    if (dos_error err = open_attribute_entry(dos_path, rule, fd)) return err;
     const xattr_place place{fd.get(), nullptr};
     struct stat st {};
     if (place.stat(st) != 0) return dos_error_from_errno(errno);
     return place_attributes(place, st, attributes);
 }
 
-dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes) {
-    host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
+dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes, last_name rule) {
     unique_fd fd;
-    if (int err = open_beneath(target.root, target.relative, O_PATH, 0, fd))
-        return beneath_error(err);
+    if (dos_error err = open_attribute_entry(dos_path, rule, fd)) return err;
     std::uint8_t stored = 0;
     return set_place_attributes(xattr_place{fd.get(), nullptr}, attributes, stored);
 }

@@ -37,8 +37,10 @@ enum dos_attribute : std::uint8_t {
 // denied. Links on the way to it inside the drive are followed as ever.
 enum class last_name { follow, no_link };
 
-// Reads the attribute byte of a file or directory (directory bit derived).
-dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes);
+// Reads the attribute byte of a file or directory (directory bit derived),
+// of an entry as `rule` says it must be.
+dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes,
+                              last_name rule = last_name::follow);
 // Stores R, H, S, A and shareable. The directory bit and the volume bit are
 // refused, and so are folders: all give access denied. A file system without
 // extended attributes keeps only read only (in the mode bits), says so once
@@ -46,10 +48,8 @@ dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attribute
 // On an SMB mount R, H, S and A are the server's own attributes; what the
 // server or the mount refuses is told on the standard error stream, naming
 // the mount, and the request fails with what could be kept stored.
-dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes);
-// The same for a data file as `rule` says it must be.
-dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes, last_name rule);
-dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes, last_name rule);
+dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes,
+                              last_name rule = last_name::follow);
 
 // ---- Paths ----------------------------------------------------------------
 

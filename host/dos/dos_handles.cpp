@@ -153,19 +153,6 @@ dos_error open_target(const host_target& target, int flags, unique_fd& fd,
                                                           : dos_error_from_errno(err);
 }
 
-// The entry itself, held open (O_PATH) without following a link in its last
-// name, when it is a regular file of one name.
-dos_error open_sole_entry(std::string_view dos_path, unique_fd& fd) {
-    host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
-    if (int err = open_beneath(target.root, target.relative, O_PATH | O_NOFOLLOW, 0, fd))
-        return beneath_error(err);
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0) return errno_error();
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return dos_access_denied;
-    return dos_ok;
-}
-
 // Read only as the entry's link target, if it is one, has it; an entry that
 // leads nowhere is not read only.
 bool target_read_only(const host_target& target) {
@@ -244,23 +231,6 @@ dos_error open_append(std::string_view dos_path, int& handle, open_mode mode, la
     if (dos_error err = open_target(target, O_WRONLY | O_CREAT | O_APPEND, fd, rule)) return err;
     if (place_read_only(xattr_place{fd.get(), nullptr})) return dos_access_denied;
     return adopt(fd.release(), mode, handle);
-}
-
-dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes, last_name rule) {
-    if (rule == last_name::follow) return get_file_attributes(dos_path, attributes);
-    unique_fd fd;
-    if (dos_error err = open_sole_entry(dos_path, fd)) return err;
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0) return errno_error();
-    return place_attributes(xattr_place{fd.get(), nullptr}, st, attributes);
-}
-
-dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes, last_name rule) {
-    if (rule == last_name::follow) return set_file_attributes(dos_path, attributes);
-    unique_fd fd;
-    if (dos_error err = open_sole_entry(dos_path, fd)) return err;
-    std::uint8_t stored = 0;
-    return set_place_attributes(xattr_place{fd.get(), nullptr}, attributes, stored);
 }
 
 dos_error read_file(int handle, std::span<std::byte> buffer, std::size_t& count) {

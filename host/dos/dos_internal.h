@@ -95,6 +95,14 @@ dos_error beneath_error(int err);
 // The host descriptor of an open handle, -1 when it is not open.
 [[nodiscard]] int handle_descriptor(int handle);
 
+// An open-file-description lock of `type` (F_WRLCK, F_RDLCK, F_UNLCK) on
+// [start, start + length) of `fd` (length 0: to the end of the file): it
+// belongs to that descriptor alone, and the kernel or the file server drops
+// it when the descriptor is closed or its process dies. `wait` waits for
+// other descriptors' locks, until a signal asks the program to end. False
+// with errno set when it is refused.
+[[nodiscard]] bool ofd_lock(int fd, short type, off_t start, off_t length, bool wait);
+
 // ---- Attributes -------------------------------------------------------------------
 
 struct xattr_place;

@@ -30,16 +30,8 @@ dos_error set_region(int handle, short type, std::uint32_t offset, std::uint32_t
                      bool wait) {
     const int fd = handle_descriptor(handle);
     if (fd < 0) return dos_invalid_handle;
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = static_cast<off_t>(offset);
-    lock.l_len = static_cast<off_t>(length);
-    int rc;
-    do {
-        rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR && wait && !termination_pending());
-    if (rc == 0) return dos_ok;
+    if (ofd_lock(fd, type, static_cast<off_t>(offset), static_cast<off_t>(length), wait))
+        return dos_ok;
     return dos_error_from_errno(errno);
 }
 
@@ -57,6 +49,19 @@ void drop_smb_cache(int handle) {
 }
 
 }  // namespace
+
+bool ofd_lock(int fd, short type, off_t start, off_t length, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    int rc;
+    do {
+        rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR && wait && !termination_pending());
+    return rc == 0;
+}
 
 dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lock_wait wait) {
     const dos_error rc = set_region(handle, F_WRLCK, offset, length, wait == lock_wait::wait);

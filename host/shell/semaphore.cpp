@@ -60,19 +60,6 @@ struct semaphore {
 std::map<std::uint32_t, semaphore> open_semaphores;
 std::uint32_t last_handle = 0;
 
-bool set_lock(int fd, short type, off_t start, off_t length, bool wait = false) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
-    int rc;
-    do {
-        rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR && wait && !termination_pending());
-    return rc == 0;
-}
-
 // Whether another handle holds a lock in [start, start + length): a lock
 // taken and given back at once. It is taken, not tested: the cifs client
 // tests (F_OFD_GETLK) only against this workstation's own locks and reports
@@ -80,8 +67,8 @@ bool set_lock(int fd, short type, off_t start, off_t length, bool wait = false) 
 // workstation's exclusive one; only an exclusive lock meets them. The caller
 // never asks about this handle's own bytes, which the lock would replace.
 bool range_locked(int fd, off_t start, off_t length) {
-    if (!set_lock(fd, F_WRLCK, start, length)) return errno == EAGAIN || errno == EACCES;
-    set_lock(fd, F_UNLCK, start, length);
+    if (!ofd_lock(fd, F_WRLCK, start, length, false)) return errno == EAGAIN || errno == EACCES;
+    static_cast<void>(ofd_lock(fd, F_UNLCK, start, length, false));
     return false;
 }
 
@@ -286,7 +273,7 @@ bool write_value(int fd, int value) {
 // Other opens are found by probing the open range with a lock, as examine
 // counts them: this handle holds no open byte yet.
 bool join(int fd, int initial, int& value, off_t& slot_taken) {
-    if (!set_lock(fd, F_WRLCK, init_lock, 1, true)) return false;
+    if (!ofd_lock(fd, F_WRLCK, init_lock, 1, true)) return false;
     bool ok = true;
     const bool open_elsewhere = range_locked(fd, open_base, open_slots);
     int stored = -1;
@@ -302,10 +289,10 @@ bool join(int fd, int initial, int& value, off_t& slot_taken) {
     }
     bool have_slot = false;
     for (off_t slot = 0; ok && !have_slot && slot < open_slots; ++slot) {
-        have_slot = set_lock(fd, F_WRLCK, open_base + slot, 1);
+        have_slot = ofd_lock(fd, F_WRLCK, open_base + slot, 1, false);
         if (have_slot) slot_taken = open_base + slot;
     }
-    set_lock(fd, F_UNLCK, init_lock, 1);
+    static_cast<void>(ofd_lock(fd, F_UNLCK, init_lock, 1, false));
     return ok && have_slot;
 }
 
@@ -325,7 +312,7 @@ bool holds(const semaphore& sem, int unit) {
 shell_code try_take(semaphore& sem) {
     for (int unit = 0; unit < sem.initial; ++unit) {
         if (holds(sem, unit)) continue;
-        if (set_lock(sem.fd, F_WRLCK, unit_base + unit, 1)) {
+        if (ofd_lock(sem.fd, F_WRLCK, unit_base + unit, 1, false)) {
             sem.units.push_back(unit);
             return shell_ok;
         }
@@ -409,7 +396,7 @@ shell_code semaphore_signal(std::uint32_t handle) {
     semaphore* sem = find(handle);
     if (!sem || sem->units.empty()) return shell_invalid;
     const int unit = sem->units.back();
-    if (!set_lock(sem->fd, F_UNLCK, unit_base + unit, 1)) return shell_invalid;
+    if (!ofd_lock(sem->fd, F_UNLCK, unit_base + unit, 1, false)) return shell_invalid;
     sem->units.pop_back();
     return shell_ok;
 }
@@ -421,8 +408,9 @@ shell_code semaphore_close(std::uint32_t handle) {
     // only the bytes this handle holds. Unlocking the whole file from one
     // handle makes the cifs client give up, on the server, the locks of the
     // workstation's other handles of the file too.
-    for (int unit : sem->units) set_lock(sem->fd, F_UNLCK, unit_base + unit, 1);
-    set_lock(sem->fd, F_UNLCK, sem->open_slot, 1);
+    for (int unit : sem->units)
+        static_cast<void>(ofd_lock(sem->fd, F_UNLCK, unit_base + unit, 1, false));
+    static_cast<void>(ofd_lock(sem->fd, F_UNLCK, sem->open_slot, 1, false));
     close(sem->fd);
     open_semaphores.erase(handle);
     return shell_ok;

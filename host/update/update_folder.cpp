@@ -144,6 +144,8 @@ dos_error update_folder::open(std::string_view dos_directory) {
     if (int err = open_beneath(target.root, target.relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0,
                                folder_))
         return beneath_error(err);
+    // The update's folders lie inside the program folder, on its volume.
+    on_smb_ = xattr_place{folder_.get()}.smb_mount();
     by_folded_.clear();
     in_folder_.clear();
     staged_.clear();
@@ -153,6 +155,10 @@ dos_error update_folder::open(std::string_view dos_directory) {
         in_folder_.insert(std::move(name));
     }
     return dos_ok;
+}
+
+xattr_place update_folder::place(int dir, const char* name) const {
+    return {dir, name, nullptr, on_smb_ ? smb_hint::yes : smb_hint::no};
 }
 
 std::string update_folder::final_name(std::string_view name) const {
@@ -215,10 +221,10 @@ dos_error update_folder::open_work(bool create) {
         if (mkdirat(folder_.get(), work.c_str(), 0777) != 0)
             return errno == EEXIST ? dos_file_exists : last_error();
         struct stat st {};
-        const xattr_place place{folder_.get(), work.c_str()};
-        if (place.stat(st) == 0) {
+        const xattr_place entry = place(folder_.get(), work.c_str());
+        if (entry.stat(st) == 0) {
             static_cast<void>(  // the folder only hides better with the bit
-                store_place_attributes(place, st, attr_hidden));
+                store_place_attributes(entry, st, attr_hidden));
         }
     }
     work_.reset(open_folder(folder_.get(), work.c_str()));
@@ -229,7 +235,6 @@ dos_error update_folder::open_work(bool create) {
     }
     held_.reset(open_folder(work_.get(), held_folder));
     new_.reset(open_folder(work_.get(), new_folder));
-    new_on_smb_ = new_ && xattr_place{new_.get()}.smb_mount();
     return dos_ok;
 }
 
@@ -254,10 +259,10 @@ dos_error update_folder::begin() {
 dos_error update_folder::hold(std::string_view name) {
     const std::string final = final_name(name);
     if (in_folder_.count(final) == 0) return dos_file_not_found;
-    const xattr_place place{folder_.get(), final.c_str()};
+    const xattr_place entry = place(folder_.get(), final.c_str());
     struct stat st {};
-    if (place.stat(st) != 0) return last_error();
-    if (S_ISDIR(st.st_mode) || place_read_only(place)) return dos_access_denied;
+    if (entry.stat(st) != 0) return last_error();
+    if (S_ISDIR(st.st_mode) || place_read_only(entry)) return dos_access_denied;
     if (dos_error err = move(folder_.get(), final, held_.get(), RENAME_NOREPLACE)) return err;
     if (st.st_size >= large_file) drop_cache(final);
     in_folder_.erase(final);
@@ -321,10 +326,10 @@ dos_error update_folder::stage_copy(const find_area& source, bool& replaced) {
     const std::string final = final_name(source.name);
     std::uint8_t attributes = 0;
     if (in_folder_.count(final) != 0) {
-        const xattr_place place{folder_.get(), final.c_str()};
+        const xattr_place entry = place(folder_.get(), final.c_str());
         struct stat st {};
-        if (place.stat(st) != 0) return last_error();
-        if (dos_error err = place_attributes(place, st, attributes)) return err;
+        if (entry.stat(st) != 0) return last_error();
+        if (dos_error err = place_attributes(entry, st, attributes)) return err;
         if (attributes & (attr_directory | attr_read_only)) return dos_access_denied;
         replaced = true;
     } else if (const auto found = staged_.find(final); found != staged_.end()) {
@@ -352,9 +357,7 @@ dos_error update_folder::stage_copy(const find_area& source, bool& replaced) {
     if (dos_error err = carry_time(source_st, output.get())) return err;
     struct stat st {};
     if (fstat(output.get(), &st) != 0) return last_error();
-    const xattr_place place{output.get(), nullptr, nullptr,
-                            new_on_smb_ ? smb_hint::yes : smb_hint::no};
-    return store_new_file_attributes(place, st, attributes);
+    return store_new_file_attributes(place(output.get()), st, attributes);
 }
 
 dos_error update_folder::stage_text(std::string_view name, std::string_view text) {
@@ -363,9 +366,9 @@ dos_error update_folder::stage_text(std::string_view name, std::string_view text
     std::uint8_t attributes = 0;
     const bool had_old = in_folder_.count(final) != 0;
     if (had_old) {
-        const xattr_place place{folder_.get(), final.c_str()};
-        if (place.stat(old) != 0) return last_error();
-        if (dos_error err = place_attributes(place, old, attributes)) return err;
+        const xattr_place entry = place(folder_.get(), final.c_str());
+        if (entry.stat(old) != 0) return last_error();
+        if (dos_error err = place_attributes(entry, old, attributes)) return err;
         if (attributes & (attr_directory | attr_read_only)) return dos_access_denied;
     }
     unique_fd output(openat(new_.get(), final.c_str(),
@@ -380,7 +383,7 @@ dos_error update_folder::stage_text(std::string_view name, std::string_view text
     static_cast<void>(fchown(output.get(), static_cast<uid_t>(-1), old.st_gid));
     struct stat st {};
     if (fstat(output.get(), &st) != 0) return last_error();
-    return store_place_attributes(xattr_place{output.get()}, st,
+    return store_place_attributes(place(output.get()), st,
                                   static_cast<std::uint8_t>(attributes & stored_attributes));
 }
 

@@ -22,6 +22,7 @@
 namespace host {
 
 struct find_area;
+struct xattr_place;
 
 // The hidden folder of an update in the program folder.
 inline constexpr std::string_view update_work_folder = "ZEPUPD.$$$";
@@ -70,6 +71,9 @@ class update_folder {
     [[nodiscard]] dos_error move(int from_dir, const std::string& name, int to_dir, unsigned flags);
     [[nodiscard]] dos_error write_journal(std::string_view state);
     void drop_cache(const std::string& held_name) const;
+    // The entry `name` of the folder `dir` (the file `dir` itself when null),
+    // on the update's volume, for the attribute services.
+    [[nodiscard]] xattr_place place(int dir, const char* name = nullptr) const;
     [[nodiscard]] dos_error copy_bytes(int source, int target, std::uint64_t length);
 
     fault_seam seam_;
@@ -81,7 +85,7 @@ class update_folder {
     std::unordered_map<std::string, std::string> by_folded_;
     std::unordered_set<std::string> in_folder_;
     std::unordered_map<std::string, std::uint8_t> staged_;  // name -> attributes
-    bool new_on_smb_ = false;  // the folder of new files is on an SMB mount
+    bool on_smb_ = false;  // the program folder, and so the update's, is on an SMB mount
     bool committed_ = false;
 };
 
