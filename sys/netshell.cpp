@@ -123,20 +123,21 @@ int connection_number() {
     return host::connection_number(number) == host::shell_ok ? number : 0;
 }
 
-host::dos_error file_attributes(const char* path, std::uint8_t& attributes) {
+host::dos_error file_attributes(const char* path, std::uint8_t& attributes, host::last_name rule) {
     if (!path) return host::dos_file_not_found;
-    return host::get_file_attributes(path, attributes);
+    return host::get_file_attributes(path, attributes, rule);
 }
 
-host::dos_error set_file_attributes(const char* path, std::uint8_t attributes) {
+host::dos_error set_file_attributes(const char* path, std::uint8_t attributes,
+                                    host::last_name rule) {
     if (!path) return host::dos_file_not_found;
-    return host::set_file_attributes(path, attributes);
+    return host::set_file_attributes(path, attributes, rule);
 }
 
-host::dos_error make_shareable(const char* path) {
+host::dos_error make_shareable(const char* path, host::last_name rule) {
     std::uint8_t attributes = 0;
-    host::dos_error err = file_attributes(path, attributes);
-    if (err == 0) err = set_file_attributes(path, attributes | host::attr_shareable);
+    host::dos_error err = file_attributes(path, attributes, rule);
+    if (err == 0) err = set_file_attributes(path, attributes | host::attr_shareable, rule);
     return is_dos_error_passed_on(err) ? err : host::dos_ok;
 }
 

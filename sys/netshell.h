@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/dos/dos_error.h"
+#include "host/dos/dos_file.h"
 #include "host/shell/shell.h"
 
 namespace sys {
@@ -67,11 +68,14 @@ host::shell_code read_property_value(std::uint16_t type, const char* name, int s
                                      const char* property, std::uint8_t value[128],
                                      std::uint8_t& more, std::uint8_t& flags);
 
-// DOS 43h: attribute byte of a path (shareable bit 80h included).
-host::dos_error file_attributes(const char* path, std::uint8_t& attributes);
-host::dos_error set_file_attributes(const char* path, std::uint8_t attributes);
+// DOS 43h: attribute byte of a path (shareable bit 80h included), of an
+// entry as `rule` says it must be.
+host::dos_error file_attributes(const char* path, std::uint8_t& attributes,
+                                host::last_name rule = host::last_name::follow);
+host::dos_error set_file_attributes(const char* path, std::uint8_t attributes,
+                                    host::last_name rule = host::last_name::follow);
 // Gets the attributes, ORs in 80h and sets them: DOS errors 2, 3, 5 as they
 // are, any other failure 0.
-host::dos_error make_shareable(const char* path);
+host::dos_error make_shareable(const char* path, host::last_name rule = host::last_name::follow);
 
 }  // namespace sys

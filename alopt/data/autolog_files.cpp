@@ -9,6 +9,7 @@
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
 #include "host/dos/dos_rewrite.h"
+#include "sys/netshell.h"
 
 namespace alopt {
 
@@ -264,11 +265,7 @@ autolog_result request_file::close() {
     const int rc = file_.close();
     // Shareable is a courtesy to the other workstations; the requests are
     // written either way, so its failure is not the action's failure.
-    std::uint8_t attributes = 0;
-    if (host::get_file_attributes(path_, attributes, own_file) == host::dos_ok) {
-        static_cast<void>(
-            host::set_file_attributes(path_, attributes | host::attr_shareable, own_file));
-    }
+    static_cast<void>(sys::make_shareable(path_.c_str(), own_file));
     // Closing gives back the unit even when the signal failed.
     static_cast<void>(semaphore_.signal());
     static_cast<void>(semaphore_.close());

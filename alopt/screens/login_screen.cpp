@@ -41,7 +41,8 @@ request_outcome fail_with(session& run, std::string_view prefix, std::string_vie
 // slot, let `change` fill them, write them back, close. The first failure
 // shows its box and ends the update.
 template <typename Change>
-request_outcome update_request_file(session& run, std::vector<char>& slots, Change change) {
+request_outcome update_request_file(session& run, Change change) {
+    std::vector<char> slots(request_file_size(run.station_count), '\0');
     request_file file;
     const autolog_result opened = file.open(run.request_file_path);
     if (opened == autolog_busy) {
@@ -101,8 +102,7 @@ request_outcome write_requests(session& run, std::span<raw_record> records,
             show_box(run, std::string(text::class_name_refused) + text::esc_exit, box_kind::error);
             return request_outcome::failed;
     }
-    std::vector<char> slots(request_file_size(run.station_count), '\0');
-    return update_request_file(run, slots, [&](std::vector<char>& read) {
+    return update_request_file(run, [&](std::vector<char>& read) {
         fill_requests(records, run.station_count, request, read, skipped);
     });
 }
@@ -142,9 +142,8 @@ void login_class(session& run) {
 
 void stop_automatic_login(session& run) {
     show_status(run.screen, {});
-    std::vector<char> slots(request_file_size(run.station_count), '\0');
     const request_outcome outcome = update_request_file(
-        run, slots, [](std::vector<char>& read) { std::fill(read.begin(), read.end(), ' '); });
+        run, [](std::vector<char>& read) { std::fill(read.begin(), read.end(), ' '); });
     if (outcome == request_outcome::written) {
         show_box(run, std::string(text::login_cancelled) + text::esc_exit, box_kind::notice);
     }

@@ -60,7 +60,7 @@ sys::data_result read_extras(std::string_view path, extras_table& table) {
     return read_table_file(path, table, read_entries);
 }
 
-sys::data_result write_extras(std::string_view directory, std::span<const extras_entry> table) {
+std::string extras_text(std::span<const extras_entry> table) {
     std::string text;
     for (const extras_entry& entry : table) {
         text += entry.file_name;
@@ -68,7 +68,12 @@ sys::data_result write_extras(std::string_view directory, std::span<const extras
         text += std::to_string(entry.use_count);
         text += "\r\n";
     }
-    return sys::replace_text_file(sys::directory_file(directory, "EXTRAS.ZEP"), text);
+    return text;
+}
+
+sys::data_result write_extras(std::string_view directory, std::span<const extras_entry> table) {
+    return sys::replace_text_file(sys::directory_file(directory, extras_file_name),
+                                  extras_text(table));
 }
 
 sys::data_result update_extras(extras_table& table, char mode, std::string_view file_name,

@@ -39,6 +39,12 @@ sys::data_result read_extras(std::string_view path, extras_table& table);
 sys::data_result read_extras_entries(sys::line_file& file, std::uint32_t remaining,
                                      extras_table& table);
 
+// The file's name in the program's directory.
+inline constexpr const char* extras_file_name = "EXTRAS.ZEP";
+
+// The file's text of a table: each name and its count, a line each.
+std::string extras_text(std::span<const extras_entry> table);
+
 // Replaces "\EXTRAS.ZEP" in `directory` through a temporary file moved over
 // the old name in one atomic rename. A missing old file is no error; on a
 // failure the old file stays whole. Returns 0 or the error number.

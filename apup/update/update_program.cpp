@@ -11,8 +11,6 @@ namespace apup {
 
 namespace {
 
-constexpr const char* extras_name = "EXTRAS.ZEP";
-
 sys::data_result add_file(const pass_files& pass, const host::find_area& found,
                           update_dialog& dialog) {
     const std::string_view name = found.name;
@@ -58,14 +56,7 @@ void undo(host::update_folder& folder) {
 
 // The extras list written into the update, then the commit.
 void commit(host::update_folder& folder, const extras_table& extras, update_dialog& dialog) {
-    std::string text;
-    for (const extras_entry& entry : extras) {
-        text += entry.file_name;
-        text += "\r\n";
-        text += std::to_string(entry.use_count);
-        text += "\r\n";
-    }
-    if (folder.stage_text(extras_name, text) != host::dos_ok) {
+    if (folder.stage_text(extras_file_name, extras_text(extras)) != host::dos_ok) {
         undo(folder);
         dialog.show_error(update_error::extras_not_written, {});
         return;
@@ -116,7 +107,7 @@ void update_program(const update_request& request, update_dialog& dialog, update
         return;
     }
     extras_table extras;
-    if (read_extras(sys::directory_file(directory, extras_name), extras) != sys::data_ok) {
+    if (read_extras(sys::directory_file(directory, extras_file_name), extras) != sys::data_ok) {
         dialog.show_error(update_error::extras_unreadable, {});
         return;
     }
@@ -130,13 +121,13 @@ void update_program(const update_request& request, update_dialog& dialog, update
     host::update_folder folder;
     host::recovery earlier = host::recovery::nothing;
     if (folder.open(directory) != host::dos_ok || folder.recover(earlier) != host::dos_ok ||
-        folder.open(directory) != host::dos_ok || folder.begin() != host::dos_ok) {
+        folder.begin() != host::dos_ok) {
         undo(folder);
         dialog.show_error(update_error::removal_failed, {});
         return;
     }
     if (earlier == host::recovery::finished &&
-        read_extras(sys::directory_file(directory, extras_name), extras) != sys::data_ok) {
+        read_extras(sys::directory_file(directory, extras_file_name), extras) != sys::data_ok) {
         undo(folder);
         dialog.show_error(update_error::extras_unreadable, {});
         return;

@@ -146,6 +146,10 @@ dos_error update_folder::open(std::string_view dos_directory) {
         return beneath_error(err);
     // The update's folders lie inside the program folder, on its volume.
     on_smb_ = xattr_place{folder_.get()}.smb_mount();
+    return dos_ok;
+}
+
+void update_folder::read_names() {
     by_folded_.clear();
     in_folder_.clear();
     staged_.clear();
@@ -154,7 +158,6 @@ dos_error update_folder::open(std::string_view dos_directory) {
         by_folded_.try_emplace(dos_upper_case(name), name);
         in_folder_.insert(std::move(name));
     }
-    return dos_ok;
 }
 
 xattr_place update_folder::place(int dir, const char* name) const {
@@ -251,6 +254,7 @@ dos_error update_folder::write_journal(std::string_view state) {
 
 dos_error update_folder::begin() {
     committed_ = false;
+    read_names();
     if (dos_error err = open_work(true)) return err;
     if (dos_error err = write_journal(undo_state)) return err;
     return flush(folder_.get());
@@ -418,14 +422,10 @@ dos_error update_folder::drop_work() {
 }
 
 dos_error update_folder::undo() {
-    for (const std::string& name : names_of(held_.get())) {
+    for (const std::string& name : names_of(held_.get()))
         if (dos_error err = move(held_.get(), name, folder_.get(), RENAME_NOREPLACE)) return err;
-        in_folder_.insert(name);
-        by_folded_.try_emplace(dos_upper_case(name), name);
-    }
     if (dos_error err = flush(folder_.get())) return err;
     if (dos_error err = remove_files(new_.get(), names_of(new_.get()))) return err;
-    staged_.clear();
     return drop_work();
 }
 

@@ -33,13 +33,14 @@ class update_folder {
   public:
     explicit update_folder(fault_seam seam = fault_seam::from_environment());
 
-    // Opens the program folder `dos_directory` beneath its volume and reads
-    // its names once, so later names are matched (A-Z case ignored) in memory.
+    // Opens the program folder `dos_directory` beneath its volume.
     [[nodiscard]] dos_error open(std::string_view dos_directory);
     // Finishes or undoes what an interrupted update left; `done` says which.
     [[nodiscard]] dos_error recover(recovery& done);
-    // Starts an update: the hidden folders and a journal that says "undo",
-    // flushed before anything is moved. File exists when one is under way.
+    // Starts an update: reads the folder's names once, so later names are
+    // matched (A-Z case ignored) in memory, then makes the hidden folders and
+    // a journal that says "undo", flushed before anything is moved. File
+    // exists when one is under way.
     [[nodiscard]] dos_error begin();
     // Moves the file `name` into the holding folder. File not found when the
     // folder has none; access denied for a read-only file or a folder, which
@@ -64,6 +65,7 @@ class update_folder {
 
   private:
     [[nodiscard]] std::string final_name(std::string_view name) const;
+    void read_names();
     [[nodiscard]] dos_error open_work(bool create);
     [[nodiscard]] dos_error finish();
     [[nodiscard]] dos_error drop_work();
