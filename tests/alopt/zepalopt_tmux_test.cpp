@@ -100,8 +100,7 @@ TEST_F(zepalopt_tmux, AssignSortEditSaveLoginAndStop) {
     expect_shown("is cancelled.");
     send("Escape");
     send("Escape");
-    ASSERT_TRUE(pane.wait_for([&] { return pane.screen().find("EXIT=0") != std::string::npos; }))
-        << pane.screen();
+    ASSERT_TRUE(pane.shows("EXIT=0")) << pane.screen();
     EXPECT_EQ(pane.screen().find(frame_corner), std::string::npos) << "the screen was given back";
     EXPECT_EQ(read_host_file(net.at("sys/LOGIN/AUTOLOG/autolog")), std::string(50 * 108, ' '));
 }
@@ -114,8 +113,7 @@ TEST_F(zepalopt_tmux, SigtermInTheListRestoresTheTerminalAndKeepsTheRoster) {
     send("F10");
     expect_shown("[F2]=Sort WS");
     run_output("kill -TERM " + pane.pid());
-    ASSERT_TRUE(pane.wait_for([&] { return pane.screen().find("EXIT=143") != std::string::npos; }))
-        << pane.screen();
+    ASSERT_TRUE(pane.shows("EXIT=143")) << pane.screen();
     const std::string settings = pane.screen();
     EXPECT_EQ(settings.find(frame_corner), std::string::npos) << "the screen was given back";
     EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;

@@ -33,7 +33,6 @@ class recovery_run : public utility_run {
         write_host_file(work("ART") + "/JOURNAL", "undo\r\n");
         write_host_file(work("ART") + "/HELD/ART.EXE", "old exe");
         write_host_file(work("ART") + "/NEW/ART.EXE", "half a new ex");
-        std::filesystem::create_directories(work("ART") + "/NEW");
     }
     std::string work(const std::string& program) const {
         return host("vol1/APPS/" + program + "/" + std::string(host::update_work_folder));

@@ -180,19 +180,20 @@ TEST_F(utility_tmux, KilledUpdateIsSettledAtTheNextStart) {
         ASSERT_FALSE(pid.empty());
         run_output("kill -KILL " + pid);
         // Killed, it leaves the screen as it was; its shell reaps it.
-        for (int i = 0; i < 200 && fs::exists("/proc/" + pid); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pane.wait_for([&] { return !fs::exists("/proc/" + pid); }, 200);
         ASSERT_FALSE(fs::exists("/proc/" + pid));
 
         pane.new_server();
         start();
         bool told = false;
-        for (int i = 0; i < 1200 && !told; ++i) {
-            const std::string now = pane.screen();
-            if (now.find("Identify Program Type") != std::string::npos) break;
-            told = now.find("[Esc]=Continue") != std::string::npos;  // the notice
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        pane.wait_for(
+            [&] {
+                const std::string now = pane.screen();
+                if (now.find("Identify Program Type") != std::string::npos) return true;
+                told = now.find("[Esc]=Continue") != std::string::npos;  // the notice
+                return told;
+            },
+            1200);
         if (told) {
             EXPECT_NE(pane.screen().find("interrupted"), std::string::npos) << pane.screen();
             EXPECT_NE(pane.screen().find("Math"), std::string::npos) << pane.screen();

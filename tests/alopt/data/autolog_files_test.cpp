@@ -368,7 +368,6 @@ TEST_F(autolog_fixture, PlantedRequestFileIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_host_file(roster, "the roster");
-        std::filesystem::create_directories(net.at("sys/LOGIN/AUTOLOG"));
         std::filesystem::remove(request);
         c.plant(roster, request);
         request_file file;

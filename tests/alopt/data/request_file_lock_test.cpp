@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "alopt/data/autolog_files.h"
@@ -26,7 +25,6 @@ short lock_found(const std::string& path) {
 
 TEST(request_file_lock, HeldWholeFromOpenToClose) {
     temp_network net;
-    std::filesystem::create_directories(net.at("sys/LOGIN/AUTOLOG"));
     const std::string host_path = net.at("sys/LOGIN/AUTOLOG/autolog");
     alopt::request_file file;
     ASSERT_EQ(file.open(alopt::request_file_path("SYS:\\LOGIN\\AUTOLOG")), alopt::autolog_ok);

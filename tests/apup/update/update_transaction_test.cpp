@@ -22,6 +22,7 @@
 #include "apup/update/update_program.h"
 #include "apup/update/volume_table.h"
 #include "host/dos/dos_file.h"
+#include "kit/folder_snapshot.h"
 #include "kit/temp_network.h"
 
 using namespace apup;
@@ -52,15 +53,6 @@ class scripted_dialog final : public update_dialog {
     void close_file_box() override {}
     void pause() override {}
 };
-
-// What a reader of a folder can see of each entry, below it too.
-struct entry_state {
-    std::string contents;
-    std::int64_t mtime = 0;
-    int attributes = -1;
-    bool operator==(const entry_state&) const = default;
-};
-using folder_state = std::map<std::string, entry_state>;
 
 class update_transaction : public ::testing::Test {
   protected:
@@ -130,28 +122,18 @@ class update_transaction : public ::testing::Test {
         update_program(request, dialog, outcome);
         return dialog.errors;
     }
-    folder_state state() const {
-        folder_state seen;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            const std::string relative = fs::relative(entry.path(), folder).string();
-            entry_state& e = seen[relative];
-            struct stat st {};
-            if (lstat(entry.path().c_str(), &st) != 0) continue;
-            // The extras file is written at the commit, the others keep their dates.
-            if (relative != "EXTRAS.ZEP") e.mtime = st.st_mtime;
-            if (!S_ISREG(st.st_mode)) continue;
-            e.contents = read_host_file(entry.path().string());
-            std::uint8_t attributes = 0;
-            if (host::get_file_attributes("W:\\APPS\\MATH\\" + relative, attributes) == 0)
-                e.attributes = attributes;
-        }
+    folder_snapshot state() const {
+        folder_snapshot seen = snapshot_folder(folder, "W:\\APPS\\MATH");
+        // The extras file is written at the commit, the others keep their dates.
+        const auto extras = seen.find("EXTRAS.ZEP");
+        if (extras != seen.end()) extras->second.mtime = 0;
         return seen;
     }
-    folder_state old_release() {
+    folder_snapshot old_release() {
         install_old_release();
         return state();
     }
-    folder_state new_release() {
+    folder_snapshot new_release() {
         install_old_release();
         EXPECT_TRUE(update().empty());
         return state();
@@ -159,7 +141,7 @@ class update_transaction : public ::testing::Test {
 };
 
 TEST_F(update_transaction, SuccessfulUpdateGivesTheNewRelease) {
-    const folder_state after = new_release();
+    const folder_snapshot after = new_release();
     EXPECT_EQ(after.at("MATH.EXE").contents, "new exe");
     EXPECT_EQ(after.at("EXTRAS.ZEP").contents, "COMMON.DLL\r\n2\r\nNOTES.TXT\r\n1\r\n");
     EXPECT_EQ(after.at("NOTES.TXT").attributes, host::attr_hidden | host::attr_shareable);
@@ -227,7 +209,7 @@ TEST_F(update_transaction, FailureOfEachStepLeavesTheOldRelease) {
         {"rename:20", {update_error::removal_failed}},
         {"extras:1", {update_error::extras_not_written}},
     };
-    const folder_state before = old_release();
+    const folder_snapshot before = old_release();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         install_old_release();
@@ -242,14 +224,14 @@ TEST_F(update_transaction, FailureOfEachStepLeavesTheOldRelease) {
 // every new one is gone, after a success every held one.
 TEST_F(update_transaction, LargeReleaseIsKeptOrReplacedWhole) {
     part_count = 700;
-    const folder_state before = old_release();
+    const folder_snapshot before = old_release();
     setenv("ZEP_FAULT", "write:650", 1);
     EXPECT_EQ(update(), (std::vector<update_error>{update_error::file_not_copied,
                                                    update_error::adding_failed}));
     unsetenv("ZEP_FAULT");
     EXPECT_EQ(state(), before);
 
-    const folder_state after = new_release();
+    const folder_snapshot after = new_release();
     EXPECT_EQ(after.count("OLD0.DAT") + after.count("OLD699.DAT"), 0u);
     EXPECT_EQ(after.at("NEW699.DAT").contents, "NEW part");
     EXPECT_EQ(after.count(std::string(host::update_work_folder)), 0u);
@@ -258,7 +240,7 @@ TEST_F(update_transaction, LargeReleaseIsKeptOrReplacedWhole) {
 
 // A rename failing once the commit has begun: the next start finishes it.
 TEST_F(update_transaction, CommitStoppedHalfWayIsFinishedAtTheNextStart) {
-    const folder_state after = new_release();
+    const folder_snapshot after = new_release();
     install_old_release();
     setenv("ZEP_FAULT", "rename:60", 1);  // 44 holds, then the moves into place
     EXPECT_EQ(update(), std::vector<update_error>{update_error::commit_unfinished});
@@ -273,15 +255,15 @@ TEST_F(update_transaction, CommitStoppedHalfWayIsFinishedAtTheNextStart) {
 // A failed adding pass, then the same update again: the shared file is
 // counted as one successful update counts it, and stays on the server.
 TEST_F(update_transaction, FailedUpdateRunAgainCountsSharedFilesOnce) {
-    const folder_state once = new_release();
-    const folder_state old_state = old_release();
+    const folder_snapshot once = new_release();
+    const folder_snapshot old_state = old_release();
     setenv("ZEP_FAULT", "write:10", 1);
     EXPECT_EQ(update().size(), 2u);
     unsetenv("ZEP_FAULT");
     EXPECT_EQ(state(), old_state);
     put_current_release();
     EXPECT_TRUE(update().empty());
-    const folder_state twice = state();
+    const folder_snapshot twice = state();
     EXPECT_EQ(twice.at("EXTRAS.ZEP").contents, once.at("EXTRAS.ZEP").contents);
     EXPECT_EQ(twice.at("COMMON.DLL").contents, "new common");
     EXPECT_EQ(twice, once);
@@ -292,8 +274,8 @@ TEST_F(update_transaction, FailedUpdateRunAgainCountsSharedFilesOnce) {
 // exactly, and nothing of the update's own left. ZEP_CRASH_KILLS sets the
 // number of kills (30 by default).
 TEST_F(update_transaction, KilledUpdateIsOldOrNewRelease) {
-    const folder_state after = new_release();
-    const folder_state before = old_release();
+    const folder_snapshot after = new_release();
+    const folder_snapshot before = old_release();
     int kills = 30;
     if (const char* count = std::getenv("ZEP_CRASH_KILLS")) kills = std::atoi(count);
     // How long a whole update takes (the fastest of three), to spread the
@@ -325,7 +307,7 @@ TEST_F(update_transaction, KilledUpdateIsOldOrNewRelease) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         for (const recovered_update& done : recover_updates("SYS:\\CATALOG", volumes))
             ++(done.finished ? finished : undone);
-        const folder_state now = state();
+        const folder_snapshot now = state();
         if (now == before) {
             ++olds;
         } else {
