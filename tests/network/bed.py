@@ -190,8 +190,6 @@ class Guest:
             while True:
                 line = self.read_line(deadline)
                 if line.startswith("@@ready"):
-                    self.mounts = int(line.split()[1])
-                    self.booted = time.monotonic()
                     return True
         except TimeoutError:
             return False

@@ -56,8 +56,8 @@ def stop_holder(guest, name):
 
 
 def background(guest, server, tag, command):
-    guest.run("rm -f /tmp/%s.rc; (%s%s >/tmp/%s.out 2>&1; echo $? >/tmp/%s.rc) & echo $! >/tmp/%s.pid"
-              % (tag, env(server), command, tag, tag, tag))
+    guest.run("rm -f /tmp/%s.rc; (%s%s >/tmp/%s.out 2>&1; echo $? >/tmp/%s.rc) &"
+              % (tag, env(server), command, tag, tag))
 
 
 def finish(guest, tag, seconds):
@@ -161,10 +161,15 @@ def letters(listing):
     return "".join(c for c in line[40:54] if c != " ")
 
 
-def smb_allinfo(bed, path):
+def smbclient(bed, command):
+    """One smbclient command on the share, as the server's root."""
     conf = os.path.join(bed.work, "smb.conf")
-    out = subprocess.run(["smbclient", "-s", conf, "//%s/zep" % SERVER, "-U", "root%zepbed",
-                          "-c", "allinfo %s" % path], capture_output=True, text=True, timeout=30)
+    return subprocess.run(["smbclient", "-s", conf, "//%s/zep" % SERVER, "-U", "root%zepbed",
+                           "-c", command], capture_output=True, text=True, timeout=30)
+
+
+def smb_allinfo(bed, path):
+    out = smbclient(bed, "allinfo %s" % path)
     for line in out.stdout.splitlines():
         if line.startswith("attributes:"):
             return line.split(":", 1)[1].strip()
@@ -172,7 +177,7 @@ def smb_allinfo(bed, path):
 
 
 def case_attributes(bed, server):
-    g1, g2 = bed.guests[0], bed.guests[1]
+    g1 = bed.guests[0]
     path = os.path.join(server.host, "sys", "ATTR.TXT")
     bed.guests[0].put(path.replace(server.host, server.mount), "attributes\n")
     rc, out = g1.run(env(server) + "zepatrib 'F:\\ATTR.TXT' +rhsac")
@@ -206,10 +211,7 @@ def case_server_attributes_listed(bed, server):
     setmode on the share) are listed on every workstation."""
     path = os.path.join(server.host, "sys", "REV.TXT")
     bed.guests[0].put(path.replace(server.host, server.mount), "set on the server\n")
-    conf = os.path.join(bed.work, "smb.conf")
-    out = subprocess.run(["smbclient", "-s", conf, "//%s/zep" % SERVER, "-U", "root%zepbed",
-                          "-c", "setmode sys/REV.TXT +rhsa"], capture_output=True, text=True,
-                         timeout=30)
+    out = smbclient(bed, "setmode sys/REV.TXT +rhsa")
     info = smb_allinfo(bed, "sys/REV.TXT")
     seen = {}
     for g in bed.guests:
@@ -605,8 +607,8 @@ def run_all(bed):
         yield "boot", False, "a workstation did not come up within the boot time (see guest*.log)"
         return
     yield "boot", True, "%d workstations up" % len(bed.guests)
-    for name in ("nfs", "smb"):
-        server = Server(bed, name)
+    for server in server_list(bed):
+        name = server.name
         prepare(bed, server)
         only = os.environ.get("ZEP_BED_CASES", "")
         for title, case in CASES:

@@ -34,6 +34,7 @@
 #include "host/dos/dos_file.h"
 #include "host/shell/shell.h"
 #include "sys/access_check.h"
+#include "sys/replace_text.h"
 #include "sys/semaphore_guard.h"
 
 namespace {
@@ -364,7 +365,7 @@ int update(const char* id, const char* description, const char* new_diskette,
     apup::update_program(request, dialog, outcome);
     const auto updated = clock_type::now();
     apup::catalogue entries;
-    const std::string path = std::string(catalogue_dir) + "\\ALLITEMS.ZEP";
+    const std::string path = sys::directory_file(catalogue_dir, "ALLITEMS.ZEP");
     if (apup::read_catalogue(path, apup::catalogue_capacity, entries) != sys::data_ok) return 5;
     const int count = static_cast<int>(entries.size());
     for (int i = 0; i < rewrites; ++i)

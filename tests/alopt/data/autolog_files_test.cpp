@@ -381,7 +381,6 @@ TEST_F(autolog_fixture, PlantedRequestFileIsRefused) {
 // Every spelling of the request file takes one semaphore: drive letter or
 // volume, any case, either separator, "." and ".." on the way.
 TEST_F(autolog_fixture, OneSemaphoreForEverySpellingOfTheRequestFile) {
-    std::filesystem::create_directories(net.at("sys/LOGIN/AUTOLOG"));
     request_file holder;
     ASSERT_EQ(holder.open("SYS:\\LOGIN\\AUTOLOG\\autolog"), autolog_ok);
     EXPECT_EQ(holder.semaphore_name(), "SYS:\\LOGIN\\AUTOLOG\\AUTOLOG");
