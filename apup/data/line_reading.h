@@ -22,16 +22,8 @@ sys::data_result without_throwing(Work work) {
     }
 }
 
-// Reads the open file with `read(file, remaining)` and closes it: the read's
-// result, or the close's when the read succeeded.
-template <class Read>
-sys::data_result read_then_close(sys::line_file& file, std::uint32_t remaining, Read read) {
-    const sys::data_result rc = read(file, remaining);
-    const sys::data_result close_rc = sys::close_line_file(file);
-    return rc != sys::data_ok ? rc : close_rc;
-}
-
-// Opens `path` and reads it as read_then_close does. A failed open is
+// Opens `path`, reads it with `read(file, remaining)` and closes it: the
+// read's result, or the close's when the read succeeded. A failed open is
 // handed to `open_failed`, whose result is the outcome.
 template <class Read, class OpenFailed>
 sys::data_result read_line_file(std::string_view path, Read read, OpenFailed open_failed) {
@@ -39,7 +31,9 @@ sys::data_result read_line_file(std::string_view path, Read read, OpenFailed ope
     std::uint32_t remaining = 0;
     const sys::data_result rc = sys::open_line_file(path, file, remaining);
     if (rc != sys::data_ok) return open_failed(rc);
-    return read_then_close(file, remaining, read);
+    const sys::data_result read_rc = read(file, remaining);
+    const sys::data_result close_rc = sys::close_line_file(file);
+    return read_rc != sys::data_ok ? read_rc : close_rc;
 }
 
 // The same with a failed open's result as the outcome.
