@@ -83,8 +83,6 @@ function(zep_program name)
   set_property(GLOBAL APPEND PROPERTY ZEP_BUILT_SOURCES ${PROJECT_SOURCE_DIR}/${folder}/main.cpp)
   # The folder of main.cpp reaches what the top layer reaches.
   set_property(GLOBAL APPEND PROPERTY ZEP_PROGRAMS ${name})
-  set_property(GLOBAL PROPERTY ZEP_PROGRAM_DIR_${name} ${folder})
-  set_property(GLOBAL PROPERTY ZEP_PROGRAM_TOP_${name} ${top})
   if(layers)
     set_property(GLOBAL APPEND PROPERTY ZEP_LAYERS zep_${folder}_main)
     set_property(GLOBAL PROPERTY ZEP_LAYER_DIR_zep_${folder}_main ${folder})
