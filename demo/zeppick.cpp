@@ -83,7 +83,6 @@ void draw_background(ui::screen& screen, const char* title, const char* legend) 
     ui::list_window window;
     window.title_1 = title;
     window.legend = legend;
-    window.active_pane = 0;
     window.first_pane = &pane;
     static_cast<void>(ui::draw_list(screen, window));
 }

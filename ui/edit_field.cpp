@@ -20,7 +20,6 @@ constexpr unsigned char refusal_mark = 0xFF;
 // the right marker).
 struct editor {
     form_run& run;
-    screen& scr;
     form_field* field;
     field_state& state;
     int width, capacity;
@@ -44,7 +43,7 @@ struct editor {
         hide_cursor();
         set_cursor(field->row, field->column + first - 1);
         for (int box_cell = first; box_cell <= last; ++box_cell, ++position) {
-            scr.put_char(static_cast<unsigned char>(shown_at(position)));
+            run.scr->put_char(static_cast<unsigned char>(shown_at(position)));
         }
         place();
         set_cursor_shape(shape >> 8, shape & 0xFF);
@@ -105,7 +104,7 @@ struct editor {
     void cursor_right() {
         const bool after_text = cursor() > extent();
         if (after_text && !space_allowed()) {
-            error_beep(scr);
+            error_beep(*run.scr);
             return;
         }
         if (cell > width) return;
@@ -164,7 +163,7 @@ struct editor {
 
     void delete_before() {
         if (cursor() <= 1) {
-            error_beep(scr);
+            error_beep(*run.scr);
             return;
         }
         --extent();
@@ -181,7 +180,7 @@ struct editor {
 
     void type(unsigned char ch) {
         if (!may_type(ch)) {
-            error_beep(scr);
+            error_beep(*run.scr);
             return;
         }
         if (cell > width) return;
@@ -191,7 +190,7 @@ struct editor {
         at(cursor()) = static_cast<char>(ch);
         const int shape = get_cursor_shape();
         hide_cursor();
-        scr.put_char(ch);
+        run.scr->put_char(ch);
         set_cursor_shape(shape >> 8, shape & 0xFF);
         if (cell < width) {
             if (run.insert) {
@@ -216,7 +215,7 @@ struct editor {
             if (pressed == key::backspace) {
                 delete_before();
             } else if (is_refused(ch)) {
-                error_beep(scr);
+                error_beep(*run.scr);
             } else {
                 type(ch);
             }
@@ -245,7 +244,7 @@ struct editor {
                 help();
                 break;
             default:
-                error_beep(scr);
+                error_beep(*run.scr);
                 break;
         }
     }
@@ -258,13 +257,13 @@ struct editor {
             help();
             hide_cursor();
         } else {
-            error_beep(scr);
+            error_beep(*run.scr);
         }
     }
 
     void help() {
-        show_field_help(scr, field->help_file, run.options.help_escape, run.options.no_help_text,
-                        run.options.work_area);
+        show_field_help(*run.scr, field->help_file, run.options.help_escape,
+                        run.options.no_help_text, run.options.work_area);
         place();
     }
 };
@@ -289,7 +288,6 @@ key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
     const int capacity = field->capacity;
     screen& scr = *run.scr;
     editor ed{run,
-              scr,
               field,
               state,
               width,
@@ -306,9 +304,9 @@ key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
     key pressed = key::none;
     for (;;) {
         pressed = scr.get_key();
-        const bool moves_on = run.exit_keys.contains(pressed) || pressed == key::tab ||
-                              pressed == key::enter || pressed == key::shift_tab ||
-                              pressed == key::up || pressed == key::down;
+        const bool moves_on = run.exit_keys.contains(pressed) ||
+                              field_back_keys.contains(pressed) ||
+                              field_ahead_keys.contains(pressed);
         // A refused character never ends the field, not even when it is an exit key.
         const bool ends =
             moves_on && !(is_character(pressed) && ed.is_refused(character_of(pressed)));

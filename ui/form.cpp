@@ -67,9 +67,7 @@ int show_fields(form_run& run, form_field* first) {
 // chain; other keys leave the current field.
 void move_between_fields(const form_run& run, key pressed, form_field* first, form_field*& field,
                          int& current) {
-    const bool back = pressed == key::shift_tab || pressed == key::up;
-    const bool ahead = pressed == key::down || pressed == key::tab || pressed == key::enter;
-    if (back) {
+    if (field_back_keys.contains(pressed)) {
         if (field == first || !field->previous) {
             field = run.last;
             current = run.field_count;
@@ -77,7 +75,7 @@ void move_between_fields(const form_run& run, key pressed, form_field* first, fo
             field = field->previous;
             --current;
         }
-    } else if (ahead) {
+    } else if (field_ahead_keys.contains(pressed)) {
         if (field == run.last || !field->next) {
             field = first;
             current = 1;

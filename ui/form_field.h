@@ -29,6 +29,11 @@ struct form_field {
 
 constexpr int max_form_fields = 10;
 
+// The keys that end a field to move to the one before it or after it,
+// wrapping at both ends of the chain.
+constexpr key_set field_back_keys{key::shift_tab, key::up};
+constexpr key_set field_ahead_keys{key::down, key::tab, key::enter};
+
 // The four field markers, in this order in the text given to run_form.
 enum marker_index : int {
     start_marker = 0,       // left, first character visible

@@ -26,7 +26,6 @@ class list_run {
     // Whether an item of any pane carries a mark.
     [[nodiscard]] bool any_marked() const;
     [[nodiscard]] const window_layout& layout() const { return layout_; }
-    [[nodiscard]] int laid_out() const { return laid_out_; }
 
     // ---- Rows (pick_list_rows.cpp) ----
     [[nodiscard]] int visible_rows(const list_pane& pane) const;

@@ -133,15 +133,9 @@ void toggle_mark(screen& scr, list_pane& pane, std::uint8_t value) {
     mark = mark == value ? 0 : value;
 }
 
-// ---- The key loop ---------------------------------------------------------------
-
-// The key as the list reads it: a character key as its character alone.
-key read_list_key(screen& scr) {
-    const key pressed = scr.get_key_keypad();
-    return is_typed(pressed) ? character_key(character_of(pressed)) : pressed;
-}
-
 }  // namespace
+
+// ---- The key loop ---------------------------------------------------------------
 
 bool list_run::is_pane_switch(key pressed) const {
     return two_panes_ && (pressed == key::left || pressed == key::right);
@@ -216,7 +210,7 @@ key list_run::run_pane_keys(list_pane& pane) {
         draw_highlight_bar(pane);
         draw_border_legends(pane, false);
         show_search_cursor(pane);
-        const key pressed = read_list_key(scr);
+        const key pressed = scr.get_key_keypad();
         hide_cursor();
         const bool exits = pane.exit_keys.contains(pressed);
         if (!exits) act_on_key(pane, pressed);
@@ -270,13 +264,11 @@ list_run::list_run(screen& on, list_window& window, item_loader loader)
 
 void list_run::draw() {
     layout_ = draw_list_window(scr, window_);
-    laid_out_ = 0;
     for (list_pane* pane = window_.first_pane; pane && laid_out_ < window_.pane_count;
          pane = pane->next) {
         layout_pane(*pane, window_.pane_count);
         ++laid_out_;
     }
-    clear_search_prefix();
 }
 
 void list_run::run_keys() {
@@ -343,7 +335,7 @@ bool pick_list(screen& scr, list_window& window, item_loader loader) {
         const kept_screen_state kept(scr);
         hide_cursor();
         run.draw();
-        if (window.active_pane > 0) run.run_keys();
+        run.run_keys();
         marked = run.any_marked();
     }
     return marked;

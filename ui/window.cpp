@@ -60,11 +60,13 @@ void centre_text(screen& scr, const char* text, int left, int right, int row) {
 
 namespace {
 
-// The top or bottom border of a frame `width` columns wide on `row`.
-void put_horizontal_border(screen& scr, int row, int width, int left_corner, int right_corner) {
+// The top or bottom border of a frame `width` columns wide on `row`, its
+// line drawn with `line`.
+void put_horizontal_border(screen& scr, int row, int width, int left_corner, int line,
+                           int right_corner) {
     scr.viewport_goto(row, 1);
     scr.viewport_put_char(left_corner);
-    put_repeated(scr, double_horizontal, width - 2);
+    put_repeated(scr, line, width - 2);
     scr.viewport_write_cell(right_corner);
 }
 
@@ -100,7 +102,7 @@ window_layout draw_list_window(screen& scr, const list_window& window) {
     const int width = right - left + 1;
     const int last_row = bottom - top + 1;
 
-    put_horizontal_border(scr, 1, width, double_top_left, double_top_right);
+    put_horizontal_border(scr, 1, width, double_top_left, double_horizontal, double_top_right);
     const int row = put_titles(scr, layout, window, width);
     screen_rect& interior = layout.interior;
     interior.left = left + 1;
@@ -114,7 +116,8 @@ window_layout draw_list_window(screen& scr, const list_window& window) {
     } else {
         interior.bottom = bottom - 1;
     }
-    put_horizontal_border(scr, last_row, width, double_bottom_left, double_bottom_right);
+    put_horizontal_border(scr, last_row, width, double_bottom_left, double_horizontal,
+                          double_bottom_right);
     return layout;
 }
 
@@ -151,16 +154,11 @@ void draw_pane_border(screen& scr, const window_layout& layout, int number, cons
     const int width = r.right - r.left + 1;
     const int height = r.bottom - r.top + 1;
 
-    scr.viewport_goto(1, 1);
-    scr.viewport_put_char(single_top_left);
-    put_repeated(scr, single_horizontal, width);
-    scr.viewport_write_cell(single_top_right);
+    put_horizontal_border(scr, 1, width + 2, single_top_left, single_horizontal, single_top_right);
     for (int row = 2; row <= height + 1; ++row)
         put_side_borders(scr, row, width + 2, single_vertical);
-    scr.viewport_goto(height + 2, 1);
-    scr.viewport_put_char(single_bottom_left);
-    put_repeated(scr, single_horizontal, width);
-    scr.viewport_write_cell(single_bottom_right);
+    put_horizontal_border(scr, height + 2, width + 2, single_bottom_left, single_horizontal,
+                          single_bottom_right);
 
     if (title && title[0] != '\0') {
         scr.current_attribute = static_cast<std::uint8_t>(frame | intensity_bit);

@@ -38,7 +38,6 @@ void draw_frame(const session& run, const char* screen_title) {
     options_window.title_1 = run.class_title.data();
     options_window.title_2 = screen_title;
     options_window.legend = text::short_legend;
-    options_window.active_pane = -1;
     options_window.first_pane = &frame_pane;
     static_cast<void>(ui::draw_list(run.screen, options_window));  // nothing is placed on the frame
 }

@@ -12,7 +12,6 @@ void draw_background(session& run, const char* title_1, const char* title_2, std
     window.title_1 = title_1;
     window.title_2 = title_2;
     window.legend = legend;
-    window.active_pane = 0;
     window.first_pane = &pane;
     pane = ui::list_pane{};
     ui::set_standard_legends(pane);

@@ -14,13 +14,6 @@ class message_test : public screen_test {
   protected:
     void SetUp() override {
         screen_test::SetUp();
-        ui::set_message_position(screen, "", 0, 0);
-        ui::set_message_parameters(screen, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        // The box module keeps the last work area, as a program's one area
-        // that lives as long as the program; a box in the fixture's area
-        // makes it the last one before a test's own areas go away.
-        ui::show_message(screen, "x", 1, '$', 'N', area);
-        ui::remove_message(screen);
         fill_screen();
     }
 
@@ -108,6 +101,5 @@ class message_test : public screen_test {
         return n;
     }
 
-    static inline std::vector<std::uint8_t> area =
-        std::vector<std::uint8_t>(ui::message_work_area_size);
+    std::vector<std::uint8_t> area = std::vector<std::uint8_t>(ui::message_work_area_size);
 };
