@@ -99,7 +99,9 @@ TEST_F(utility_tmux, UpdateEndToEnd) {
 
 TEST_F(utility_tmux, TerminateDuringACopy) {
     const std::string old_contents(64 << 20, 'o');
-    const std::string new_contents(128 << 20, 'n');
+    // Large enough that the copy's box stays up while the test sees it and
+    // sends the signal, even on a loaded machine.
+    const std::string new_contents(std::size_t{512} << 20, 'n');
     write_host_file(net->at("vol1/APPS/MATH/BIG.DAT"), old_contents);
     start();
     at("Identify Program Type", "Enter");
