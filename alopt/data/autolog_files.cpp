@@ -237,10 +237,14 @@ autolog_result request_file::open(std::string_view path) {
         static_cast<void>(semaphore_.close());
         return autolog_busy;
     }
-    // The file was opened before the semaphore was taken, so an NFS client
-    // may hold pages of it from before the last writer's close; a lock of the
-    // whole file makes it drop them. The lock goes with the file's close.
-    static_cast<void>(host::lock_region(file.get(), 0, 0, host::lock_wait::no_wait));
+    // The file was opened before the semaphore was taken, so a network
+    // client may hold pages of it from before the last writer's close; a lock
+    // of the whole file makes it drop them. It is waited for: a writer still
+    // holding the file (its close not yet through to the server, or a unit
+    // the semaphore gave twice) has then closed it, and what it wrote is what
+    // is read. The lock goes with the file's close; a file system that keeps
+    // no locks leaves the semaphore alone to guard the file.
+    static_cast<void>(host::lock_region(file.get(), 0, 0, host::lock_wait::wait));
     file_ = std::move(file);
     path_ = path;
     return autolog_ok;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "alopt/data/autolog_files.h"
 #include "host/base/unique_fd.h"
@@ -31,6 +33,36 @@ TEST(request_file_lock, HeldWholeFromOpenToClose) {
     EXPECT_EQ(lock_found(host_path), F_WRLCK);
     EXPECT_EQ(file.close(), alopt::autolog_ok);
     EXPECT_EQ(lock_found(host_path), F_UNLCK);
+}
+
+// A writer that still holds the file when the semaphore is had (its close not
+// yet through, or a unit given twice) is waited for, and what it wrote is
+// what the next teacher reads.
+TEST(request_file_lock, WaitsForAWriterStillHoldingTheFile) {
+    temp_network net;
+    const std::string host_path = net.at("sys/LOGIN/AUTOLOG/autolog");
+    write_host_file(host_path, std::string(8, 'o'));
+    const host::unique_fd writer(open(host_path.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(writer);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(writer.get(), F_OFD_SETLK, &whole), 0);
+    std::thread finish([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(pwrite(writer.get(), "nnnnnnnn", 8, 0), 8);
+        whole.l_type = F_UNLCK;
+        EXPECT_EQ(fcntl(writer.get(), F_OFD_SETLK, &whole), 0);
+    });
+    alopt::request_file file;
+    const alopt::autolog_result opened =
+        file.open(alopt::request_file_path("SYS:\\LOGIN\\AUTOLOG"));
+    std::string slots(8, '\0');
+    const alopt::autolog_result read = file.read_slots(slots);
+    finish.join();
+    ASSERT_EQ(opened, alopt::autolog_ok);
+    EXPECT_EQ(read, alopt::autolog_ok);
+    EXPECT_EQ(slots, "nnnnnnnn");
 }
 
 }  // namespace
