@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "alopt/assign/roster_entries.h"
-#include "alopt/data/autolog_files.h"
 #include "host/config/config.h"
 #include "host/dos/dos_file.h"
 #include "host/pc/pc.h"
 #include "host/pc/terminal.h"
 #include "host/testmachine/test_backend.h"
 #include "scripted_terminal.h"
+#include "sys/autolog_files.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 
@@ -45,7 +45,7 @@ void make_network() {
     host::set_config(config);
     const char* last[] = {"SMITH", "JONES", "BROWN", "TAYLOR", "WILSON", "DAVIES", "EVANS"};
     for (int i = 0; i < student_count; ++i) {
-        std::string record(alopt::roster_record_size, ' ');
+        std::string record(sys::roster_record_size, ' ');
         const std::string name = std::string(last[i * 5 % 7]) + ", STUDENT" + std::to_string(i);
         record.replace(0, name.size(), name);
         record.replace(26, 6, "L" + std::to_string(10000 + i));
@@ -70,17 +70,16 @@ void make_network() {
 // What the assignment does on entry: the whole file in one read, then each
 // record arranged for the list.
 std::vector<alopt::roster_entry> load() {
-    alopt::roster_reader reader;
+    sys::roster_reader reader;
     std::vector<char> bytes;
-    if (reader.open(roster_path) != alopt::autolog_ok ||
-        reader.read_all(bytes) != alopt::autolog_ok)
+    if (reader.open(roster_path) != sys::autolog_ok || reader.read_all(bytes) != sys::autolog_ok)
         std::abort();
     std::vector<alopt::roster_entry> entries;
     entries.reserve(reader.record_count());
-    for (std::size_t at = 0; at + alopt::roster_record_size <= bytes.size();
-         at += alopt::roster_record_size) {
+    for (std::size_t at = 0; at + sys::roster_record_size <= bytes.size();
+         at += sys::roster_record_size) {
         entries.push_back(alopt::arrange_for_display(
-            alopt::const_roster_record(bytes.data() + at, alopt::roster_record_size)));
+            sys::const_roster_record(bytes.data() + at, sys::roster_record_size)));
     }
     return entries;
 }
@@ -129,14 +128,14 @@ BENCHMARK(bm_sort<alopt::sort_by_name>)->Name("bm_sort_by_name")->Unit(benchmark
 void bm_save_roster(benchmark::State& state) {
     make_network();
     const std::vector<alopt::roster_entry> entries = load();
-    std::vector<char> contents(entries.size() * alopt::roster_record_size);
+    std::vector<char> contents(entries.size() * sys::roster_record_size);
     for (auto _ : state) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             alopt::restore_for_disk(
-                entries[i], alopt::roster_record(contents.data() + i * alopt::roster_record_size,
-                                                 alopt::roster_record_size));
+                entries[i], sys::roster_record(contents.data() + i * sys::roster_record_size,
+                                               sys::roster_record_size));
         }
-        if (alopt::save_roster_file(roster_path, contents) != alopt::autolog_ok) std::abort();
+        if (sys::save_roster_file(roster_path, contents) != sys::autolog_ok) std::abort();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<long>(contents.size()));
 }

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "alopt/data/autolog_files.h"
 #include "apup/data/catalogue.h"
 #include "apup/data/extras.h"
 #include "apup/data/item_filter.h"
+#include "sys/autolog_files.h"
 #include "sys/startup.h"
 
 namespace {
@@ -63,23 +63,22 @@ int check_extras(std::string_view path) {
 }
 
 int check_class(std::string_view d, std::string_view c) {
-    std::printf("%d\n", alopt::read_station_count());
+    std::printf("%d\n", sys::read_station_count());
     std::string title_path;
     std::string roster_path;
-    int result = alopt::class_file_paths(d, c, title_path, roster_path);
+    int result = sys::class_file_paths(d, c, title_path, roster_path);
     if (result != 0) return failed("class", c, result);
-    char title[alopt::class_title_maximum + 1];
-    result = alopt::read_title_file(title_path, title);
+    char title[sys::class_title_maximum + 1];
+    result = sys::read_title_file(title_path, title);
     if (result != 0) return failed("title file", title_path, result);
     std::printf("%s\n", title);
-    alopt::roster_reader roster;
+    sys::roster_reader roster;
     result = roster.open(roster_path);
     if (result != 0) return failed("roster", roster_path, result);
-    char record[alopt::roster_record_size];
+    char record[sys::roster_record_size];
     for (std::uint32_t i = 0; i < roster.record_count() && result == 0; ++i) {
-        result = roster.read(alopt::roster_record(record));
-        if (result == 0)
-            std::printf("%d\n", alopt::roster_station(alopt::const_roster_record(record)));
+        result = roster.read(sys::roster_record(record));
+        if (result == 0) std::printf("%d\n", sys::roster_station(sys::const_roster_record(record)));
     }
     return result == 0 ? 0 : failed("roster", roster_path, result);
 }

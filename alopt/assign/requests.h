@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "alopt/data/autolog_files.h"
+#include "sys/autolog_files.h"
 
 namespace alopt {
 
-using raw_record = std::array<char, roster_record_size>;
+using raw_record = std::array<char, sys::roster_record_size>;
 
 // The number a field's text starts with (blanks before it allowed; an empty
 // or blank text is 0): the duration in minutes, a station typed.
@@ -32,13 +32,13 @@ bool number_by_default(std::span<raw_record> records);
 // at 18, the first word of the name (bytes 0 to 23, up to a 0 byte; words
 // separated by blanks and commas) at 38 and the second at 28, at most 10
 // characters each; the rest of 18..47 blank.
-void fill_student(request_slot slot, const raw_record& record);
+void fill_student(sys::request_slot slot, const raw_record& record);
 
 // Copies the template, completed per student, into the slot of each record
 // with a station 1..2N. The indexes of records whose station lies outside
 // 1..2N (or is no number) go to `skipped`.
 void fill_requests(std::span<const raw_record> records, int station_count,
-                   std::span<const char, request_slot_size> request_template, std::span<char> slots,
-                   std::vector<std::size_t>& skipped);
+                   std::span<const char, sys::request_slot_size> request_template,
+                   std::span<char> slots, std::vector<std::size_t>& skipped);
 
 }  // namespace alopt

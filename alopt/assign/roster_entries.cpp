@@ -5,28 +5,28 @@
 
 namespace alopt {
 
-roster_entry arrange_for_display(const_roster_record record) {
+roster_entry arrange_for_display(sys::const_roster_record record) {
     roster_entry entry;
     std::copy(record.begin(), record.end(), entry.record.begin());
-    std::copy_n(record.begin(), roster_name_width, entry.line.begin());
-    std::copy_n(record.begin() + roster_station_offset, roster_station_width,
+    std::copy_n(record.begin(), sys::roster_name_width, entry.line.begin());
+    std::copy_n(record.begin() + sys::roster_station_offset, sys::roster_station_width,
                 entry.line.begin() + line_station_offset);
     entry.line[line_mark_offset] = ' ';
     entry.line[display_line_size] = '\0';
     return entry;
 }
 
-void restore_for_disk(const roster_entry& entry, roster_record record) {
+void restore_for_disk(const roster_entry& entry, sys::roster_record record) {
     std::copy(entry.record.begin(), entry.record.end(), record.begin());
-    std::copy_n(entry.line.begin() + line_station_offset, roster_station_width,
-                record.begin() + roster_station_offset);
-    record[roster_line_end_offset] = '\r';
-    record[roster_line_end_offset + 1] = '\n';
+    std::copy_n(entry.line.begin() + line_station_offset, sys::roster_station_width,
+                record.begin() + sys::roster_station_offset);
+    record[sys::roster_line_end_offset] = '\r';
+    record[sys::roster_line_end_offset + 1] = '\n';
 }
 
 int station_number(const roster_entry& entry) {
     int value = 0;
-    for (std::size_t i = 0; i < roster_station_width; ++i) {
+    for (std::size_t i = 0; i < sys::roster_station_width; ++i) {
         const char c = entry.line[line_station_offset + i];
         if (c >= '0' && c <= '9') {
             value = value * 10 + (c - '0');
@@ -39,7 +39,7 @@ int station_number(const roster_entry& entry) {
 
 bool has_station(const roster_entry& entry) {
     return std::any_of(entry.line.begin() + line_station_offset,
-                       entry.line.begin() + line_station_offset + roster_station_width,
+                       entry.line.begin() + line_station_offset + sys::roster_station_width,
                        [](char c) { return c != ' '; });
 }
 
@@ -56,7 +56,7 @@ void set_station(roster_entry& entry, int number, bool second_session) {
 }
 
 void clear_station(roster_entry& entry) {
-    std::memset(entry.line.data() + line_station_offset, ' ', roster_station_width + 1);
+    std::memset(entry.line.data() + line_station_offset, ' ', sys::roster_station_width + 1);
 }
 
 void sort_by_station(std::span<roster_entry> entries) {

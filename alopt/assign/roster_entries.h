@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "alopt/data/autolog_files.h"
+#include "sys/autolog_files.h"
 
 namespace alopt {
 
@@ -19,15 +19,15 @@ inline constexpr std::size_t line_mark_offset = 28;     // blank, or 'B' for the
 inline constexpr char second_session_mark = 'B';
 
 struct roster_entry {
-    std::array<char, roster_record_size> record{};   // the disk bytes as read
-    std::array<char, display_line_size + 1> line{};  // display line and its NUL
+    std::array<char, sys::roster_record_size> record{};  // the disk bytes as read
+    std::array<char, display_line_size + 1> line{};      // display line and its NUL
 };
 
 // The entry of a record: the name, the record's station and a blank mark.
-roster_entry arrange_for_display(const_roster_record record);
+roster_entry arrange_for_display(sys::const_roster_record record);
 // The record to write: the bytes as read, the station of the display line
 // at 65 and CR LF at 68.
-void restore_for_disk(const roster_entry& entry, roster_record record);
+void restore_for_disk(const roster_entry& entry, sys::roster_record record);
 
 // The number in the station characters (three blanks count as 0).
 int station_number(const roster_entry& entry);

@@ -179,7 +179,7 @@ void edit_station(session& run, loaded_roster& roster) {
         return;
     }
     apply_station_text(run, roster, static_cast<std::size_t>(index),
-                       std::string_view(station_text.data(), roster_station_width));
+                       std::string_view(station_text.data(), sys::roster_station_width));
 }
 
 void save_assignments(session& run, loaded_roster& roster) {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "alopt/assign/requests.h"
-#include "alopt/data/autolog_files.h"
 #include "alopt/screens/actions.h"
 #include "alopt/screens/class_roster.h"
 #include "alopt/screens/frame.h"
 #include "alopt/screens/session.h"
 #include "alopt/screens/texts.h"
 #include "host/dos/dos_file.h"
+#include "sys/autolog_files.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -42,33 +42,34 @@ request_outcome fail_with(session& run, std::string_view prefix, std::string_vie
 // shows its box and ends the update.
 template <typename Change>
 request_outcome update_request_file(session& run, Change change) {
-    std::vector<char> slots(request_file_size(run.station_count), '\0');
-    request_file file;
-    const autolog_result opened = file.open(run.request_file_path);
-    if (opened == autolog_busy) {
+    std::vector<char> slots(sys::request_file_size(run.station_count), '\0');
+    sys::request_file file;
+    const sys::autolog_result opened = file.open(run.request_file_path);
+    if (opened == sys::autolog_busy) {
         return fail_with(run, text::request_file_busy, text::request_file_busy_end);
     }
-    if (opened != autolog_ok) return fail_with(run, text::cant_open);
-    if (file.read_slots(slots) != autolog_ok) return fail_with(run, text::cant_read);
+    if (opened != sys::autolog_ok) return fail_with(run, text::cant_open);
+    if (file.read_slots(slots) != sys::autolog_ok) return fail_with(run, text::cant_read);
     change(slots);
-    if (file.write_slots(slots) != autolog_ok) return fail_with(run, text::cant_write);
-    if (file.close() != autolog_ok) return fail_with(run, text::cant_write);
+    if (file.write_slots(slots) != sys::autolog_ok) return fail_with(run, text::cant_write);
+    if (file.close() != sys::autolog_ok) return fail_with(run, text::cant_write);
     return request_outcome::written;
 }
 
 // The file's request of this class as the template: teacher, class, date
 // and end time.
-autolog_result build_template(const session& run, request_slot slot) {
+sys::autolog_result build_template(const session& run, sys::request_slot slot) {
     // On the status line, where the box that follows leaves it in view.
     if (!run.teacher_id_set) show_status(run.screen, text::teacher_id_null);
     const host::dos_date_time now = host::local_date_time();
     const int end =
         login_end_minutes(now.hour, now.minute, leading_number(run.duration_text.data()));
-    return fill_request_template(slot, run.teacher_id, run.class_name, now.day, now.month, end);
+    return sys::fill_request_template(slot, run.teacher_id, run.class_name, now.day, now.month,
+                                      end);
 }
 
 std::string trimmed_name(const raw_record& record) {
-    std::string name(record.data(), roster_name_width);
+    std::string name(record.data(), sys::roster_name_width);
     name.erase(name.find_last_not_of(' ') + 1);
     return name;
 }
@@ -81,8 +82,10 @@ std::string skipped_notice(const session& run, std::span<const raw_record> recor
     for (std::size_t i = 0; i < skipped.size() && i < skipped_names_shown; ++i) {
         if (i > 0) notice += ", ";
         const raw_record& record = records[skipped[i]];
-        notice += trimmed_name(record) + " (" +
-                  std::string(record.data() + roster_station_offset, roster_station_width) + ")";
+        notice +=
+            trimmed_name(record) + " (" +
+            std::string(record.data() + sys::roster_station_offset, sys::roster_station_width) +
+            ")";
     }
     if (skipped.size() > skipped_names_shown) notice += ", ...";
     return notice;
@@ -91,11 +94,11 @@ std::string skipped_notice(const session& run, std::span<const raw_record> recor
 request_outcome write_requests(session& run, std::span<raw_record> records,
                                std::vector<std::size_t>& skipped) {
     static_cast<void>(number_by_default(records));
-    std::array<char, request_slot_size> request{};
+    std::array<char, sys::request_slot_size> request{};
     switch (build_template(run, request)) {
-        case autolog_ok:
+        case sys::autolog_ok:
             break;
-        case autolog_teacher_id_too_long:
+        case sys::autolog_teacher_id_too_long:
             show_box(run, std::string(text::teacher_id_too_long) + text::esc_exit, box_kind::error);
             return request_outcome::failed;
         default:
@@ -110,12 +113,12 @@ request_outcome write_requests(session& run, std::span<raw_record> records,
 // The roster's first 2N records as they are on disk; false when the roster
 // is missing, empty or cannot be read.
 bool read_raw_roster(const session& run, std::vector<raw_record>& records) {
-    roster_reader reader;
-    if (reader.open(run.roster_path) != autolog_ok || reader.length() == 0) return false;
+    sys::roster_reader reader;
+    if (reader.open(run.roster_path) != sys::autolog_ok || reader.length() == 0) return false;
     const std::uint32_t limit = static_cast<std::uint32_t>(2 * run.station_count);
     records.resize(std::min(reader.record_count(), limit));
     for (raw_record& record : records) {
-        if (reader.read(record) != autolog_ok) return false;
+        if (reader.read(record) != sys::autolog_ok) return false;
     }
     return !records.empty();
 }

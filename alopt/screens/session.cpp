@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "alopt/data/autolog_files.h"
+#include "sys/autolog_files.h"
 
 namespace alopt {
 
@@ -25,12 +25,12 @@ bool environment_value(char** envp, std::string_view name, std::string& value) {
 }  // namespace
 
 void start_session(session& run, int argc, char** argv, char** envp) {
-    run.request_file_path = request_file_path(argc > 1 && argv[1] ? argv[1] : "");
+    run.request_file_path = sys::request_file_path(argc > 1 && argv[1] ? argv[1] : "");
     // An unset D or C counts as an empty text; only ID's absence is told.
     static_cast<void>(environment_value(envp, "D", run.class_group));
     static_cast<void>(environment_value(envp, "C", run.class_name));
     run.teacher_id_set = environment_value(envp, "ID", run.teacher_id);
-    run.station_count = read_station_count();
+    run.station_count = sys::read_station_count();
     run.station_count_text = std::to_string(run.station_count);
     std::snprintf(run.station_count_field.data(), run.station_count_field.size(), "%03d",
                   run.station_count);

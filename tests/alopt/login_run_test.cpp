@@ -3,11 +3,11 @@
 // other classes kept, and every refusal told.
 #include <string>
 
-#include "alopt/data/autolog_files.h"
 #include "alopt/screens/texts.h"
 #include "host/dos/dos_file.h"
 #include "host/testmachine/test_backend.h"
 #include "run_fixture.h"
+#include "sys/autolog_files.h"
 #include "ui/screen.h"
 
 namespace {
@@ -225,8 +225,8 @@ TEST_F(login_run, ABusyRequestFileIsToldAndNothingWritten) {
     write_roster(roster_record_line("A", "S1", "001"));
     const std::string before(50 * 108, 'k');
     write_request_file(before);
-    alopt::request_file other_teacher;
-    ASSERT_EQ(other_teacher.open("F:\\login\\autolog\\AUTOLOG"), alopt::autolog_ok);
+    sys::request_file other_teacher;
+    ASSERT_EQ(other_teacher.open("F:\\login\\autolog\\AUTOLOG"), sys::autolog_ok);
     login();
     keys({down, enter, esc, esc});
     EXPECT_EQ(run(), 0);

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "alopt/data/autolog_files.h"
 #include "alopt/screens/texts.h"
 #include "alopt/screens/zepalopt.h"
 #include "kit/temp_network.h"
 #include "run_fixture.h"
+#include "sys/autolog_files.h"
 #include "ui/screen.h"
 
 #ifndef ZEP_BIN_ZEPALOPT
@@ -118,8 +118,8 @@ TEST(roster_save_killed, LeavesTheOldOrTheNewRosterWhole) {
         if (child == 0) {
             for (int round = 0;; ++round) {
                 const std::string& contents = round % 2 ? old_roster : new_roster;
-                if (alopt::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", contents) !=
-                    alopt::autolog_ok) {
+                if (sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", contents) !=
+                    sys::autolog_ok) {
                     _exit(1);
                 }
             }
@@ -143,8 +143,8 @@ TEST(roster_save_killed, LeavesTheOldOrTheNewRosterWhole) {
     for (const std::string& name : left) {
         ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + name).c_str(), hour_ago, 0), 0);
     }
-    ASSERT_EQ(alopt::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", old_roster),
-              alopt::autolog_ok);
+    ASSERT_EQ(sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", old_roster),
+              sys::autolog_ok);
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"ART.USE"})
         << left.size() - 1 << " temporary files were left";
 }

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <span>
 
-#include "alopt/data/autolog_files.h"
+#include "sys/autolog_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const char> bytes(reinterpret_cast<const char*>(data), size);
-    const int n = alopt::station_count_of(bytes);
+    const int n = sys::station_count_of(bytes);
     if (n < 1 || n > 255) std::abort();
     const int given = size >= 2 ? data[1] : 0;
-    if (n != (given != 0 ? given : alopt::default_station_count)) std::abort();
+    if (n != (given != 0 ? given : sys::default_station_count)) std::abort();
     return 0;
 }

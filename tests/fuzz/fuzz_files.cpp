@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "alopt/data/autolog_files.h"
 #include "apup/data/catalogue.h"
 #include "apup/data/extras.h"
 #include "fuzz_network.h"
+#include "sys/autolog_files.h"
 
 namespace {
 
@@ -50,18 +50,18 @@ void roster_round_trip(const std::uint8_t* data, std::size_t size) {
     const char* path = "SYS:\\CLASSES\\D\\C\\C.USE";
     std::vector<char> read;
     {
-        alopt::roster_reader reader;
-        if (reader.open(path) != alopt::autolog_ok || reader.length() != size) std::abort();
-        const alopt::autolog_result result = reader.read_all(read);
+        sys::roster_reader reader;
+        if (reader.open(path) != sys::autolog_ok || reader.length() != size) std::abort();
+        const sys::autolog_result result = reader.read_all(read);
         // Bytes whose records do not end in CR LF are no roster: refused, not
         // rewritten.
-        if (result == alopt::autolog_not_a_roster) return;
-        if (result != alopt::autolog_ok || read.size() != size) std::abort();
+        if (result == sys::autolog_not_a_roster) return;
+        if (result != sys::autolog_ok || read.size() != size) std::abort();
     }
-    if (alopt::save_roster_file(path, read) != alopt::autolog_ok) std::abort();
-    alopt::roster_reader reader;
+    if (sys::save_roster_file(path, read) != sys::autolog_ok) std::abort();
+    sys::roster_reader reader;
     std::vector<char> back;
-    if (reader.open(path) != alopt::autolog_ok || reader.read_all(back) != alopt::autolog_ok ||
+    if (reader.open(path) != sys::autolog_ok || reader.read_all(back) != sys::autolog_ok ||
         back != read)
         std::abort();
 }

@@ -6,23 +6,23 @@
 #include <cstring>
 #include <string_view>
 
-#include "alopt/data/autolog_files.h"
+#include "sys/autolog_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     // Byte 0: the buffer's size (0 to 63); the rest is the text read.
     const std::size_t room = data[0] % 64;
     std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    text = text.substr(0, alopt::title_read_maximum);
+    text = text.substr(0, sys::title_read_maximum);
     std::array<char, 64> buffer;
     buffer.fill('\x7f');
-    alopt::class_title_of(text, std::span(buffer).first(room));
+    sys::class_title_of(text, std::span(buffer).first(room));
     for (std::size_t i = room; i < buffer.size(); ++i) {
         if (buffer[i] != '\x7f') std::abort();
     }
     if (room == 0) return 0;
     const std::size_t length = strnlen(buffer.data(), room);
-    if (length >= room || length > alopt::class_title_maximum) std::abort();
+    if (length >= room || length > sys::class_title_maximum) std::abort();
     const std::string_view title(buffer.data(), length);
     const std::string_view field = text.substr(std::min<std::size_t>(2, text.size()));
     if (field.substr(0, length) != title) std::abort();

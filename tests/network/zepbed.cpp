@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "alopt/assign/requests.h"
-#include "alopt/data/autolog_files.h"
 #include "apup/data/catalogue.h"
 #include "apup/update/update_program.h"
 #include "apup/update/volume_table.h"
@@ -34,6 +33,7 @@
 #include "host/dos/dos_file.h"
 #include "host/shell/shell.h"
 #include "sys/access_check.h"
+#include "sys/autolog_files.h"
 #include "sys/replace_text.h"
 #include "sys/semaphore_guard.h"
 
@@ -168,16 +168,16 @@ int write_open(const char* dos_path) {
 }
 
 constexpr char request_folder[] = "SYS:\\LOGIN\\AUTOLOG";
-constexpr int bed_station_count = alopt::default_station_count;
+constexpr int bed_station_count = sys::default_station_count;
 constexpr auto busy_limit = std::chrono::seconds(60);
 
 // Opens the request file as zepalopt does, trying again while another
 // teacher holds its semaphore: a teacher told it is busy tries again.
-alopt::autolog_result open_requests(alopt::request_file& file, long& busy) {
+sys::autolog_result open_requests(sys::request_file& file, long& busy) {
     const auto deadline = clock_type::now() + busy_limit;
     for (;;) {
-        const alopt::autolog_result rc = file.open(alopt::request_file_path(request_folder));
-        if (rc != alopt::autolog_busy || clock_type::now() >= deadline) return rc;
+        const sys::autolog_result rc = file.open(sys::request_file_path(request_folder));
+        if (rc != sys::autolog_busy || clock_type::now() >= deadline) return rc;
         ++busy;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -190,7 +190,7 @@ std::string field(std::span<const char> slots, std::size_t at, std::size_t width
 }
 
 std::string slot_class(std::span<const char> slots, int station) {
-    return field(slots, alopt::request_slot_offset(station) + alopt::request_class_offset, 8);
+    return field(slots, sys::request_slot_offset(station) + sys::request_class_offset, 8);
 }
 
 // A teacher's read-modify-write of the request file, ROUNDS times: stations
@@ -203,28 +203,28 @@ int request_rounds(const char* teacher, int first, int last, int rounds) {
     if (!load_config()) return 3;
     long busy = 0;
     int stale = 0;
-    std::vector<char> slots(alopt::request_file_size(bed_station_count));
+    std::vector<char> slots(sys::request_file_size(bed_station_count));
     for (int round = 0; round < rounds; ++round) {
-        alopt::request_file file;
-        if (open_requests(file, busy) != alopt::autolog_ok) return 4;
+        sys::request_file file;
+        if (open_requests(file, busy) != sys::autolog_ok) return 4;
         std::fill(slots.begin(), slots.end(), '\0');
-        if (file.read_slots(slots) != alopt::autolog_ok) return 5;
+        if (file.read_slots(slots) != sys::autolog_ok) return 5;
         const std::string previous = "R" + std::to_string(round - 1);
         for (int station = first; round > 0 && station <= last; ++station)
             if (slot_class(slots, station) != previous) {
                 ++stale;
                 break;
             }
-        std::array<char, alopt::request_slot_size> request{};
-        if (alopt::fill_request_template(request, teacher, "R" + std::to_string(round), 25, 12,
-                                         600) != alopt::autolog_ok)
+        std::array<char, sys::request_slot_size> request{};
+        if (sys::fill_request_template(request, teacher, "R" + std::to_string(round), 25, 12,
+                                       600) != sys::autolog_ok)
             return 2;
         for (int station = first; station <= last; ++station)
             std::copy(
                 request.begin(), request.end(),
-                slots.begin() + static_cast<std::ptrdiff_t>(alopt::request_slot_offset(station)));
-        if (file.write_slots(slots) != alopt::autolog_ok) return 7;
-        if (file.close() != alopt::autolog_ok) return 9;
+                slots.begin() + static_cast<std::ptrdiff_t>(sys::request_slot_offset(station)));
+        if (file.write_slots(slots) != sys::autolog_ok) return 7;
+        if (file.close() != sys::autolog_ok) return 9;
     }
     std::printf("rounds %d busy %ld stale %d\n", rounds, busy, stale);
     return stale == 0 ? 0 : 1;
@@ -236,11 +236,11 @@ alopt::raw_record student(int station) {
     record.fill(' ');
     const std::string name = "STUDENT, S" + std::to_string(station);
     const std::string login = "S" + std::to_string(station);
-    std::copy(name.begin(), name.end(), record.begin() + alopt::roster_name_offset);
-    std::copy(login.begin(), login.end(), record.begin() + alopt::roster_login_offset);
-    alopt::set_roster_station(record, station);
-    record[alopt::roster_line_end_offset] = '\r';
-    record[alopt::roster_line_end_offset + 1] = '\n';
+    std::copy(name.begin(), name.end(), record.begin() + sys::roster_name_offset);
+    std::copy(login.begin(), login.end(), record.begin() + sys::roster_login_offset);
+    sys::set_roster_station(record, station);
+    record[sys::roster_line_end_offset] = '\r';
+    record[sys::roster_line_end_offset + 1] = '\n';
     return record;
 }
 
@@ -253,24 +253,23 @@ int class_login(const char* teacher, const char* class_name, int first, int coun
     std::vector<alopt::raw_record> records;
     for (int station = first; station < first + count; ++station)
         records.push_back(student(station));
-    std::array<char, alopt::request_slot_size> request{};
-    if (alopt::fill_request_template(request, teacher, class_name, 25, 12, 600) !=
-        alopt::autolog_ok)
+    std::array<char, sys::request_slot_size> request{};
+    if (sys::fill_request_template(request, teacher, class_name, 25, 12, 600) != sys::autolog_ok)
         return 2;
     long busy = 0;
     int rounds = 0;
-    std::vector<char> slots(alopt::request_file_size(bed_station_count));
+    std::vector<char> slots(sys::request_file_size(bed_station_count));
     const auto deadline = clock_type::now() + std::chrono::minutes(5);
     for (; access(stop, F_OK) != 0 && clock_type::now() < deadline; ++rounds) {
-        alopt::request_file file;
-        if (open_requests(file, busy) != alopt::autolog_ok) return 4;
+        sys::request_file file;
+        if (open_requests(file, busy) != sys::autolog_ok) return 4;
         std::fill(slots.begin(), slots.end(), '\0');
-        if (file.read_slots(slots) != alopt::autolog_ok) return 5;
+        if (file.read_slots(slots) != sys::autolog_ok) return 5;
         std::vector<std::size_t> skipped;
         alopt::fill_requests(records, bed_station_count, request, slots, skipped);
         if (!skipped.empty()) return 6;
-        if (file.write_slots(slots) != alopt::autolog_ok) return 7;
-        if (file.close() != alopt::autolog_ok) return 9;
+        if (file.write_slots(slots) != sys::autolog_ok) return 7;
+        if (file.close() != sys::autolog_ok) return 9;
     }
     std::printf("rounds %d busy %ld\n", rounds, busy);
     return 0;
@@ -281,18 +280,18 @@ int class_login(const char* teacher, const char* class_name, int first, int coun
 int show_slots(int first, int last) {
     if (!load_config()) return 3;
     long busy = 0;
-    alopt::request_file file;
-    if (open_requests(file, busy) != alopt::autolog_ok) return 4;
-    std::vector<char> slots(alopt::request_file_size(bed_station_count));
-    if (file.read_slots(slots) != alopt::autolog_ok) return 5;
+    sys::request_file file;
+    if (open_requests(file, busy) != sys::autolog_ok) return 4;
+    std::vector<char> slots(sys::request_file_size(bed_station_count));
+    if (file.read_slots(slots) != sys::autolog_ok) return 5;
     for (int station = first; station <= last; ++station) {
-        const std::size_t at = alopt::request_slot_offset(station);
+        const std::size_t at = sys::request_slot_offset(station);
         std::printf("%d %s %s %s\n", station,
-                    field(slots, at + alopt::request_teacher_offset, 10).c_str(),
-                    field(slots, at + alopt::request_class_offset, 8).c_str(),
-                    field(slots, at + alopt::request_login_offset, 10).c_str());
+                    field(slots, at + sys::request_teacher_offset, 10).c_str(),
+                    field(slots, at + sys::request_class_offset, 8).c_str(),
+                    field(slots, at + sys::request_login_offset, 10).c_str());
     }
-    return file.close() == alopt::autolog_ok ? 0 : 9;
+    return file.close() == sys::autolog_ok ? 0 : 9;
 }
 
 // The update utility's dialog without a screen: every prompt answered "go

@@ -20,7 +20,7 @@ std::vector<roster_entry> entries_of(const std::vector<std::string>& texts) {
         record.fill(' ');
         const std::size_t colon = text.find(':');
         text.copy(record.data(), colon);
-        text.copy(record.data() + roster_station_offset, 3, colon + 1);
+        text.copy(record.data() + sys::roster_station_offset, 3, colon + 1);
         out.push_back(arrange_for_display(record));
     }
     return out;
@@ -139,7 +139,7 @@ TEST(requests, NameWordsEndTimeAndNumbers) {
     record.fill(' ');
     std::string("LAST, FIRST THIRD").copy(record.data(), 17);
     std::string("LOGIN").copy(record.data() + 26, 5);
-    std::array<char, request_slot_size> slot{};
+    std::array<char, sys::request_slot_size> slot{};
     slot.fill('z');
     fill_student(slot, record);
     EXPECT_EQ(std::string(slot.data() + 18, 30), "LOGIN     FIRST     LAST      ");
@@ -153,9 +153,9 @@ TEST(requests, NameWordsEndTimeAndNumbers) {
     EXPECT_EQ(std::string(slot.data() + 28, 20), "X         ABCDEFGHIJ");
 
     EXPECT_EQ(login_end_minutes(23, 50, 15), 24 * 60 + 5);
-    std::array<char, request_slot_size> request{};
-    ASSERT_EQ(fill_request_template(request, "T", "C", 1, 2, login_end_minutes(23, 50, 15)),
-              autolog_ok);
+    std::array<char, sys::request_slot_size> request{};
+    ASSERT_EQ(sys::fill_request_template(request, "T", "C", 1, 2, login_end_minutes(23, 50, 15)),
+              sys::autolog_ok);
     EXPECT_EQ(request[51], 24);
     EXPECT_EQ(request[50], 5);
 

@@ -1,4 +1,4 @@
-#include "alopt/data/autolog_files.h"
+#include "sys/autolog_files.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "host/dos/dos_rewrite.h"
 #include "sys/netshell.h"
 
-namespace alopt {
+namespace sys {
 
 namespace {
 
@@ -98,13 +98,13 @@ autolog_result read_title_file(std::string_view title_path, std::span<char> titl
     if (!title.empty()) title[0] = '\0';
     int handle = -1;
     int rc = host::open_file(title_path, host::open_access::read, handle, host::open_mode::text);
-    if (rc != 0) return from_dos(rc);
+    if (rc != 0) return autolog_from_dos(rc);
     std::array<char, title_read_maximum> bytes{};
     std::size_t got = 0;
     rc = read_fully(handle, bytes, got);
     const int close_rc = host::close_file(handle);
-    if (rc != 0) return from_dos(rc);
-    if (close_rc != 0) return from_dos(close_rc);
+    if (rc != 0) return autolog_from_dos(rc);
+    if (close_rc != 0) return autolog_from_dos(close_rc);
     class_title_of(std::string_view(bytes.data(), got), title);
     return autolog_ok;
 }
@@ -134,13 +134,13 @@ autolog_result roster_reader::open(std::string_view roster_path) {
     length_ = 0;
     int handle = -1;
     int rc = host::open_file(roster_path, host::open_access::read, handle);
-    if (rc != 0) return from_dos(rc);
+    if (rc != 0) return autolog_from_dos(rc);
     host::file_handle file(handle);
     std::uint32_t length = 0;
     std::uint32_t position = 0;
     rc = host::seek_file(file.get(), 0, host::seek_origin::end, length);
     if (rc == 0) rc = host::seek_file(file.get(), 0, host::seek_origin::start, position);
-    if (rc != 0) return from_dos(rc);
+    if (rc != 0) return autolog_from_dos(rc);
     file_ = std::move(file);
     length_ = length;
     return autolog_ok;
@@ -149,7 +149,7 @@ autolog_result roster_reader::open(std::string_view roster_path) {
 autolog_result roster_reader::read(roster_record record) {
     std::size_t got = 0;
     const int rc = read_fully(file_.get(), record, got);
-    if (rc != 0) return from_dos(rc);
+    if (rc != 0) return autolog_from_dos(rc);
     if (got != record.size()) return autolog_short_record;
     return ends_record(record) ? autolog_ok : autolog_not_a_roster;
 }
@@ -158,7 +158,7 @@ autolog_result roster_reader::read_all(std::vector<char>& bytes) {
     bytes.resize(length_);
     std::size_t got = 0;
     const int rc = read_fully(file_.get(), bytes, got);
-    if (rc != 0) return from_dos(rc);
+    if (rc != 0) return autolog_from_dos(rc);
     if (got != bytes.size()) return autolog_short_record;
     for (std::size_t at = 0; at + roster_record_size <= bytes.size(); at += roster_record_size) {
         if (!ends_record(const_roster_record(bytes.data() + at, roster_record_size)))
@@ -168,7 +168,7 @@ autolog_result roster_reader::read_all(std::vector<char>& bytes) {
 }
 
 autolog_result save_roster_file(std::string_view roster_path, std::span<const char> contents) {
-    return from_dos(host::rewrite_file_whole(roster_path, std::as_bytes(contents)));
+    return autolog_from_dos(host::rewrite_file_whole(roster_path, std::as_bytes(contents)));
 }
 
 int roster_station(const_roster_record record) {
@@ -227,7 +227,7 @@ autolog_result request_file::open(std::string_view path) {
                              own_file);
     if (rc == host::dos_file_not_found)
         rc = host::create_file(path, 0, handle, host::open_mode::binary, own_file);
-    if (rc != 0) return from_dos(rc);
+    if (rc != 0) return autolog_from_dos(rc);
     host::file_handle file(handle);
     if (host::canonical_dos_path(path, semaphore_name_) != host::dos_ok) semaphore_name_ = path;
     if (semaphore_.open(semaphore_name_, 1) != host::shell_ok) return autolog_busy;
@@ -253,15 +253,15 @@ autolog_result request_file::open(std::string_view path) {
 autolog_result request_file::read_slots(std::span<char> slots) {
     std::uint32_t position = 0;
     int rc = host::seek_file(file_.get(), 0, host::seek_origin::start, position);
-    if (rc != 0) return from_dos(rc);
+    if (rc != 0) return autolog_from_dos(rc);
     std::size_t got = 0;
     rc = read_fully(file_.get(), slots, got);
     std::fill(slots.begin() + static_cast<std::ptrdiff_t>(got), slots.end(), '\0');
-    return from_dos(rc);
+    return autolog_from_dos(rc);
 }
 
 autolog_result request_file::write_slots(std::span<const char> slots) {
-    return from_dos(write_at(file_.get(), 0, slots));
+    return autolog_from_dos(write_at(file_.get(), 0, slots));
 }
 
 autolog_result request_file::close() {
@@ -273,7 +273,7 @@ autolog_result request_file::close() {
     // Closing gives back the unit even when the signal failed.
     static_cast<void>(semaphore_.signal());
     static_cast<void>(semaphore_.close());
-    return from_dos(rc);
+    return autolog_from_dos(rc);
 }
 
-}  // namespace alopt
+}  // namespace sys

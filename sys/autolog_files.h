@@ -1,6 +1,7 @@
 #pragma once
-// The automatic-login files of zepalopt: the system defaults file with the
-// number of workstations N, the class title and roster files under
+// The automatic-login files, shared by the programs that request logins and
+// those that act on them: the system defaults file with the number of
+// workstations N, the class title and roster files under
 // "\CLASSES\", and the request file "autolog" of 2N slots of 54 bytes
 // (first sessions of stations 1..N, then second sessions).
 
@@ -14,7 +15,7 @@
 #include "host/dos/file_handle.h"
 #include "sys/semaphore_guard.h"
 
-namespace alopt {
+namespace sys {
 
 inline constexpr char defaults_path[] = "sys:\\login\\autolog\\sysdeflt.zep";
 inline constexpr int default_station_count = 50;
@@ -40,7 +41,7 @@ enum [[nodiscard]] autolog_result : int{
 };
 
 // A DOS error number (or 0) as a result.
-constexpr autolog_result from_dos(int dos_error) {
+constexpr autolog_result autolog_from_dos(int dos_error) {
     return static_cast<autolog_result>(dos_error);
 }
 
@@ -192,4 +193,4 @@ class request_file {
     std::string semaphore_name_;
 };
 
-}  // namespace alopt
+}  // namespace sys

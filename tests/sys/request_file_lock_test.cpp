@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "alopt/data/autolog_files.h"
 #include "host/base/unique_fd.h"
 #include "kit/temp_network.h"
+#include "sys/autolog_files.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ short lock_found(const std::string& path) {
 TEST(request_file_lock, HeldWholeFromOpenToClose) {
     temp_network net;
     const std::string host_path = net.at("sys/LOGIN/AUTOLOG/autolog");
-    alopt::request_file file;
-    ASSERT_EQ(file.open(alopt::request_file_path("SYS:\\LOGIN\\AUTOLOG")), alopt::autolog_ok);
+    sys::request_file file;
+    ASSERT_EQ(file.open(sys::request_file_path("SYS:\\LOGIN\\AUTOLOG")), sys::autolog_ok);
     EXPECT_EQ(lock_found(host_path), F_WRLCK);
-    EXPECT_EQ(file.close(), alopt::autolog_ok);
+    EXPECT_EQ(file.close(), sys::autolog_ok);
     EXPECT_EQ(lock_found(host_path), F_UNLCK);
 }
 
@@ -54,14 +54,13 @@ TEST(request_file_lock, WaitsForAWriterStillHoldingTheFile) {
         whole.l_type = F_UNLCK;
         EXPECT_EQ(fcntl(writer.get(), F_OFD_SETLK, &whole), 0);
     });
-    alopt::request_file file;
-    const alopt::autolog_result opened =
-        file.open(alopt::request_file_path("SYS:\\LOGIN\\AUTOLOG"));
+    sys::request_file file;
+    const sys::autolog_result opened = file.open(sys::request_file_path("SYS:\\LOGIN\\AUTOLOG"));
     std::string slots(8, '\0');
-    const alopt::autolog_result read = file.read_slots(slots);
+    const sys::autolog_result read = file.read_slots(slots);
     finish.join();
-    ASSERT_EQ(opened, alopt::autolog_ok);
-    EXPECT_EQ(read, alopt::autolog_ok);
+    ASSERT_EQ(opened, sys::autolog_ok);
+    EXPECT_EQ(read, sys::autolog_ok);
     EXPECT_EQ(slots, "nnnnnnnn");
 }
 

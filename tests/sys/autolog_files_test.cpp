@@ -1,4 +1,4 @@
-#include "alopt/data/autolog_files.h"
+#include "sys/autolog_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,6 @@
 #include "kit/roster_record.h"
 #include "kit/temp_network.h"
 
-using namespace alopt;
 using namespace sys;
 
 namespace {
@@ -48,9 +47,9 @@ TEST_F(autolog_fixture, StationCountFromDefaultsFile) {
     for (const auto& c : cases) {
         std::filesystem::remove(defaults);
         if (c.exists) write_host_file(defaults, c.bytes);
-        EXPECT_EQ(read_station_count(), c.n) << c.name;
+        EXPECT_EQ(sys::read_station_count(), c.n) << c.name;
         if (c.exists) {
-            EXPECT_EQ(station_count_of(c.bytes), c.n) << c.name << " (bytes)";
+            EXPECT_EQ(sys::station_count_of(c.bytes), c.n) << c.name << " (bytes)";
         }
     }
 }
@@ -69,19 +68,19 @@ TEST(autolog_paths, ClassFilePathsAndRefusals) {
         {"", "", 0, "\\CLASSES\\\\\\.ITM", "\\CLASSES\\\\\\.USE"},
         {"D", "CLASSNAM", 0, "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.ITM",
          "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.USE"},
-        {"D", "CLASSNAME", autolog_class_name_too_long, "", ""},
-        {"D", "AR\r\nT", autolog_class_name_too_long, "", ""},
-        {"D", "A\tB", autolog_class_name_too_long, "", ""},
+        {"D", "CLASSNAME", sys::autolog_class_name_too_long, "", ""},
+        {"D", "AR\r\nT", sys::autolog_class_name_too_long, "", ""},
+        {"D", "A\tB", sys::autolog_class_name_too_long, "", ""},
         {d28, "A", 0, "\\CLASSES\\" + d28 + "\\A\\A.ITM", "\\CLASSES\\" + d28 + "\\A\\A.USE"},
-        {d28 + "D", "A", autolog_roster_path_too_long, "", ""},
+        {d28 + "D", "A", sys::autolog_roster_path_too_long, "", ""},
     };
     for (const auto& c : cases) {
         std::string title = "x", roster = "x";
-        EXPECT_EQ(class_file_paths(c.d, c.c, title, roster), c.result) << c.d << " " << c.c;
+        EXPECT_EQ(sys::class_file_paths(c.d, c.c, title, roster), c.result) << c.d << " " << c.c;
         EXPECT_EQ(title, c.title_path) << c.d << " " << c.c;
         EXPECT_EQ(roster, c.roster_path) << c.d << " " << c.c;
     }
-    EXPECT_EQ(request_file_path("SYS:\\LOGIN\\AUTOLOG"), "SYS:\\LOGIN\\AUTOLOG\\autolog");
+    EXPECT_EQ(sys::request_file_path("SYS:\\LOGIN\\AUTOLOG"), "SYS:\\LOGIN\\AUTOLOG\\autolog");
 }
 
 TEST_F(autolog_fixture, ClassTitleFile) {
@@ -107,16 +106,16 @@ TEST_F(autolog_fixture, ClassTitleFile) {
         write_host_file(net.at("sys/CLASSES/G3/ART/ART.ITM"), c.contents);
         char title[40];
         std::memset(title, '?', sizeof title);
-        EXPECT_EQ(read_title_file("SYS:\\CLASSES\\G3\\ART\\ART.ITM", title), 0) << c.name;
+        EXPECT_EQ(sys::read_title_file("SYS:\\CLASSES\\G3\\ART\\ART.ITM", title), 0) << c.name;
         EXPECT_STREQ(title, c.title) << c.name;
         // The text the file gives (its first 40 bytes up to a Ctrl-Z).
         const std::string text = c.contents.substr(0, c.contents.find('\x1a')).substr(0, 40);
         char from_text[40];
-        class_title_of(text, from_text);
+        sys::class_title_of(text, from_text);
         EXPECT_STREQ(from_text, c.title) << c.name << " (text)";
     }
     char title[40];
-    EXPECT_EQ(read_title_file("SYS:\\CLASSES\\G3\\ART\\NONE.ITM", title), 2);
+    EXPECT_EQ(sys::read_title_file("SYS:\\CLASSES\\G3\\ART\\NONE.ITM", title), 2);
     EXPECT_STREQ(title, "");
 }
 
@@ -127,19 +126,19 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     const std::string host_path = net.at("sys/CLASSES/G3/ART/ART.USE");
     write_host_file(host_path, file);
 
-    std::array<std::array<char, roster_record_size>, 3> records{};
+    std::array<std::array<char, sys::roster_record_size>, 3> records{};
     {
-        roster_reader reader;
-        ASSERT_EQ(reader.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), autolog_ok);
+        sys::roster_reader reader;
+        ASSERT_EQ(reader.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), sys::autolog_ok);
         ASSERT_EQ(reader.record_count(), 3u);
         EXPECT_EQ(reader.length(), file.size());
-        for (auto& record : records) ASSERT_EQ(reader.read(record), autolog_ok);
-        std::array<char, roster_record_size> extra{};
-        EXPECT_EQ(reader.read(extra), autolog_short_record);
+        for (auto& record : records) ASSERT_EQ(reader.read(record), sys::autolog_ok);
+        std::array<char, sys::roster_record_size> extra{};
+        EXPECT_EQ(reader.read(extra), sys::autolog_short_record);
     }
-    EXPECT_EQ(roster_station(records[0]), 0);
-    EXPECT_EQ(roster_station(records[1]), 34);
-    EXPECT_EQ(roster_station(records[2]), 2);
+    EXPECT_EQ(sys::roster_station(records[0]), 0);
+    EXPECT_EQ(sys::roster_station(records[1]), 34);
+    EXPECT_EQ(sys::roster_station(records[2]), 2);
 
     // The new contents replace the old whole; mode, group and attributes
     // stay with the file, and no temporary file is left beside it.
@@ -147,11 +146,11 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE",
                                         host::attr_archive | host::attr_shareable),
               0);
-    set_roster_station(records[0], 34);
-    set_roster_station(records[2], 0);
+    sys::set_roster_station(records[0], 34);
+    sys::set_roster_station(records[2], 0);
     const std::string replaced =
         std::string(records[2].data(), 70) + std::string(records[0].data(), 70) + "tail!";
-    ASSERT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", replaced), autolog_ok);
+    ASSERT_EQ(sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", replaced), sys::autolog_ok);
     EXPECT_EQ(read_host_file(host_path), replaced);
     struct stat st {};
     ASSERT_EQ(stat(host_path.c_str(), &st), 0);
@@ -175,25 +174,28 @@ TEST_F(autolog_fixture, RecordsWithoutTheirLineEndAreNoRoster) {
     struct junk_case {
         const char* name;
         std::string contents;
-        autolog_result first_read;
-        autolog_result whole;
+        sys::autolog_result first_read;
+        sys::autolog_result whole;
     };
     const junk_case cases[] = {
-        {"700 bytes of junk", std::string(700, 'j'), autolog_not_a_roster, autolog_not_a_roster},
-        {"records one byte off", " " + good + good, autolog_not_a_roster, autolog_not_a_roster},
-        {"second record torn", good + torn, autolog_ok, autolog_not_a_roster},
-        {"roster and a tail", good + good + "tail!", autolog_ok, autolog_ok},
-        {"LF CR", good.substr(0, 68) + "\n\r", autolog_not_a_roster, autolog_not_a_roster},
+        {"700 bytes of junk", std::string(700, 'j'), sys::autolog_not_a_roster,
+         sys::autolog_not_a_roster},
+        {"records one byte off", " " + good + good, sys::autolog_not_a_roster,
+         sys::autolog_not_a_roster},
+        {"second record torn", good + torn, sys::autolog_ok, sys::autolog_not_a_roster},
+        {"roster and a tail", good + good + "tail!", sys::autolog_ok, sys::autolog_ok},
+        {"LF CR", good.substr(0, 68) + "\n\r", sys::autolog_not_a_roster,
+         sys::autolog_not_a_roster},
     };
     const std::string host_path = net.at("sys/CLASSES/G3/ART/ART.USE");
     for (const auto& c : cases) {
         write_host_file(host_path, c.contents);
-        roster_reader first;
-        ASSERT_EQ(first.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), autolog_ok) << c.name;
-        std::array<char, roster_record_size> record{};
+        sys::roster_reader first;
+        ASSERT_EQ(first.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), sys::autolog_ok) << c.name;
+        std::array<char, sys::roster_record_size> record{};
         EXPECT_EQ(first.read(record), c.first_read) << c.name;
-        roster_reader whole;
-        ASSERT_EQ(whole.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), autolog_ok) << c.name;
+        sys::roster_reader whole;
+        ASSERT_EQ(whole.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), sys::autolog_ok) << c.name;
         std::vector<char> bytes;
         EXPECT_EQ(whole.read_all(bytes), c.whole) << c.name;
     }
@@ -206,21 +208,22 @@ TEST_F(autolog_fixture, RosterBehindALinkIsReplacedWhereItLies) {
     std::filesystem::create_directories(net.at("sys/CLASSES/G3/ART"));
     std::filesystem::create_symlink(net.at("sys/ROSTERS/ART.USE"),
                                     net.at("sys/CLASSES/G3/ART/ART.USE"));
-    ASSERT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("new")), autolog_ok);
+    ASSERT_EQ(sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("new")),
+              sys::autolog_ok);
     EXPECT_TRUE(std::filesystem::is_symlink(net.at("sys/CLASSES/G3/ART/ART.USE")));
     EXPECT_EQ(read_host_file(net.at("sys/ROSTERS/ART.USE")), "new");
 }
 
 TEST_F(autolog_fixture, RosterIsNeverCreatedAndReadOnlyIsKept) {
-    EXPECT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("x")), 3);
+    EXPECT_EQ(sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("x")), 3);
     EXPECT_FALSE(host_file_exists(net.at("sys/CLASSES/G3/ART/ART.USE")));
     write_host_file(net.at("sys/CLASSES/G3/ART/ART.USE"), "old");
     ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", host::attr_read_only),
               0);
-    EXPECT_EQ(save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("new")), 5);
+    EXPECT_EQ(sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("new")), 5);
     EXPECT_EQ(read_host_file(net.at("sys/CLASSES/G3/ART/ART.USE")), "old");
-    roster_reader reader;
-    EXPECT_NE(reader.open("SYS:\\NONE.USE"), autolog_ok);
+    sys::roster_reader reader;
+    EXPECT_NE(reader.open("SYS:\\NONE.USE"), sys::autolog_ok);
     EXPECT_EQ(reader.record_count(), 0u);
 }
 
@@ -260,10 +263,10 @@ TEST_F(autolog_fixture, RosterInFolderWithoutWriteAccessIsWrittenInPlace) {
 }
 
 TEST(autolog_request, TemplateLayout) {
-    std::array<char, request_slot_size> slot{};
+    std::array<char, sys::request_slot_size> slot{};
     // A request at 23:50 for 15 minutes ends at hour 24, minute 5.
-    ASSERT_EQ(fill_request_template(slot, "TEACH01", "ART", 22, 12, 23 * 60 + 50 + 15), 0);
-    std::string expected(request_slot_size, ' ');
+    ASSERT_EQ(sys::fill_request_template(slot, "TEACH01", "ART", 22, 12, 23 * 60 + 50 + 15), 0);
+    std::string expected(sys::request_slot_size, ' ');
     expected.replace(0, 7, "TEACH01");
     expected.replace(10, 3, "ART");
     expected[48] = 22;
@@ -281,19 +284,19 @@ TEST(autolog_request, TemplateLayout) {
     };
     const refusal_case cases[] = {
         {"TENCHARSID", "EIGHTCHR", 0},
-        {"ELEVENCHARS", "ART", autolog_teacher_id_too_long},
-        {"T", "NINECHARS", autolog_class_name_too_long},
+        {"ELEVENCHARS", "ART", sys::autolog_teacher_id_too_long},
+        {"T", "NINECHARS", sys::autolog_class_name_too_long},
         // CR LF inside a field would end the request record early.
-        {"TE\r\nCH", "ART", autolog_teacher_id_too_long},
-        {"TEACH\x7f", "ART", autolog_teacher_id_too_long},
-        {"T", "A\r\nRT", autolog_class_name_too_long},
-        {"T", "A\x1bRT", autolog_class_name_too_long},
+        {"TE\r\nCH", "ART", sys::autolog_teacher_id_too_long},
+        {"TEACH\x7f", "ART", sys::autolog_teacher_id_too_long},
+        {"T", "A\r\nRT", sys::autolog_class_name_too_long},
+        {"T", "A\x1bRT", sys::autolog_class_name_too_long},
     };
     for (const auto& c : cases) {
-        std::array<char, request_slot_size> before{};
+        std::array<char, sys::request_slot_size> before{};
         before.fill('z');
-        std::array<char, request_slot_size> s = before;
-        EXPECT_EQ(fill_request_template(s, c.id, c.class_name, 1, 1, 0), c.result) << c.id;
+        std::array<char, sys::request_slot_size> s = before;
+        EXPECT_EQ(sys::fill_request_template(s, c.id, c.class_name, 1, 1, 0), c.result) << c.id;
         if (c.result != 0) {
             EXPECT_EQ(s, before) << c.id;
         }
@@ -303,23 +306,23 @@ TEST(autolog_request, TemplateLayout) {
 TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
     constexpr int n = 30;
     const std::string host_path = net.at("sys/LOGIN/AUTOLOG/autolog");
-    const std::string path = request_file_path("SYS:\\LOGIN\\AUTOLOG");
-    std::vector<char> slots(request_file_size(n), 'q');
+    const std::string path = sys::request_file_path("SYS:\\LOGIN\\AUTOLOG");
+    std::vector<char> slots(sys::request_file_size(n), 'q');
     ASSERT_EQ(slots.size(), 30u * 108u);
 
-    std::array<char, request_slot_size> request{};
-    ASSERT_EQ(fill_request_template(request, "T1", "ART", 3, 4, 600), 0);
+    std::array<char, sys::request_slot_size> request{};
+    ASSERT_EQ(sys::fill_request_template(request, "T1", "ART", 3, 4, 600), 0);
     {
-        request_file file;
-        ASSERT_EQ(file.open(path), autolog_ok);
-        request_file other;
-        EXPECT_EQ(other.open(path), autolog_busy) << "a second writer got in";
+        sys::request_file file;
+        ASSERT_EQ(file.open(path), sys::autolog_ok);
+        sys::request_file other;
+        EXPECT_EQ(other.open(path), sys::autolog_busy) << "a second writer got in";
         EXPECT_FALSE(other.is_open());
-        ASSERT_EQ(file.read_slots(slots), autolog_ok);
+        ASSERT_EQ(file.read_slots(slots), sys::autolog_ok);
         EXPECT_EQ(slots, std::vector<char>(slots.size(), '\0')) << "a new file reads as zeros";
         // Station 4 of the second session with N = 30 is station value 34: slot 33.
-        std::memcpy(slots.data() + request_slot_offset(n + 4), request.data(), request.size());
-        ASSERT_EQ(file.write_slots(slots), autolog_ok);
+        std::memcpy(slots.data() + sys::request_slot_offset(n + 4), request.data(), request.size());
+        ASSERT_EQ(file.write_slots(slots), sys::autolog_ok);
     }  // closed, made shareable and the semaphore given back by the destructor
 
     const std::string written = read_host_file(host_path);
@@ -331,12 +334,12 @@ TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
     ASSERT_EQ(host::get_file_attributes(path, attributes), 0);
     EXPECT_TRUE(attributes & host::attr_shareable);
 
-    request_file file;
-    ASSERT_EQ(file.open(path), autolog_ok);
-    std::vector<char> again(request_file_size(n));
-    ASSERT_EQ(file.read_slots(again), autolog_ok);
+    sys::request_file file;
+    ASSERT_EQ(file.open(path), sys::autolog_ok);
+    std::vector<char> again(sys::request_file_size(n));
+    ASSERT_EQ(file.read_slots(again), sys::autolog_ok);
     EXPECT_EQ(std::string(again.begin(), again.end()), written);
-    EXPECT_EQ(file.close(), autolog_ok);
+    EXPECT_EQ(file.close(), sys::autolog_ok);
 }
 
 // The request folder is written by every teacher: "autolog" made a link to
@@ -346,7 +349,7 @@ TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
 TEST_F(autolog_fixture, PlantedRequestFileIsRefused) {
     const std::string roster = net.at("sys/CLASSES/G3/ART/ART.USE");
     const std::string request = net.at("sys/LOGIN/AUTOLOG/autolog");
-    const std::string path = request_file_path("SYS:\\LOGIN\\AUTOLOG");
+    const std::string path = sys::request_file_path("SYS:\\LOGIN\\AUTOLOG");
     struct planted_case {
         const char* name;
         void (*plant)(const std::string& victim, const std::string& request);
@@ -370,7 +373,7 @@ TEST_F(autolog_fixture, PlantedRequestFileIsRefused) {
         write_host_file(roster, "the roster");
         std::filesystem::remove(request);
         c.plant(roster, request);
-        request_file file;
+        sys::request_file file;
         EXPECT_EQ(file.open(path), host::dos_access_denied);
         EXPECT_FALSE(file.is_open());
         EXPECT_EQ(read_host_file(roster), "the roster");
@@ -381,23 +384,23 @@ TEST_F(autolog_fixture, PlantedRequestFileIsRefused) {
 // Every spelling of the request file takes one semaphore: drive letter or
 // volume, any case, either separator, "." and ".." on the way.
 TEST_F(autolog_fixture, OneSemaphoreForEverySpellingOfTheRequestFile) {
-    request_file holder;
-    ASSERT_EQ(holder.open("SYS:\\LOGIN\\AUTOLOG\\autolog"), autolog_ok);
+    sys::request_file holder;
+    ASSERT_EQ(holder.open("SYS:\\LOGIN\\AUTOLOG\\autolog"), sys::autolog_ok);
     EXPECT_EQ(holder.semaphore_name(), "SYS:\\LOGIN\\AUTOLOG\\AUTOLOG");
     const char* spellings[] = {"F:\\LOGIN\\AUTOLOG\\autolog", "sys:\\login\\autolog\\AUTOLOG",
                                "SYS:\\LOGIN\\.\\..\\LOGIN\\AUTOLOG\\Autolog",
                                "f:/login/autolog/autolog"};
     for (const char* spelling : spellings) {
-        request_file other;
-        EXPECT_EQ(other.open(spelling), autolog_busy) << spelling;
+        sys::request_file other;
+        EXPECT_EQ(other.open(spelling), sys::autolog_busy) << spelling;
     }
-    EXPECT_EQ(holder.close(), autolog_ok);
-    request_file after;
-    EXPECT_EQ(after.open("F:\\LOGIN\\AUTOLOG\\AUTOLOG"), autolog_ok);
+    EXPECT_EQ(holder.close(), sys::autolog_ok);
+    sys::request_file after;
+    EXPECT_EQ(after.open("F:\\LOGIN\\AUTOLOG\\AUTOLOG"), sys::autolog_ok);
 }
 
 TEST_F(autolog_fixture, RequestFileInMissingFolderCannotBeOpened) {
-    request_file file;
+    sys::request_file file;
     EXPECT_EQ(file.open("SYS:\\NOWHERE\\autolog"), 3);
     EXPECT_FALSE(file.is_open());
 }
