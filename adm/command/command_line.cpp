@@ -128,11 +128,18 @@ void use_volume_folder(const std::string& folder) {
     host::set_config(std::move(config));
 }
 
+bool has_sys_volume();
+
 int check(int argc, char** argv) {
     const words w = split(argc, argv, 2, {"group", "teachers"}, {});
     if (!w.bad.empty()) return usage("unknown option or option without its value: " + w.bad);
     if (w.positional.size() > 1) return usage("check takes at most one folder");
-    if (!w.positional.empty()) use_volume_folder(w.positional[0]);
+    if (!w.positional.empty()) {
+        use_volume_folder(w.positional[0]);
+    } else if (!has_sys_volume()) {
+        return finish(adm_result::refused("the configuration names no volume SYS: name its folder, "
+                                          "zepadm check FOLDER"));
+    }
     const std::vector<fault> faults = check_server({w.option("group"), w.option("teachers")});
     for (const fault& f : faults) {
         std::printf("FAULT %s: %s\n  mend: %s\n", f.where.c_str(), f.what.c_str(), f.mend.c_str());
@@ -176,7 +183,9 @@ int roster(int argc, char** argv) {
     if (action == "import" && w.positional.size() == 3) {
         std::string csv;
         const std::string& file = w.positional[2];
-        const int rc = host::read_host_file(file == "-" ? "/dev/stdin" : file, csv, 16 << 20);
+        constexpr std::size_t list_maximum = 16 << 20;
+        const int rc = file == "-" ? host::read_standard_input(csv, list_maximum)
+                                   : host::read_host_file(file, csv, list_maximum);
         if (rc != 0) {
             return finish(adm_result::refused("cannot read " + file + " (DOS error " +
                                               std::to_string(rc) + "); nothing was written"));
@@ -209,12 +218,24 @@ int status(int argc, char** argv) {
     return exit_done;
 }
 
+bool has_sys_volume() {
+    for (const host::volume_config& volume : host::config().volumes) {
+        if (volume.name == "SYS") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int run_command_line(int argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "init") return init(argc, argv);
     if (command == "check") return check(argc, argv);
+    if (!has_sys_volume() && (command == "catalogue" || command == "roster" || command == "status")) {
+        return finish(adm_result::refused(
+            "the configuration names no volume SYS: set ZEPNET to the configuration that zepadm "
+            "init printed, or copy it to /etc/zep/zepnet.toml"));
+    }
     if (command == "catalogue") return catalogue(argc, argv);
     if (command == "roster") return roster(argc, argv);
     if (command == "status") return status(argc, argv);

@@ -91,8 +91,11 @@ adm_result program_description(catalogue_kind kind, const new_program& program,
     }
     description = (kind == catalogue_kind::courseware ? "01" : "02") + title + "^" + subtitle + "^" +
                   location;
-    folder = apup::server_directory(description, apup::read_volume_table());
-    if (folder.empty()) {
+    const apup::volume_table volumes = apup::read_volume_table();
+    folder = apup::server_directory(description, volumes);
+    // Without a volume behind its drive the folder would be taken on the
+    // current drive.
+    if (apup::volume_prefix(volumes, location.substr(0, 2)).empty()) {
         return adm_result::refused("the drive " + location.substr(0, 2) +
                                    " serves no volume of this network (P: and X: stand for volume "
                                    "0, Q: and W: for 1, R: and V: for 2)");

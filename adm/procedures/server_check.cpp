@@ -175,7 +175,7 @@ struct checker {
             return;
         }
         const std::string folder = apup::server_directory(entry.description, volumes);
-        if (folder.empty()) {
+        if (folder.empty() || apup::volume_prefix(volumes, drive).empty()) {
             add(where, "the location names no folder on a volume of this network",
                 "give it a location on P:/X: (volume 0), Q:/W: (1) or R:/V: (2)");
             return;

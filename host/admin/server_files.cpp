@@ -135,13 +135,13 @@ dos_error prepare_empty_folder(const std::string& path, std::string& absolute, b
     return dos_ok;
 }
 
-dos_error read_host_file(const std::string& path, std::string& contents, std::size_t maximum) {
+namespace {
+
+dos_error read_to_end(int fd, std::string& contents, std::size_t maximum) {
     contents.clear();
-    const unique_fd fd(open_regular(path.c_str(), O_RDONLY));
-    if (!fd) return dos_error_from_errno(errno);
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             return dos_error_from_errno(errno);
@@ -150,6 +150,19 @@ dos_error read_host_file(const std::string& path, std::string& contents, std::si
         contents.append(buffer, static_cast<std::size_t>(got));
         if (contents.size() > maximum) return dos_access_denied;
     }
+}
+
+}  // namespace
+
+dos_error read_host_file(const std::string& path, std::string& contents, std::size_t maximum) {
+    contents.clear();
+    const unique_fd fd(open_regular(path.c_str(), O_RDONLY));
+    if (!fd) return dos_error_from_errno(errno);
+    return read_to_end(fd.get(), contents, maximum);
+}
+
+dos_error read_standard_input(std::string& contents, std::size_t maximum) {
+    return read_to_end(STDIN_FILENO, contents, maximum);
 }
 
 }  // namespace host

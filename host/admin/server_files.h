@@ -54,4 +54,7 @@ dos_error prepare_empty_folder(const std::string& path, std::string& absolute, b
 // FIFO or device is refused without blocking.
 dos_error read_host_file(const std::string& path, std::string& contents, std::size_t maximum);
 
+// The standard input read to its end, at most `maximum` bytes.
+dos_error read_standard_input(std::string& contents, std::size_t maximum);
+
 }  // namespace host
