@@ -82,7 +82,8 @@ int finish(const adm_result& result) {
 }
 
 bool parse_count(const std::string& text, int& out) {
-    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != text.npos) return false;
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != text.npos)
+        return false;
     out = std::stoi(text);
     return true;
 }
@@ -103,13 +104,15 @@ int init(int argc, char** argv) {
     init_report report;
     const adm_result result = lay_out_server(options, report);
     if (!result.ok()) return finish(result);
-    std::printf("Laid out volume SYS in %s for %d workstations: shared group %s, teachers' group "
-                "%s.\n\n%s",
-                report.volume_folder.c_str(), options.stations, report.shared_group.c_str(),
-                report.teachers_group.c_str(), workstation_config(report).c_str());
+    std::printf(
+        "Laid out volume SYS in %s for %d workstations: shared group %s, teachers' group "
+        "%s.\n\n%s",
+        report.volume_folder.c_str(), options.stations, report.shared_group.c_str(),
+        report.teachers_group.c_str(), workstation_config(report).c_str());
     if (report.shared_group == report.teachers_group) {
-        std::printf("\nNote: the teachers' group is the shared group, so every user may write "
-                    "automatic-login requests; --teachers names a group of teachers alone.\n");
+        std::printf(
+            "\nNote: the teachers' group is the shared group, so every user may write "
+            "automatic-login requests; --teachers names a group of teachers alone.\n");
     }
     return exit_done;
 }
@@ -137,8 +140,9 @@ int check(int argc, char** argv) {
     if (!w.positional.empty()) {
         use_volume_folder(w.positional[0]);
     } else if (!has_sys_volume()) {
-        return finish(adm_result::refused("the configuration names no volume SYS: name its folder, "
-                                          "zepadm check FOLDER"));
+        return finish(
+            adm_result::refused("the configuration names no volume SYS: name its folder, "
+                                "zepadm check FOLDER"));
     }
     const std::vector<fault> faults = check_server({w.option("group"), w.option("teachers")});
     for (const fault& f : faults) {
@@ -156,23 +160,26 @@ int catalogue(int argc, char** argv) {
     const words w = split(argc, argv, 3, {}, {"office"});
     if (!w.bad.empty()) return usage("unknown option: " + w.bad);
     const std::string_view action = argc > 2 ? argv[2] : "";
-    const catalogue_kind kind = w.flag("office") ? catalogue_kind::office : catalogue_kind::courseware;
+    const catalogue_kind kind =
+        w.flag("office") ? catalogue_kind::office : catalogue_kind::courseware;
     if (action == "list" && w.positional.empty()) {
         std::vector<program_listing> programs;
         const adm_result result = list_programs(kind, programs);
         if (!result.ok()) return finish(result);
         std::printf("%-8s  %-38s  %-24s  %s\n", "ID", "TITLE", "SUBTITLE", "LOCATION");
         for (const program_listing& p : programs) {
-            std::printf("%-8s  %-38s  %-24s  %s\n", p.id.c_str(), p.title.c_str(), p.subtitle.c_str(),
-                        p.location.c_str());
+            std::printf("%-8s  %-38s  %-24s  %s\n", p.id.c_str(), p.title.c_str(),
+                        p.subtitle.c_str(), p.location.c_str());
         }
         return exit_done;
     }
     if (action == "add" && w.positional.size() == 4) {
-        const new_program program{w.positional[0], w.positional[1], w.positional[2], w.positional[3]};
+        const new_program program{w.positional[0], w.positional[1], w.positional[2],
+                                  w.positional[3]};
         return finish(add_program(kind, program));
     }
-    if (action == "remove" && w.positional.size() == 1) return finish(remove_program(kind, w.positional[0]));
+    if (action == "remove" && w.positional.size() == 1)
+        return finish(remove_program(kind, w.positional[0]));
     return usage("catalogue takes list, add ID TITLE SUBTITLE LOCATION, or remove ID");
 }
 
@@ -194,8 +201,8 @@ int roster(int argc, char** argv) {
         const adm_result result =
             import_roster(w.positional[0], w.positional[1], csv, w.option("title"), report);
         if (!result.ok()) return finish(result);
-        std::printf("%s: %d students, %d of them keeping their stations.\n", report.roster_path.c_str(),
-                    report.students, report.kept_stations);
+        std::printf("%s: %d students, %d of them keeping their stations.\n",
+                    report.roster_path.c_str(), report.students, report.kept_stations);
         return exit_done;
     }
     if (action == "export" && w.positional.size() == 2) {
@@ -231,7 +238,8 @@ int run_command_line(int argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "init") return init(argc, argv);
     if (command == "check") return check(argc, argv);
-    if (!has_sys_volume() && (command == "catalogue" || command == "roster" || command == "status")) {
+    if (!has_sys_volume() &&
+        (command == "catalogue" || command == "roster" || command == "status")) {
         return finish(adm_result::refused(
             "the configuration names no volume SYS: set ZEPNET to the configuration that zepadm "
             "init printed, or copy it to /etc/zep/zepnet.toml"));
@@ -239,7 +247,8 @@ int run_command_line(int argc, char** argv) {
     if (command == "catalogue") return catalogue(argc, argv);
     if (command == "roster") return roster(argc, argv);
     if (command == "status") return status(argc, argv);
-    return usage(command.empty() || command == "--help" ? "" : "unknown command " + std::string(command));
+    return usage(
+        command.empty() || command == "--help" ? "" : "unknown command " + std::string(command));
 }
 
 }  // namespace adm

@@ -20,10 +20,14 @@ constexpr sys::data_result not_listed = sys::data_table_full;
 
 std::string dos_result_text(int rc) {
     switch (rc) {
-    case sys::data_lock_failed: return "the catalogue's lock cannot be taken";
-    case sys::data_invalid: return "a line of the catalogue could not be read back as written";
-    case sys::data_no_memory: return "memory ran out";
-    default: return "DOS error " + std::to_string(rc);
+        case sys::data_lock_failed:
+            return "the catalogue's lock cannot be taken";
+        case sys::data_invalid:
+            return "a line of the catalogue could not be read back as written";
+        case sys::data_no_memory:
+            return "memory ran out";
+        default:
+            return "DOS error " + std::to_string(rc);
     }
 }
 
@@ -84,13 +88,14 @@ adm_result program_description(catalogue_kind kind, const new_program& program,
     const std::string location = upper(program.location);
     if (location.size() < 4 || location[1] != ':' || location[2] != '\\' ||
         location.find_first_of("^\r\n") != location.npos) {
-        return adm_result::refused("the location must be a drive and a folder, as W:\\COURSE\\MATHQST");
+        return adm_result::refused(
+            "the location must be a drive and a folder, as W:\\COURSE\\MATHQST");
     }
     if (location.size() - 2 > apup::entry_directory_maximum) {
         return adm_result::refused("the location's folder is longer than 36 characters");
     }
-    description = (kind == catalogue_kind::courseware ? "01" : "02") + title + "^" + subtitle + "^" +
-                  location;
+    description = (kind == catalogue_kind::courseware ? "01" : "02") + title + "^" + subtitle +
+                  "^" + location;
     const apup::volume_table volumes = apup::read_volume_table();
     folder = apup::server_directory(description, volumes);
     // Without a volume behind its drive the folder would be taken on the
@@ -177,8 +182,10 @@ adm_result add_program(catalogue_kind kind, const new_program& program) {
         entries.push_back({id, description});
         return sys::data_ok;
     });
-    if (listed) return adm_result::refused(id + " is already in the catalogue; nothing was changed");
-    if (full) return adm_result::refused("the catalogue holds 400 programs already; nothing was changed");
+    if (listed)
+        return adm_result::refused(id + " is already in the catalogue; nothing was changed");
+    if (full)
+        return adm_result::refused("the catalogue holds 400 programs already; nothing was changed");
     if (made != 0) {
         return adm_result::refused("cannot make " + folder + " or its extras file (DOS error " +
                                    std::to_string(made) + "); the catalogue was left as it was");
@@ -189,16 +196,17 @@ adm_result add_program(catalogue_kind kind, const new_program& program) {
 adm_result remove_program(catalogue_kind kind, std::string_view id) {
     bool found = false;
     const int rc = apup::change_catalogue(catalogue_path(kind), [&](apup::catalogue& entries) {
-        const auto it = std::find_if(entries.begin(), entries.end(), [&](const apup::catalogue_entry& e) {
-            return host::dos_names_equal(e.id, id);
-        });
+        const auto it = std::find_if(
+            entries.begin(), entries.end(),
+            [&](const apup::catalogue_entry& e) { return host::dos_names_equal(e.id, id); });
         found = it != entries.end();
         if (!found) return not_listed;
         entries.erase(it);
         return sys::data_ok;
     });
     if (!found && (rc == 0 || rc == not_listed)) {
-        return adm_result::refused(std::string(id) + " is not in the catalogue; nothing was changed");
+        return adm_result::refused(std::string(id) +
+                                   " is not in the catalogue; nothing was changed");
     }
     return rc == 0 ? adm_result::done() : catalogue_failed(kind, rc);
 }

@@ -10,11 +10,11 @@ namespace adm {
 
 namespace {
 
-constexpr mode_t readable_folder = 0755;
+constexpr unsigned readable_folder = 0755;
 // Set-group-ID: what is made inside takes the folder's group.
-constexpr mode_t group_folder = 02775;
+constexpr unsigned group_folder = 02775;
 // Sticky and set-group-ID, no access for others: the semaphore files.
-constexpr mode_t semaphore_folder_mode = 03770;
+constexpr unsigned semaphore_folder_mode = 03770;
 
 constexpr std::array layout{
     layout_entry{"SYS:\\LOGIN", entry_type::folder, owning_group::unchanged, readable_folder,

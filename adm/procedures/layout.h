@@ -8,8 +8,6 @@
 // write the request folder, the request file and the classes; students may
 // read them.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <span>
 #include <string>
@@ -48,7 +46,7 @@ struct layout_entry {
     std::string_view path;
     entry_type type;
     owning_group group;
-    mode_t permissions;
+    unsigned permissions;      // the 07777 bits
     std::string_view purpose;  // what it is, for the messages
 };
 

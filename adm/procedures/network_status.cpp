@@ -75,8 +75,9 @@ adm_result read_network_status(network_status& status) {
     }
     for (std::size_t at = 0; at + sys::logged_record_size <= bytes.size();
          at += sys::logged_record_size) {
-        const std::optional<sys::logged_record> record = sys::decode_logged_record(
-            std::span<const char, sys::logged_record_size>(bytes.data() + at, sys::logged_record_size));
+        const std::optional<sys::logged_record> record =
+            sys::decode_logged_record(std::span<const char, sys::logged_record_size>(
+                bytes.data() + at, sys::logged_record_size));
         if (!record) continue;
         session_row row{static_cast<int>(at / sys::logged_record_size) + 1, *record};
         row.record.login = host::cp437_text_to_utf8(row.record.login);
@@ -88,7 +89,8 @@ adm_result read_network_status(network_status& status) {
                                    std::to_string(rc) + ")");
     }
     const std::string_view all = bytes;
-    for (std::size_t at = 0; at + sys::request_slot_size <= all.size(); at += sys::request_slot_size) {
+    for (std::size_t at = 0; at + sys::request_slot_size <= all.size();
+         at += sys::request_slot_size) {
         const std::string_view slot = all.substr(at, sys::request_slot_size);
         if (!holds_request(slot)) continue;
         const int index = static_cast<int>(at / sys::request_slot_size);

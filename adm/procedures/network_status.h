@@ -16,8 +16,8 @@ struct session_row {
 };
 
 struct request_row {
-    int station = 0;  // 1..N
-    int session = 0;  // 1 or 2
+    int station = 0;                                                // 1..N
+    int session = 0;                                                // 1 or 2
     std::string teacher, class_name, login, first_name, last_name;  // UTF-8
     int day = 0, month = 0;
     int end_hour = 0, end_minute = 0;  // the hour may be 24 or more (after midnight)

@@ -42,7 +42,8 @@ std::string trimmed(std::string_view text) {
 }
 
 adm_result refused_at(int line, const std::string& why) {
-    return adm_result::refused("line " + std::to_string(line) + ": " + why + "; nothing was written");
+    return adm_result::refused("line " + std::to_string(line) + ": " + why +
+                               "; nothing was written");
 }
 
 bool is_folder_name(std::string_view name) {
@@ -73,8 +74,8 @@ adm_result parse_station(const csv_row& row, int station_count, int& station) {
     const std::string text = trimmed(row.fields[2]);
     if (text.empty()) return adm_result::done();
     const bool digits = text.size() <= 3 && std::all_of(text.begin(), text.end(), [](char ch) {
-        return ch >= '0' && ch <= '9';
-    });
+                            return ch >= '0' && ch <= '9';
+                        });
     station = digits ? std::stoi(text) : -1;
     if (station < 1 || station > 2 * station_count) {
         return refused_at(row.line, "the station \"" + text + "\" is not 1 to " +
@@ -92,18 +93,21 @@ adm_result parse_student(const csv_row& row, int station_count, student& out) {
     const std::optional<std::string> name = host::utf8_to_cp437_text(trimmed(row.fields[0]));
     const std::optional<std::string> login = host::utf8_to_cp437_text(trimmed(row.fields[1]));
     if (!name || !login) {
-        return refused_at(row.line, "a character that code page 437 cannot write (or a control "
-                                    "character)");
+        return refused_at(row.line,
+                          "a character that code page 437 cannot write (or a control "
+                          "character)");
     }
     if (name->empty()) return refused_at(row.line, "the name is empty");
     if (name->size() > sys::roster_name_width) {
-        return refused_at(row.line, "the name \"" + trimmed(row.fields[0]) + "\" is longer than 25 characters");
+        return refused_at(
+            row.line, "the name \"" + trimmed(row.fields[0]) + "\" is longer than 25 characters");
     }
     if (login->empty() || login->find(' ') != std::string::npos) {
         return refused_at(row.line, "the login name must be one word");
     }
     if (login->size() > sys::roster_login_width) {
-        return refused_at(row.line, "the login name \"" + trimmed(row.fields[1]) + "\" is longer than 10 characters");
+        return refused_at(row.line, "the login name \"" + trimmed(row.fields[1]) +
+                                        "\" is longer than 10 characters");
     }
     out.name = *name;
     out.login = host::dos_upper_case(*login);
@@ -154,9 +158,9 @@ adm_result old_records(const std::string& roster_path, std::map<std::string, rec
          at += sys::roster_record_size) {
         record r;
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), r.size(), r.begin());
-        out.emplace(host::dos_upper_case(field_text(r, sys::roster_login_offset,
-                                                    sys::roster_login_width)),
-                    r);
+        out.emplace(
+            host::dos_upper_case(field_text(r, sys::roster_login_offset, sys::roster_login_width)),
+            r);
     }
     return adm_result::done();
 }
@@ -227,8 +231,9 @@ int write_class_file(const std::string& path, std::string_view contents, gid_t g
 adm_result title_text(std::string_view title, std::string_view c, std::string& out) {
     const std::optional<std::string> converted = host::utf8_to_cp437_text(title);
     if (!converted || converted->find('^') != std::string::npos) {
-        return adm_result::refused("the title holds \"^\" or a character code page 437 cannot "
-                                   "write; nothing was written");
+        return adm_result::refused(
+            "the title holds \"^\" or a character code page 437 cannot "
+            "write; nothing was written");
     }
     if (converted->size() > sys::class_title_maximum) {
         return adm_result::refused("the title is longer than 38 characters; nothing was written");
@@ -238,7 +243,8 @@ adm_result title_text(std::string_view title, std::string_view c, std::string& o
 }
 
 adm_result write_failed(const std::string& path, int rc) {
-    return adm_result::refused("writing " + path + " failed (DOS error " + std::to_string(rc) + ")");
+    return adm_result::refused("writing " + path + " failed (DOS error " + std::to_string(rc) +
+                               ")");
 }
 
 }  // namespace
@@ -253,7 +259,8 @@ adm_result import_roster(std::string_view d, std::string_view c, std::string_vie
     std::map<std::string, record> old;
     if (result.ok()) result = old_records(roster_path, old);
     std::string contents;
-    if (result.ok()) result = build_records(students, old, station_count, contents, report.kept_stations);
+    if (result.ok())
+        result = build_records(students, old, station_count, contents, report.kept_stations);
     std::string title_contents;
     const bool write_title = !title.empty() || !exists(title_path);
     if (result.ok() && write_title) {
@@ -262,7 +269,8 @@ adm_result import_roster(std::string_view d, std::string_view c, std::string_vie
     if (!result.ok()) return result;
 
     host::entry_status classes;
-    if (host::stat_entry(classes_folder, classes) != 0 || classes.kind != host::entry_kind::folder) {
+    if (host::stat_entry(classes_folder, classes) != 0 ||
+        classes.kind != host::entry_kind::folder) {
         return adm_result::refused(std::string(classes_folder) +
                                    " is missing: zepadm init lays out the server");
     }
@@ -289,7 +297,8 @@ adm_result export_roster(std::string_view d, std::string_view c, std::string& cs
     sys::roster_reader reader;
     const int rc = reader.open(roster_path);
     if (rc != 0) {
-        return adm_result::refused("cannot open " + roster_path + " (DOS error " + std::to_string(rc) + ")");
+        return adm_result::refused("cannot open " + roster_path + " (DOS error " +
+                                   std::to_string(rc) + ")");
     }
     std::vector<char> bytes;
     if (reader.read_all(bytes) != sys::autolog_ok) {
@@ -301,10 +310,10 @@ adm_result export_roster(std::string_view d, std::string_view c, std::string& cs
         record r;
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), r.size(), r.begin());
         const int station = sys::roster_station(sys::const_roster_record(r));
-        csv += csv_line({host::cp437_text_to_utf8(field_text(r, sys::roster_name_offset,
-                                                             sys::roster_name_width)),
-                         host::cp437_text_to_utf8(field_text(r, sys::roster_login_offset,
-                                                             sys::roster_login_width)),
+        csv += csv_line({host::cp437_text_to_utf8(
+                             field_text(r, sys::roster_name_offset, sys::roster_name_width)),
+                         host::cp437_text_to_utf8(
+                             field_text(r, sys::roster_login_offset, sys::roster_login_width)),
                          station > 0 ? std::to_string(station) : std::string{}});
     }
     return adm_result::done();

@@ -68,13 +68,15 @@ struct checker {
             add(entry.path, std::string(entry.purpose) + " is missing",
                 folder ? "mkdir -m " + octal(entry.permissions) + " '" + path + "'"
                        : "zepadm init lays out its contents; copy it from a new layout, or "
-                         "create it: touch '" + path + "'");
+                         "create it: touch '" +
+                             path + "'");
             return false;
         }
         if (st.link || st.kind != (folder ? host::entry_kind::folder : host::entry_kind::file) ||
             (!folder && st.links > 1)) {
-            add(entry.path, std::string(entry.purpose) + " is not a plain " +
-                                (folder ? "folder" : "file with one name"),
+            add(entry.path,
+                std::string(entry.purpose) + " is not a plain " +
+                    (folder ? "folder" : "file with one name"),
                 "remove it and make it again");
             return false;
         }
@@ -144,7 +146,8 @@ struct checker {
         }
         apup::filter_list names;
         const int rc = apup::read_filter(item_file, names);
-        if (rc != 0) add(item_file, "cannot be read (result " + std::to_string(rc) + ")", "rewrite it");
+        if (rc != 0)
+            add(item_file, "cannot be read (result " + std::to_string(rc) + ")", "rewrite it");
     }
 
     void check_help_files() {
@@ -153,7 +156,8 @@ struct checker {
             host::entry_status st;
             if (host::stat_entry(path, st) != 0 || st.kind != host::entry_kind::file) {
                 add(path, "the help file is missing",
-                    "cp /usr/share/zep/" + std::string(name) + " '" + host_path(help_folder) + "/'");
+                    "cp /usr/share/zep/" + std::string(name) + " '" + host_path(help_folder) +
+                        "/'");
             }
         }
     }
@@ -163,10 +167,13 @@ struct checker {
         const std::string where = std::string(catalogue) + " " + entry.id;
         const bool id_ok = !entry.id.empty() && entry.id.size() <= 8 &&
                            entry.id.find_first_of(" \\:.^") == std::string::npos;
-        if (!id_ok) add(where, "the program ID is no DOS name of 1 to 8 characters", "zepadm catalogue remove it");
+        if (!id_ok)
+            add(where, "the program ID is no DOS name of 1 to 8 characters",
+                "zepadm catalogue remove it");
         std::string title, drive, directory;
         if (apup::entry_title(entry.description, title) != 0) {
-            add(where, "the title is longer than 38 characters", "zepadm catalogue remove and add it again");
+            add(where, "the title is longer than 38 characters",
+                "zepadm catalogue remove and add it again");
         }
         if (apup::entry_drive(entry.description, drive) != 0 ||
             apup::entry_directory(entry.description, directory) != 0) {
@@ -195,7 +202,8 @@ struct checker {
         }
         for (const apup::extras_entry& e : table) {
             std::uint8_t attributes = 0;
-            if (host::get_file_attributes(sys::directory_file(folder, e.file_name), attributes) != 0) {
+            if (host::get_file_attributes(sys::directory_file(folder, e.file_name), attributes) !=
+                0) {
                 add(extras, "lists " + e.file_name + ", which is not in the folder",
                     "remove its two lines from the extras file");
             }
@@ -233,7 +241,8 @@ struct checker {
         int rc = host::find_first(folder + "\\*.*", host::attr_directory | host::attr_hidden, area,
                                   host::find_fields::names_and_attributes);
         while (rc == 0) {
-            if ((area.attribute & host::attr_directory) != 0 && area.name != "." && area.name != "..") {
+            if ((area.attribute & host::attr_directory) != 0 && area.name != "." &&
+                area.name != "..") {
                 names.push_back(area.name);
             }
             rc = host::find_next(area);
@@ -258,12 +267,15 @@ struct checker {
         }
         sys::roster_reader reader;
         if (reader.open(roster_path) != 0) {
-            add(roster_path, "the roster is missing or unreadable", "zepadm roster import " + d + " " + c + " FILE");
+            add(roster_path, "the roster is missing or unreadable",
+                "zepadm roster import " + d + " " + c + " FILE");
             return;
         }
         std::vector<char> bytes;
         if (reader.length() % sys::roster_record_size != 0 || reader.read_all(bytes) != 0) {
-            add(roster_path, std::to_string(reader.length()) + " bytes, not whole 70-byte records ending in CR LF",
+            add(roster_path,
+                std::to_string(reader.length()) +
+                    " bytes, not whole 70-byte records ending in CR LF",
                 "zepadm roster export and import it again");
             return;
         }
@@ -273,11 +285,15 @@ struct checker {
             const int station = sys::roster_station(
                 sys::const_roster_record(bytes.data() + at, sys::roster_record_size));
             if (station < 0 || station > 2 * stations) {
-                add(roster_path, "record " + std::to_string(n) + ": station outside 1 to " + std::to_string(2 * stations),
+                add(roster_path,
+                    "record " + std::to_string(n) + ": station outside 1 to " +
+                        std::to_string(2 * stations),
                     "assign it again with zepalopt, or zepadm roster import");
-            } else if (station > 0 && !stations_taken.emplace(station, static_cast<int>(n)).second) {
-                add(roster_path, "record " + std::to_string(n) + ": station " + std::to_string(station) + " is also record " +
-                                     std::to_string(stations_taken[station]) + "'s",
+            } else if (station > 0 &&
+                       !stations_taken.emplace(station, static_cast<int>(n)).second) {
+                add(roster_path,
+                    "record " + std::to_string(n) + ": station " + std::to_string(station) +
+                        " is also record " + std::to_string(stations_taken[station]) + "'s",
                     "assign it again with zepalopt");
             }
         }
@@ -285,7 +301,8 @@ struct checker {
 
     void check_classes() {
         for (const std::string& d : folders_in(std::string(classes_folder))) {
-            for (const std::string& c : folders_in(std::string(classes_folder) + "\\" + d)) check_class(d, c);
+            for (const std::string& c : folders_in(std::string(classes_folder) + "\\" + d))
+                check_class(d, c);
         }
     }
 };
@@ -293,7 +310,8 @@ struct checker {
 gid_t group_or(const std::string& name, std::string_view path, std::vector<fault>& faults) {
     if (!name.empty()) {
         if (const std::optional<gid_t> id = host::group_id(name)) return *id;
-        faults.push_back({std::string(path), "there is no group " + name, "name a group of this system"});
+        faults.push_back(
+            {std::string(path), "there is no group " + name, "name a group of this system"});
     }
     host::entry_status st;
     static_cast<void>(host::stat_entry(path, st));

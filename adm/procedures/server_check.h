@@ -13,7 +13,7 @@ namespace adm {
 struct fault {
     std::string where;  // the DOS path
     std::string what;
-    std::string mend;   // how to put it right
+    std::string mend;  // how to put it right
 };
 
 struct check_options {

@@ -35,7 +35,8 @@ adm_result resolve_group(const std::string& name, gid_t fallback, gid_t& out) {
     }
     if (!host::may_give_group(out)) {
         return adm_result::refused("this account may not give files the group " +
-                                   host::group_name(out) + " (it is not a member); nothing was changed");
+                                   host::group_name(out) +
+                                   " (it is not a member); nothing was changed");
     }
     return adm_result::done();
 }
@@ -69,17 +70,21 @@ adm_result gather_help_files(const std::vector<std::string>& sources, std::vecto
 
 std::optional<gid_t> group_of(owning_group group, const groups& ids) {
     switch (group) {
-    case owning_group::shared: return ids.shared;
-    case owning_group::teachers: return ids.teachers;
-    case owning_group::unchanged: break;
+        case owning_group::shared:
+            return ids.shared;
+        case owning_group::teachers:
+            return ids.teachers;
+        case owning_group::unchanged:
+            break;
     }
     return std::nullopt;
 }
 
 adm_result failed(std::string_view step, std::string_view path, int rc) {
     return adm_result::refused(std::string(step) + " " + std::string(path) + " failed (DOS error " +
-                               std::to_string(rc) + "); the volume is incomplete: remove it and "
-                                                    "run zepadm init again");
+                               std::to_string(rc) +
+                               "); the volume is incomplete: remove it and "
+                               "run zepadm init again");
 }
 
 adm_result make_entry(const layout_entry& entry, const groups& ids, int stations) {
@@ -111,7 +116,8 @@ std::vector<std::string> installed_help_sources() {
 
 adm_result lay_out_server(const init_options& options, init_report& report) {
     if (options.stations < 1 || options.stations > 255) {
-        return adm_result::refused("the number of workstations must be 1 to 255; nothing was changed");
+        return adm_result::refused(
+            "the number of workstations must be 1 to 255; nothing was changed");
     }
     groups ids;
     adm_result result = resolve_group(options.shared_group, host::own_group(), ids.shared);
@@ -125,8 +131,9 @@ adm_result lay_out_server(const init_options& options, init_report& report) {
                                    std::to_string(rc) + "); nothing was changed");
     }
     if (report.volume_folder.find_first_of("'\n") != std::string::npos) {
-        return adm_result::refused("the folder's path holds a quote or a line end, which the "
-                                   "configuration cannot hold");
+        return adm_result::refused(
+            "the folder's path holds a quote or a line end, which the "
+            "configuration cannot hold");
     }
     if (!empty) {
         return adm_result::refused(report.volume_folder +

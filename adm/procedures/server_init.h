@@ -12,10 +12,10 @@
 namespace adm {
 
 struct init_options {
-    std::string folder;         // host folder of the new volume
-    int stations = 50;          // workstations on the network, 1 to 255
-    std::string shared_group;   // empty: this process's group
-    std::string teachers_group; // empty: the shared group
+    std::string folder;          // host folder of the new volume
+    int stations = 50;           // workstations on the network, 1 to 255
+    std::string shared_group;    // empty: this process's group
+    std::string teachers_group;  // empty: the shared group
     // Folders the help files are taken from, searched in order.
     std::vector<std::string> help_sources;
 };

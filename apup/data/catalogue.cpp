@@ -83,7 +83,8 @@ std::string catalogue_text(std::span<const catalogue_entry> entries) {
 }
 
 // The writer's step, its lock held: the file replaced whole and shareable.
-sys::data_result replace_catalogue(std::string_view path, std::span<const catalogue_entry> entries) {
+sys::data_result replace_catalogue(std::string_view path,
+                                   std::span<const catalogue_entry> entries) {
     return sys::replace_text_file(path, catalogue_text(entries), host::attr_shareable);
 }
 

@@ -35,7 +35,7 @@ dos_error stat_entry(std::string_view dos_path, entry_status& status) {
     const dos_error rc = host_path_of(dos_path, path);
     if (rc == dos_path_not_found || rc == dos_file_not_found) return dos_ok;
     if (rc != dos_ok) return rc;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? dos_ok : dos_error_from_errno(errno);
     }
@@ -55,11 +55,13 @@ dos_error stat_entry(std::string_view dos_path, entry_status& status) {
     return dos_ok;
 }
 
-dos_error set_owner_mode(std::string_view dos_path, std::optional<gid_t> group, mode_t permissions) {
+dos_error set_owner_mode(std::string_view dos_path, std::optional<gid_t> group,
+                         mode_t permissions) {
     std::string path;
     dos_error rc = host_path_of(dos_path, path);
     if (rc != dos_ok) return rc;
-    const unique_fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const unique_fd fd(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd) return dos_error_from_errno(errno);
     if (group && ::fchown(fd.get(), static_cast<uid_t>(-1), *group) != 0) {
         return dos_error_from_errno(errno);

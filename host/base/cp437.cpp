@@ -91,7 +91,8 @@ std::optional<std::string> utf8_to_cp437_text(std::string_view text) {
             u = (u << 6) | (next & 0x3F);
         }
         // Overlong forms and surrogates are no characters.
-        if ((length == 2 && u < 0x80) || (length == 3 && (u < 0x800 || (u >= 0xD800 && u < 0xE000)))) {
+        if ((length == 2 && u < 0x80) ||
+            (length == 3 && (u < 0x800 || (u >= 0xD800 && u < 0xE000)))) {
             return std::nullopt;
         }
         if (u < 0x20 || u == 0x7F) return std::nullopt;

@@ -47,7 +47,8 @@ TEST_F(laid_out_server, init_lays_out_what_check_accepts) {
     EXPECT_EQ(fs::file_size(sys + "/LOGIN/AUTOLOG/LOGGED"), 255u * 16);
     EXPECT_EQ(read_host_file(sys + "/LOGIN/AUTOLOG/SYSDEFLT.ZEP"), std::string("\0\x08", 2));
     EXPECT_EQ(fs::file_size(sys + "/LOGIN/AUTOLOG/autolog"), 8u * 108);
-    EXPECT_NE(read_host_file(sys + "/PUBLIC/ZEPITEMS.ITM").find("\r\nFILTER\r\n"), std::string::npos);
+    EXPECT_NE(read_host_file(sys + "/PUBLIC/ZEPITEMS.ITM").find("\r\nFILTER\r\n"),
+              std::string::npos);
     const auto mode = [&](const char* path) {
         return static_cast<unsigned>(fs::status(sys + "/" + path).permissions()) & 07777;
     };
@@ -86,20 +87,24 @@ TEST_F(laid_out_server, check_finds_each_fault_and_says_how_to_mend_it) {
         const char* reported;
     };
     const damage damages[] = {
-        {"semaphore folder mode", [&] { fs::permissions(sys + "/SYSTEM/SEMAPHOR", fs::perms(0777)); },
-         "chmod 3770"},
+        {"semaphore folder mode",
+         [&] { fs::permissions(sys + "/SYSTEM/SEMAPHOR", fs::perms(0777)); }, "chmod 3770"},
         {"state file size", [&] { fs::resize_file(sys + "/LOGIN/AUTOLOG/LOGGED", 17); }, "16-byte"},
         {"defaults file", [&] { fs::resize_file(sys + "/LOGIN/AUTOLOG/SYSDEFLT.ZEP", 1); },
          "number of workstations"},
-        {"request file size", [&] { fs::resize_file(sys + "/LOGIN/AUTOLOG/autolog", 100); }, "truncate -s 864"},
-        {"item file", [&] { write_host_file(sys + "/PUBLIC/ZEPITEMS.ITM", "A\r\nB\r\nC\r\n"); }, "FILTER"},
+        {"request file size", [&] { fs::resize_file(sys + "/LOGIN/AUTOLOG/autolog", 100); },
+         "truncate -s 864"},
+        {"item file", [&] { write_host_file(sys + "/PUBLIC/ZEPITEMS.ITM", "A\r\nB\r\nC\r\n"); },
+         "FILTER"},
         {"catalogue missing", [&] { fs::remove(sys + "/PUBLIC/ALLOFFIC.ZEP"); }, "is missing"},
         {"help file", [&] { fs::remove(sys + "/PUBLIC/HELP/ZEPALO2.HLP"); }, "ZEPALO2.HLP"},
-        {"program folder", [&] {
+        {"program folder",
+         [&] {
              write_host_file(sys + "/PUBLIC/ALLITEMS.ZEP", "GONE\r\n01Gone^x^X:\\COURSE\\GONE\r\n");
          },
          "is missing"},
-        {"roster", [&] {
+        {"roster",
+         [&] {
              write_host_file(sys + "/CLASSES/D/C/C.ITM", "01T^C^\r\n");
              write_host_file(sys + "/CLASSES/D/C/C.USE", "short");
          },
@@ -118,14 +123,16 @@ TEST_F(laid_out_server, check_finds_each_fault_and_says_how_to_mend_it) {
 }
 
 TEST_F(laid_out_server, catalogue_add_list_remove_and_refusals) {
-    run_result r = run({"catalogue", "add", "mathqst", "Math Quest", "Grades 4-6", "X:\\COURSE\\MATHQST"});
+    run_result r =
+        run({"catalogue", "add", "mathqst", "Math Quest", "Grades 4-6", "X:\\COURSE\\MATHQST"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_host_file(sys + "/COURSE/MATHQST/EXTRAS.ZEP"), "");
     r = run({"catalogue", "add", "QUILL", "Quill", "Staff", "P:\\OFFICE\\QUILL", "--office"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_host_file(sys + "/PUBLIC/ALLITEMS.ZEP"),
               "MATHQST\r\n01Math Quest^Grades 4-6^X:\\COURSE\\MATHQST\r\n");
-    EXPECT_EQ(read_host_file(sys + "/PUBLIC/ALLOFFIC.ZEP"), "QUILL\r\n02Quill^Staff^P:\\OFFICE\\QUILL\r\n");
+    EXPECT_EQ(read_host_file(sys + "/PUBLIC/ALLOFFIC.ZEP"),
+              "QUILL\r\n02Quill^Staff^P:\\OFFICE\\QUILL\r\n");
     r = run({"catalogue", "list"});
     EXPECT_NE(r.out.find("MATHQST   Math Quest"), std::string::npos) << r.out;
 
@@ -183,20 +190,25 @@ TEST_F(laid_out_server, catalogue_add_waits_for_a_reader) {
 std::string record(const std::string& name, const std::string& login, const std::string& station,
                    const std::string& kept = "") {
     std::string r = name + std::string(25 - name.size(), ' ') + ' ' + login +
-                    std::string(10 - login.size(), ' ') + kept + std::string(29 - kept.size(), ' ') +
-                    station + "\r\n";
+                    std::string(10 - login.size(), ' ') + kept +
+                    std::string(29 - kept.size(), ' ') + station + "\r\n";
     return r;
 }
 
 TEST_F(laid_out_server, roster_import_keeps_stations_and_exports_them) {
     const std::string list = net.at("class.csv");
-    write_host_file(list, "name,login,station\n\"GARCIA, LUCAS\",lgarcia,3\n\"\xC3\x85" "BERG, SVEN\",sberg,\n");
+    write_host_file(list,
+                    "name,login,station\n\"GARCIA, LUCAS\",lgarcia,3\n\"\xC3\x85"
+                    "BERG, SVEN\",sberg,\n");
     run_result r = run({"roster", "import", "JONES", "SCI5B", list, "--title", "Grade 5 Science"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string roster = sys + "/CLASSES/JONES/SCI5B/SCI5B.USE";
-    EXPECT_EQ(read_host_file(roster), record("GARCIA, LUCAS", "LGARCIA", "003") +
-                                          record("\x8F" "BERG, SVEN", "SBERG", "   "));
-    EXPECT_EQ(read_host_file(sys + "/CLASSES/JONES/SCI5B/SCI5B.ITM"), "01Grade 5 Science^SCI5B^\r\n");
+    EXPECT_EQ(read_host_file(roster),
+              record("GARCIA, LUCAS", "LGARCIA", "003") + record("\x8F"
+                                                                 "BERG, SVEN",
+                                                                 "SBERG", "   "));
+    EXPECT_EQ(read_host_file(sys + "/CLASSES/JONES/SCI5B/SCI5B.ITM"),
+              "01Grade 5 Science^SCI5B^\r\n");
 
     // A byte the roster tools keep survives, and so does the station.
     std::string bytes = read_host_file(roster);
@@ -205,9 +217,10 @@ TEST_F(laid_out_server, roster_import_keeps_stations_and_exports_them) {
     write_host_file(list, "\"GARCIA, LUCAS\",LGARCIA\n\"CHEN, MEI\",mchen,12\n");
     r = run({"roster", "import", "JONES", "SCI5B", list});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(read_host_file(roster),
-              record("GARCIA, LUCAS", "LGARCIA", "003", "05 2026") + record("CHEN, MEI", "MCHEN", "012"));
-    EXPECT_EQ(read_host_file(sys + "/CLASSES/JONES/SCI5B/SCI5B.ITM"), "01Grade 5 Science^SCI5B^\r\n");
+    EXPECT_EQ(read_host_file(roster), record("GARCIA, LUCAS", "LGARCIA", "003", "05 2026") +
+                                          record("CHEN, MEI", "MCHEN", "012"));
+    EXPECT_EQ(read_host_file(sys + "/CLASSES/JONES/SCI5B/SCI5B.ITM"),
+              "01Grade 5 Science^SCI5B^\r\n");
     r = run({"roster", "export", "JONES", "SCI5B"});
     EXPECT_EQ(r.out, "name,login,station\n\"GARCIA, LUCAS\",LGARCIA,3\n\"CHEN, MEI\",MCHEN,12\n");
 }
@@ -253,12 +266,15 @@ TEST_F(laid_out_server, status_shows_sessions_and_requests) {
     run_result r = run({"status"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("Logged in (1)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("3        2        LGARCIA     GARCIA, LUCAS          SCI5B     MJONES      12/31  14:45"),
+    EXPECT_NE(r.out.find("3        2        LGARCIA     GARCIA, LUCAS          SCI5B     MJONES    "
+                         "  12/31  14:45"),
               std::string::npos)
         << r.out;
     r = run({"status", "--json"});
-    EXPECT_NE(r.out.find("{\"connection\": 3, \"login\": \"LGARCIA\", \"session\": 1, \"automatic\": true"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "{\"connection\": 3, \"login\": \"LGARCIA\", \"session\": 1, \"automatic\": true"),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\"station\": 3, \"session\": 2"), std::string::npos) << r.out;
 }
