@@ -42,12 +42,6 @@ bool is_program_id(std::string_view id) {
     });
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = host::dos_upper(c);
-    return out;
-}
-
 std::string_view field(std::string_view description, int index) {
     std::string_view rest = description.size() > 2 ? description.substr(2) : std::string_view{};
     for (int i = 0; i < index; ++i) {
@@ -85,7 +79,7 @@ adm_result program_description(catalogue_kind kind, const new_program& program,
     if (result.ok() && title.empty()) result = adm_result::refused("the title is empty");
     if (result.ok()) result = cp437_field("subtitle", program.subtitle, 120, subtitle);
     if (!result.ok()) return result;
-    const std::string location = upper(program.location);
+    const std::string location = host::dos_upper_case(program.location);
     if (location.size() < 4 || location[1] != ':' || location[2] != '\\' ||
         location.find_first_of("^\r\n") != location.npos) {
         return adm_result::refused(
@@ -158,7 +152,7 @@ adm_result list_programs(catalogue_kind kind, std::vector<program_listing>& prog
 }
 
 adm_result add_program(catalogue_kind kind, const new_program& program) {
-    const std::string id = upper(program.id);
+    const std::string id = host::dos_upper_case(program.id);
     if (!is_program_id(id)) {
         return adm_result::refused("the program ID must be 1 to 8 letters, digits, '_' or '-'");
     }
