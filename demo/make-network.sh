@@ -10,6 +10,9 @@
 #   releases/<program ID>/{current,new}/<n>/  the diskettes of two releases,
 #            which demo/insert-diskette puts into drive A:
 # Text data files end their lines with CR LF; roster records are 70 bytes.
+# Volume SYS is laid out by zepadm init (found through $ZEPADM, else in
+# build/release or build/debug), the demo's programs, classes and state
+# added to it.
 # The user who runs it, and ROOT, are put in the server group ADMIN; the
 # configuration and its folder are left writable by their owner alone, so the
 # group counts for root, and for the user who owns the network.
@@ -31,8 +34,15 @@ fi
 
 sys=$net/sys
 vol1=$net/vol1
-mkdir -p "$sys/LOGIN/AUTOLOG" "$sys/SYSTEM" "$sys/APPS/WORDPROC" "$sys/PUBLIC/HELP" \
-         "$vol1" "$net/floppy" "$net/releases"
+repo=$(cd "$(dirname "$0")/.." && pwd)
+zepadm=${ZEPADM:-}
+for candidate in "$repo/build/release/zepadm" "$repo/build/debug/zepadm"; do
+  [ -n "$zepadm" ] || [ ! -x "$candidate" ] || zepadm=$candidate
+done
+[ -n "$zepadm" ] || { echo "make-network.sh: no zepadm built (set ZEPADM)" >&2; exit 2; }
+stations=8
+ZEPNET=/nonexistent/zepnet.toml "$zepadm" init "$sys" --stations "$stations" --help-from "$repo/share" >/dev/null
+mkdir -p "$sys/APPS/WORDPROC" "$vol1" "$net/floppy" "$net/releases"
 
 # lines FILE LINE...: writes the lines, each ended by CR LF.
 lines() {
@@ -50,9 +60,6 @@ for n in 1 2 3 4 5 6 7 8; do
   printf 'STATION%02d-LOGIN\n' "$n" >> "$sys/LOGIN/AUTOLOG/LOGGED"
 done
 
-# Defaults: byte 1 is the number of workstations.
-stations=8
-printf "\\001\\$(printf '%03o' "$stations")" > "$sys/LOGIN/AUTOLOG/SYSDEFLT.ZEP"
 
 printf 'word processor\r\n' > "$sys/APPS/WORDPROC/WP.EXE"
 printf 'settings\r\n' > "$sys/APPS/WORDPROC/WP.CFG"
@@ -153,11 +160,9 @@ lines "$sys/PUBLIC/ZEPITEMS.ITM" \
   UPDATES 'Install Program Updates' 'F:\PUBLIC\ZEPAPUP' \
   FILTER INSTALL.EXE INSTALL.DOC DISKCOPY.BAT INSTALL.LOG
 
-# The help files as an administrator keeps them on the server: zepapup reads
-# them from its third argument (SYS:\PUBLIC\HELP), zepalopt from its current
-# directory.
-help_files=$(cd "$(dirname "$0")/../share" && pwd)
-cp "$help_files"/*.HLP "$help_files"/alopt/*.HLP "$help_files"/alopt/*.hlp "$sys/PUBLIC/HELP/"
+# zepadm init has put the help files where an administrator keeps them on the
+# server: zepapup reads them from its third argument (SYS:\PUBLIC\HELP),
+# zepalopt from its current directory.
 
 # ---- A class for zepalopt: D=JONES, C=SCI5B -----------------------------------------
 

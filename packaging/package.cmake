@@ -27,7 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 network, for Linux terminals: zepapup replaces an installed program's files\n\
 on the file server from diskettes, zepalopt assigns a class to workstations\n\
 and requests its automatic login, zepatrib lists and changes file attributes,\n\
-and zeplgout clears a workstation's record at logout.")
+zeplgout clears a workstation's record at logout, and zepadm sets up the\n\
+server and makes its catalogues and class rosters.")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

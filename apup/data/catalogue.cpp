@@ -60,6 +60,17 @@ bool storable_line(std::string_view text, bool may_be_empty) {
     return text.size() <= catalogue_write_maximum && text.find_first_of("\r\n") == text.npos;
 }
 
+// Every line reads back as written (only the last description may be empty).
+bool storable(std::span<const catalogue_entry> entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!storable_line(entries[i].id, false) ||
+            !storable_line(entries[i].description, i + 1 == entries.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string catalogue_text(std::span<const catalogue_entry> entries) {
     std::string text;
     for (const catalogue_entry& entry : entries) {
@@ -69,6 +80,12 @@ std::string catalogue_text(std::span<const catalogue_entry> entries) {
         text += "\r\n";
     }
     return text;
+}
+
+// The writer's step, its lock held: the file replaced whole and shareable.
+sys::data_result replace_catalogue(std::string_view path,
+                                   std::span<const catalogue_entry> entries) {
+    return sys::replace_text_file(path, catalogue_text(entries), host::attr_shareable);
 }
 
 sys::data_result pick(std::string_view field, std::size_t maximum, std::string& out) {
@@ -113,16 +130,31 @@ sys::data_result read_catalogue(std::string_view path, std::size_t capacity, cat
 
 sys::data_result write_catalogue(std::string_view directory,
                                  std::span<const catalogue_entry> entries) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!storable_line(entries[i].id, false) ||
-            !storable_line(entries[i].description, i + 1 == entries.size())) {
-            return sys::data_invalid;
-        }
-    }
+    if (!storable(entries)) return sys::data_invalid;
     sys::writer_lock lock;
     if (lock.acquire(catalogue_lock) != sys::data_ok) return sys::data_lock_failed;
-    return sys::replace_text_file(sys::directory_file(directory, "ALLITEMS.ZEP"),
-                                  catalogue_text(entries), host::attr_shareable);
+    return replace_catalogue(sys::directory_file(directory, "ALLITEMS.ZEP"), entries);
+}
+
+sys::data_result change_catalogue(std::string_view path, const catalogue_change& change) {
+    sys::writer_lock lock;
+    if (lock.acquire(catalogue_lock) != sys::data_ok) return sys::data_lock_failed;
+    catalogue entries;
+    const sys::data_result read = without_throwing([&] {
+        return read_line_file(
+            path,
+            [&](sys::line_file& file, std::uint32_t remaining) {
+                return read_catalogue_entries(file, remaining, catalogue_capacity, entries);
+            },
+            [](sys::data_result open_rc) {
+                return open_rc == sys::from_dos(host::dos_file_not_found) ? sys::data_ok : open_rc;
+            });
+    });
+    if (read != sys::data_ok) return read;
+    const sys::data_result changed = change(entries);
+    if (changed != sys::data_ok) return changed;
+    if (!storable(entries)) return sys::data_invalid;
+    return replace_catalogue(path, entries);
 }
 
 sys::data_result entry_title(std::string_view description, std::string& out) {

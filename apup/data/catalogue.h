@@ -5,6 +5,7 @@
 // "LOCKOUT2" (initial 1) and "READCOUNT2" (initial 127).
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,19 @@ sys::data_result read_catalogue_entries(sys::line_file& file, std::uint32_t rema
 // is touched. Returns 0, 253, 13 or the error number of the failed call.
 sys::data_result write_catalogue(std::string_view directory,
                                  std::span<const catalogue_entry> entries);
+
+// A change of a catalogue's entries: 0 to write them back, any other result
+// to leave the file as it is (and return that result).
+using catalogue_change = std::function<sys::data_result(catalogue& entries)>;
+
+// One read-modify-write of the catalogue at `path` (either catalogue's
+// name), under the writer's side of the lock from the read to the rename,
+// so no reader sees it half done and no other writer's change is lost:
+// reads the entries (a missing file reads as none), applies `change`, and
+// writes the result back as write_catalogue writes. Returns 0, 253, 13 for
+// a line that could not be read back as written, the change's result, or
+// the error number of the failed call.
+sys::data_result change_catalogue(std::string_view path, const catalogue_change& change);
 
 // Field pickers of a description line. Each gives at most its maximum
 // characters and returns 0, or 13 when the field is longer and was cut.

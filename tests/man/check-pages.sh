@@ -16,7 +16,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-pages=(man/zepapup.1 man/zepalopt.1 man/zepatrib.1 man/zeplgout.1 man/zepnet.toml.5)
+pages=(man/zepapup.1 man/zepalopt.1 man/zepatrib.1 man/zeplgout.1 man/zepnet.toml.5 man/zepadm.8
+       man/zepnet-files.5)
 for page in "${pages[@]}"; do
   [ -f "$page" ] || { fail "$page is missing"; continue; }
   warnings=$(groff -man -Tascii -ww -z "$page" 2>&1) || fail "$page: groff failed"
@@ -58,6 +59,11 @@ names zepatrib.1 "EXIT STATUS" 0 1 3 128
 names zeplgout.1 OPTIONS LOGOUT
 names zeplgout.1 ENVIRONMENT ZEPNET
 names zeplgout.1 "EXIT STATUS" 0 3 128
+names zepadm.8 OPTIONS init check catalogue roster status --stations --group --teachers \
+  --help-from --office --title --json
+names zepadm.8 ENVIRONMENT ZEPNET
+names zepadm.8 "EXIT STATUS" 0 1 2 3 128
+names zepnet-files.5 FILES ALLITEMS.ZEP ZEPITEMS.ITM EXTRAS.ZEP SYSDEFLT.ZEP LOGGED ZEPSEC.LOG
 names zepnet.toml.5 TRUST root user namespace
 names zepnet.toml.5 ERRORS 3 "unknown key" "must be a table" "duplicate volume name" \
   "given twice" "names unknown volume" "not valid UTF-8 text" "a non-ASCII character" \

@@ -70,7 +70,8 @@ grep -v '^running with root privileges' <<<"$report" || true
 
 echo "-- what the package holds"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\.||')
-for path in /usr/bin/zepapup /usr/bin/zepalopt /usr/bin/zepatrib /usr/bin/zeplgout \
+for path in /usr/bin/zepapup /usr/bin/zepalopt /usr/bin/zepatrib /usr/bin/zeplgout /usr/bin/zepadm \
+  /usr/share/man/man8/zepadm.8.gz /usr/share/man/man5/zepnet-files.5.gz \
   /usr/share/man/man1/zepapup.1.gz /usr/share/man/man1/zepalopt.1.gz \
   /usr/share/man/man1/zepatrib.1.gz /usr/share/man/man1/zeplgout.1.gz \
   /usr/share/man/man5/zepnet.toml.5.gz /usr/share/doc/zepnet/zepnet.toml.example \
@@ -129,14 +130,14 @@ for program in zepapup zepalopt; do
 done
 
 # man finds the pages (where this machine's dpkg installs them).
-for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1 zepnet.toml.5; do
+for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1 zepnet.toml.5 zepadm.8 zepnet-files.5; do
   dpkg_keeps "/usr/share/man/man${page##*.}/$page.gz" || continue
   man -w "${page%.*}" >/dev/null 2>&1 || fail "man finds no page ${page%.*}"
 done
 
 echo "-- removing and purging"
 dpkg --remove zepnet >/dev/null
-for program in zepapup zepalopt zepatrib zeplgout; do
+for program in zepapup zepalopt zepatrib zeplgout zepadm; do
   [ ! -e "/usr/bin/$program" ] || fail "/usr/bin/$program is left after the removal"
 done
 # Without conffiles the removal leaves nothing to purge, and dpkg says so.
