@@ -34,6 +34,14 @@ std::string two_digits(int value) {
     return text;
 }
 
+// Told at the exit, after the refusal: why the attempt is not in the log.
+void tell_not_logged(std::string_view reason) {
+    static std::string told;  // the exit queue keeps only the pointer
+    told = "\n" + std::string(security_log_path) + " could not be written (" + std::string(reason) +
+           "): the attempt was not logged.\n";
+    queue_exit_message(told.c_str());
+}
+
 bool read_connection(connection_info& info) {
     const int connection = connection_number();
     return connection != 0 && connection_information(connection, info) == 0;
@@ -58,7 +66,11 @@ void append_entry(const std::string& entry) {
             host::set_file_attributes(path, attributes & ~host::attr_read_only, own_file));
     }
     int handle = -1;
-    if (host::open_append(path, handle, host::open_mode::binary, own_file) != 0) return;
+    if (const int rc = host::open_append(path, handle, host::open_mode::binary, own_file);
+        rc != 0) {
+        tell_not_logged("DOS error " + std::to_string(rc));
+        return;
+    }
     std::size_t written = 0;
     static_cast<void>(  // a short write cannot be told to anyone
         host::write_file(handle, std::as_bytes(std::span(entry.data(), entry.size())), written));
@@ -136,8 +148,14 @@ std::string refusal_entry(std::string_view title, std::string_view login_name, i
 
 void log_refusal(std::string_view title, std::string_view login_name) {
     open_semaphore_guard writer;
-    if (writer.open(security_log_path, 1) != host::shell_ok) return;
-    if (writer.wait(longest_wait) != host::shell_ok) return;
+    if (writer.open(security_log_path, 1) != host::shell_ok) {
+        tell_not_logged("its semaphore " + writer.open_failure().text());
+        return;
+    }
+    if (writer.wait(longest_wait) != host::shell_ok) {
+        tell_not_logged("its semaphore could not be taken");
+        return;
+    }
     const host::dos_date_time now = host::local_date_time();
     append_entry(refusal_entry(title, login_name, now.year, now.month, now.day, now.hour,
                                now.minute, now.second));

@@ -50,8 +50,8 @@ admin_membership check_admin_group(std::string_view title);
                                         int year, int month, int day, int hour, int minute,
                                         int second);
 
-// Appends the refusal entry to the security log. Failures are not reported:
-// the refusal has already been shown.
+// Appends the refusal entry to the security log. A failure is told at the
+// exit, after the refusal, with what could not be opened and why.
 void log_refusal(std::string_view title, std::string_view login_name);
 
 }  // namespace sys

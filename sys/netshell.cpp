@@ -6,6 +6,7 @@
 #include "sys/netshell.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -51,9 +52,19 @@ bool is_dos_error_passed_on(int err) {
 }  // namespace
 
 host::shell_code open_semaphore(std::string_view name, int initial, semaphore_handle& handle) {
-    if (name.empty() || name.size() > max_semaphore_name) return host::shell_invalid;
+    host::semaphore_failure unused;
+    return open_semaphore(name, initial, handle, unused);
+}
+
+host::shell_code open_semaphore(std::string_view name, int initial, semaphore_handle& handle,
+                                host::semaphore_failure& failure) {
+    failure = {};
+    if (name.empty() || name.size() > max_semaphore_name) {
+        failure.os_error = EINVAL;
+        return host::shell_invalid;
+    }
     std::uint32_t whole_handle = 0;
-    const host::shell_code rc = host::semaphore_open(name, initial, whole_handle);
+    const host::shell_code rc = host::semaphore_open(name, initial, whole_handle, failure);
     if (rc == host::shell_ok) {
         handle.high = static_cast<std::uint16_t>(whole_handle >> 16);
         handle.low = static_cast<std::uint16_t>(whole_handle);

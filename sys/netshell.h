@@ -21,6 +21,9 @@ struct semaphore_handle {
 
 // A name of 1 to 127 characters (an upper-case word or a file's full path).
 host::shell_code open_semaphore(std::string_view name, int initial, semaphore_handle& handle);
+// The same, telling why it failed.
+host::shell_code open_semaphore(std::string_view name, int initial, semaphore_handle& handle,
+                                host::semaphore_failure& failure);
 host::shell_code examine_semaphore(semaphore_handle handle, int& value, int& open_count);
 host::shell_code wait_semaphore(semaphore_handle handle, std::uint16_t timeout_ticks);
 host::shell_code signal_semaphore(semaphore_handle handle);

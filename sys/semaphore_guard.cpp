@@ -33,7 +33,7 @@ open_semaphore_guard::~open_semaphore_guard() {
 
 host::shell_code open_semaphore_guard::open(std::string_view name, int initial) {
     static_cast<void>(close());
-    const int rc = open_semaphore(name, initial, handle_);
+    const int rc = open_semaphore(name, initial, handle_, failure_);
     open_ = rc == host::shell_ok;
     return as_code(rc);
 }

@@ -22,6 +22,8 @@ class open_semaphore_guard {
 
     // Completion codes of the shell (0 success), as the functions they wrap.
     [[nodiscard]] host::shell_code open(std::string_view name, int initial);
+    // Why the last open failed.
+    [[nodiscard]] const host::semaphore_failure& open_failure() const { return failure_; }
     [[nodiscard]] host::shell_code wait(std::uint16_t timeout_ticks);
     [[nodiscard]] host::shell_code signal();
     [[nodiscard]] host::shell_code examine(int& value, int& open_count) const;
@@ -33,6 +35,7 @@ class open_semaphore_guard {
   private:
     semaphore_handle handle_;
     bool open_ = false;
+    host::semaphore_failure failure_;
 };
 
 }  // namespace sys

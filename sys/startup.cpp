@@ -8,6 +8,7 @@
 #include "host/config/config.h"
 #include "host/proc/console.h"
 #include "host/proc/signals.h"
+#include "sys/exit_guard.h"
 
 namespace sys {
 
@@ -96,6 +97,7 @@ void show_exit_messages() {
 }
 
 void program_exit(int code) {
+    settle_exit_guards();
     exit_steps.run_all();
     host::release_terminal();
     show_exit_messages();

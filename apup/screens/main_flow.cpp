@@ -30,6 +30,7 @@ constexpr std::int16_t refusal_ticks = 91;
 constexpr std::int16_t progress_ticks = 50;
 constexpr int monochrome_mode = 7;
 constexpr int colour_text_mode = 3;
+constexpr const char* single_copy_semaphore = "ZEPAPPL";
 
 struct command_line {
     std::string catalogue_directory;
@@ -68,6 +69,7 @@ struct utility_run {
     session screens;
     volume_table volumes;
     sys::open_semaphore_guard single_copy;
+    std::string fatal_text;  // kept until the exit has shown it
     bool holding_single_copy = false;
     filter_list filter;
 };
@@ -108,7 +110,11 @@ bool start_up(utility_run& run) {
     static_cast<void>(run.screens.screen.delay_ticks(0));  // the progress box counts from here
     please_wait(run.screens);
     run.volumes = read_volume_table();
-    if (run.single_copy.open("ZEPAPPL", 1) != host::shell_ok) return false;
+    if (run.single_copy.open(single_copy_semaphore, 1) != host::shell_ok) {
+        run.fatal_text = std::string(text::single_copy_unusable) +
+                         run.single_copy.open_failure().text() + text::needed_by;
+        sys::fatal_exit(run.fatal_text.c_str());
+    }
     if (run.single_copy.wait(0) != host::shell_ok) {
         static_cast<void>(
             run.screens.screen.delay_ticks(progress_ticks));  // the box stays readable

@@ -17,6 +17,10 @@ inline constexpr const char* yes_no_legend = "$b[Y]=Yes  [N]=No$b";
 // Start-up and main flow.
 inline constexpr const char* second_copy = "Multiple users cannot run this program simultaneously ";
 inline constexpr const char* item_file_unusable = "Cannot process ZEPITEMS.ITM";
+// The fatal message when the one-copy semaphore cannot be opened: the
+// semaphore's folder (and file) and the reason come between the two.
+inline constexpr const char* single_copy_unusable = "The semaphore ZEPAPPL cannot be opened: ";
+inline constexpr const char* needed_by = "\nIt is needed by ";
 inline constexpr const char* no_memory = "Not enough memory to run program";
 inline constexpr const char* special_reinstallation =
     "This program requires special re-installation. $n$n Must stop Install Program Updates and "

@@ -1,11 +1,15 @@
 #include "apup/update/update_program.h"
 
+#include <optional>
+
 #include "apup/data/catalogue.h"
 #include "apup/data/item_filter.h"
 #include "apup/update/diskette_walk.h"
 #include "apup/update/drive_path.h"
+#include "apup/update/folder_transaction.h"
 #include "host/dos/dos_file.h"
 #include "sys/replace_text.h"
+#include "sys/startup.h"
 
 namespace apup {
 
@@ -48,26 +52,50 @@ sys::data_result remove_file(const pass_files& pass, std::string_view name, upda
     return sys::from_dos(rc);
 }
 
-// Puts the server back as it was. An undo that cannot be completed leaves
-// the journal, and the next start of the utility completes it.
-void undo(host::update_folder& folder) {
-    static_cast<void>(folder.undo());
-}
+// What an update ended with: the error to show, once the folder is settled.
+struct update_end {
+    std::optional<update_error> error;
+    bool special = false;  // committed with the special re-installation file
+};
 
-// The extras list written into the update, then the commit.
-void commit(host::update_folder& folder, const extras_table& extras, update_dialog& dialog) {
-    if (folder.stage_text(extras_file_name, extras_text(extras)) != host::dos_ok) {
-        undo(folder);
-        dialog.show_error(update_error::extras_not_written, {});
-        return;
-    }
-    if (folder.commit() == host::dos_ok) return;
-    if (folder.committed()) {
-        dialog.show_error(update_error::commit_unfinished, {});
-        return;
-    }
-    undo(folder);
-    dialog.show_error(update_error::adding_failed, {});
+// The two passes and the commit, in one transaction that is settled (undone
+// unless committed) when this returns, before the error is shown.
+update_end run_passes(const update_request& request, std::string_view directory,
+                      std::string_view title, std::string_view diskette_path, extras_table& extras,
+                      update_dialog& dialog) {
+    // An update an earlier run left unfinished is settled first.
+    folder_transaction update;
+    host::recovery earlier = host::recovery::nothing;
+    if (update.begin(directory, earlier) != host::dos_ok) return {update_error::removal_failed};
+    if (earlier == host::recovery::finished &&
+        read_extras(sys::directory_file(directory, extras_file_name), extras) != sys::data_ok)
+        return {update_error::extras_unreadable};
+
+    bool special = false;
+    const pass_files removal{pass_mode::remove, request.program_id, {}, extras, update.folder()};
+    const sys::data_result removed = walk_diskettes(
+        diskette_path, {}, special, dialog,
+        [&](const host::find_area& found) { return per_file_action(removal, found, dialog); });
+    if (removed == walk_escaped) return {};
+    if (removed != sys::data_ok) return {update_error::removal_failed};
+
+    dialog.show_pass(update_pass::adding, title);
+    if (dialog.ask_to_continue(update_prompt::insert_new, diskette_path.front(), 0) ==
+        prompt_answer::exit)
+        return {};
+    const pass_files adding{pass_mode::add, request.program_id, request.filter, extras,
+                            update.folder()};
+    const sys::data_result added = walk_diskettes(
+        diskette_path, request.special_file, special, dialog,
+        [&](const host::find_area& found) { return per_file_action(adding, found, dialog); });
+    if (added != sys::data_ok) return {update_error::adding_failed};
+
+    // The extras list written into the update, then the commit.
+    if (update.folder().stage_text(extras_file_name, extras_text(extras)) != host::dos_ok)
+        return {update_error::extras_not_written};
+    if (update.commit() == host::dos_ok) return {std::nullopt, special};
+    if (update.committed()) return {update_error::commit_unfinished, special};
+    return {update_error::adding_failed};
 }
 
 }  // namespace
@@ -85,7 +113,12 @@ std::string server_directory(std::string_view description, const volume_table& v
 sys::data_result copy_program_file(host::update_folder& folder, const host::find_area& found,
                                    update_dialog& dialog, bool& replaced) {
     const sys::data_result result = sys::from_dos(folder.stage_copy(found, replaced));
-    if (result != sys::data_ok) dialog.show_error(update_error::file_not_copied, found.name);
+    if (result != sys::data_ok) {
+        // A copy a terminating signal stopped ends the program, which undoes
+        // the update, with no message for nobody to read.
+        sys::termination_check();
+        dialog.show_error(update_error::file_not_copied, found.name);
+    }
     return result;
 }
 
@@ -117,53 +150,11 @@ void update_program(const update_request& request, update_dialog& dialog, update
         prompt_answer::exit)
         return;
 
-    // An update an earlier run left unfinished is settled first.
-    host::update_folder folder;
-    host::recovery earlier = host::recovery::nothing;
-    if (folder.open(directory) != host::dos_ok || folder.recover(earlier) != host::dos_ok ||
-        folder.begin() != host::dos_ok) {
-        undo(folder);
-        dialog.show_error(update_error::removal_failed, {});
-        return;
-    }
-    if (earlier == host::recovery::finished &&
-        read_extras(sys::directory_file(directory, extras_file_name), extras) != sys::data_ok) {
-        undo(folder);
-        dialog.show_error(update_error::extras_unreadable, {});
-        return;
-    }
-
-    bool special = false;
-    const pass_files removal{pass_mode::remove, request.program_id, {}, extras, folder};
-    const sys::data_result removed = walk_diskettes(
-        diskette_path, {}, special, dialog,
-        [&](const host::find_area& found) { return per_file_action(removal, found, dialog); });
-    if (removed != sys::data_ok) {
-        undo(folder);
-        if (removed != walk_escaped) dialog.show_error(update_error::removal_failed, {});
-        return;
-    }
-
-    dialog.show_pass(update_pass::adding, title);
-    if (dialog.ask_to_continue(update_prompt::insert_new, diskette_path.front(), 0) ==
-        prompt_answer::exit) {
-        undo(folder);
-        return;
-    }
-    const pass_files adding{pass_mode::add, request.program_id, request.filter, extras, folder};
-    const sys::data_result added = walk_diskettes(
-        diskette_path, request.special_file, special, dialog,
-        [&](const host::find_area& found) { return per_file_action(adding, found, dialog); });
-    if (added != sys::data_ok) {
-        undo(folder);
-        dialog.show_error(update_error::adding_failed, {});
-        return;
-    }
-    commit(folder, extras, dialog);
-    if (special && folder.committed()) {
+    const update_end end = run_passes(request, directory, title, diskette_path, extras, dialog);
+    if (end.error) dialog.show_error(*end.error, {});
+    if (end.special) {
         outcome.special_reinstallation = true;
         outcome.directory = directory;
     }
 }
-
 }  // namespace apup

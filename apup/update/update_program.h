@@ -3,10 +3,10 @@
 // files of the "current" release are removed from the program's server
 // directory (a file the extras file lists stays and is counted down), then
 // the files of the "new" release are copied in (a file already there is
-// counted up). The update is one transaction: removed files are held aside,
+// counted up). The update is one transaction: files to remove are listed,
 // new ones written beside the folder's, the extras list changed in memory,
-// and all of it takes effect at one commit after the last file; a failure
-// or an Esc before it leaves the server as it was.
+// and all of it takes effect at one commit after the last file; a failure,
+// an Esc or the program's end before it leaves the server as it was.
 
 #include <span>
 #include <string>

@@ -168,11 +168,13 @@ dos_error find_next(find_area& area) {
 dos_error open_found(const find_area& area, unique_fd& file) {
     if (!area.dir || area.name.empty()) return dos_file_not_found;
     // A link's target is held as a path descriptor; its /proc name opens
-    // that same file for reading.
-    file.reset(
-        area.found_target
-            ? open(xattr_place{area.found_target.get()}.proc_path().c_str(), O_RDONLY | O_CLOEXEC)
-            : openat(area.dir.get(), area.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    // that same file for reading. Non-blocking, so that a FIFO (or a device
+    // that waits for its other end) opens at once for the caller to refuse by
+    // its type; a regular file's reads ignore the flag.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    file.reset(area.found_target
+                   ? open(xattr_place{area.found_target.get()}.proc_path().c_str(), flags)
+                   : openat(area.dir.get(), area.name.c_str(), flags | O_NOFOLLOW));
     if (file) return dos_ok;
     return errno == ELOOP ? dos_access_denied : dos_error_from_errno(errno);
 }

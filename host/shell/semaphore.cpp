@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -110,7 +111,11 @@ bool make_dos_folders(std::string_view dos_dir) {
         first = false;
         if (make_directory(prefix) == dos_ok) continue;
         std::string made;
-        if (resolve_path(prefix, made) != dos_ok || !is_folder(made)) return false;
+        if (resolve_path(prefix, made) != dos_ok) return false;
+        if (!is_folder(made)) {
+            errno = ENOTDIR;  // for the caller's message: a file stands there
+            return false;
+        }
     }
     return true;
 }
@@ -123,7 +128,7 @@ bool make_dos_folders(std::string_view dos_dir) {
 // the parent's where it passes its group on) and are open to that group
 // alone: sticky, so nobody removes another's file, and set-group-ID, so new
 // files take the folder's group.
-bool semaphore_folder(unique_fd& folder) {
+bool semaphore_folder(unique_fd& folder, std::string& where) {
     const network_config& cfg = config();
     constexpr mode_t shared_folder = S_IRWXU | S_IRWXG | S_ISGID | S_ISVTX;
     // A folder that cannot be made shared still serves whoever made it; the
@@ -133,6 +138,7 @@ bool semaphore_folder(unique_fd& folder) {
     };
     if (is_absolute_host_path(cfg.semaphore_dir)) {
         const std::string& path = cfg.semaphore_dir;
+        where = path;
         std::error_code ec;
         const bool made = !is_folder(path) && std::filesystem::create_directories(path, ec);
         folder.reset(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -144,8 +150,10 @@ bool semaphore_folder(unique_fd& folder) {
         if (cfg.volumes.empty()) return false;
         dos_dir = cfg.volumes[0].name + ":\\SYSTEM\\SEMAPHOR";
     }
+    where = dos_dir;
     std::string path;
     const dos_error err = resolve_path(dos_dir, path);
+    if (err == dos_ok) where = path;
     if (err != dos_ok && err != dos_path_not_found) return false;
     const bool made = err != dos_ok || !is_folder(path);
     if (made && !make_dos_folders(dos_dir)) return false;
@@ -233,6 +241,7 @@ int open_semaphore_file(const unique_fd& folder, const std::string& name) {
 struct folder_cache {
     std::string key;  // what the folder was resolved from
     unique_fd folder;
+    std::string where;  // its host path, or the DOS path where none was found
 };
 folder_cache cached_folder;
 
@@ -246,7 +255,7 @@ const unique_fd* current_semaphore_folder(bool fresh) {
     const std::string key = folder_key(config());
     if (fresh || !cached_folder.folder || cached_folder.key != key) {
         cached_folder = {};
-        if (!semaphore_folder(cached_folder.folder)) return nullptr;
+        if (!semaphore_folder(cached_folder.folder, cached_folder.where)) return nullptr;
         cached_folder.key = key;
     }
     return &cached_folder.folder;
@@ -336,21 +345,45 @@ bool pause_for(int ms) {
 
 }  // namespace
 
+std::string semaphore_failure::text() const {
+    std::string told = folder.empty() ? std::string("no semaphore folder") : folder;
+    if (!file.empty()) told += "/" + file;
+    return told + ": " + (os_error != 0 ? std::strerror(os_error) : "not usable");
+}
+
 shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
-    if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value)
+    semaphore_failure unused;
+    return semaphore_open(name, initial, handle, unused);
+}
+
+shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& handle,
+                          semaphore_failure& failure) {
+    failure = {};
+    if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value) {
+        failure.os_error = EINVAL;
         return shell_invalid;
+    }
     const std::string file_name = file_name_of(name);
+    errno = 0;
     const unique_fd* folder = current_semaphore_folder(false);
     int fd = folder ? open_semaphore_file(*folder, file_name) : -1;
     if (fd < 0 && errno == ENOENT) {
         // The folder held was removed or replaced: look it up again.
+        errno = 0;
         folder = current_semaphore_folder(true);
         fd = folder ? open_semaphore_file(*folder, file_name) : -1;
     }
-    if (fd < 0) return shell_invalid;
+    const auto failed = [&](bool at_file) {
+        failure.os_error = errno;
+        failure.folder = cached_folder.where;
+        if (at_file) failure.file = file_name;
+        return shell_invalid;
+    };
+    if (fd < 0) return failed(folder != nullptr);
     int value = 0;
     off_t slot = 0;
     if (!join(fd, initial, value, slot)) {
+        static_cast<void>(failed(true));
         close(fd);
         return shell_invalid;
     }

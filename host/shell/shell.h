@@ -27,6 +27,18 @@ enum [[nodiscard]] shell_code : int{
 // map to files inside the semaphore folder and never leave it.
 
 shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& handle);
+// Why an open failed: the semaphore folder (its host path, or the folder as
+// configured where none was found), the semaphore's file in it when the
+// failure was the file's, and the system's error number.
+struct semaphore_failure {
+    std::string folder;
+    std::string file;
+    int os_error = 0;
+    // "FOLDER[/FILE]: reason", for a message.
+    [[nodiscard]] std::string text() const;
+};
+shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& handle,
+                          semaphore_failure& failure);
 shell_code semaphore_examine(std::uint32_t handle, int& value, int& open_count);
 // Takes one unit; timeout in ticks (0 = try once, 0xFFFF = the longest).
 // A waiting process sleeps; it does not spin.

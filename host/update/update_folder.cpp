@@ -18,6 +18,7 @@
 #include "host/base/dos_text.h"
 #include "host/dos/dos_file.h"
 #include "host/dos/dos_internal.h"
+#include "host/proc/signals.h"
 
 namespace host {
 
@@ -29,6 +30,12 @@ constexpr const char* journal_name = "JOURNAL";
 constexpr const char* journal_draft = "JOURNAL.NEW";
 constexpr std::string_view undo_state = "undo\r\n";
 constexpr std::string_view commit_state = "commit\r\n";
+// The lines of a commit's list: an old file to move aside, or one a new file
+// replaces, which keeps a second name aside so that the rename does not wait
+// while its blocks are freed.
+constexpr char move_mark = '-';
+constexpr char link_mark = '=';
+constexpr std::string_view line_end = "\r\n";
 constexpr std::size_t fallback_chunk = std::size_t{1} << 20;
 // Large files are copied in steps of this size, the writeback of each step
 // started at once, so the disk writes while the next step is copied.
@@ -254,9 +261,12 @@ dos_error update_folder::write_journal(std::string_view state) {
 
 dos_error update_folder::begin() {
     committed_ = false;
+    held_names_.clear();
     read_names();
     if (dos_error err = open_work(true)) return err;
     if (dos_error err = write_journal(undo_state)) return err;
+    journal_.reset(openat(work_.get(), journal_name, O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!journal_) return last_error();
     return flush(folder_.get());
 }
 
@@ -267,7 +277,10 @@ dos_error update_folder::hold(std::string_view name) {
     struct stat st {};
     if (entry.stat(st) != 0) return last_error();
     if (S_ISDIR(st.st_mode) || place_read_only(entry)) return dos_access_denied;
-    if (dos_error err = move(folder_.get(), final, held_.get(), RENAME_NOREPLACE)) return err;
+    // The list only needs to be durable at the commit, which writes it again
+    // and flushes it; an undo ignores it.
+    if (dos_error err = write_all(journal_.get(), final + "\r\n")) return err;
+    held_names_.push_back(final);
     if (st.st_size >= large_file) drop_cache(final);
     in_folder_.erase(final);
     if (staged_.count(final) == 0) {
@@ -277,12 +290,13 @@ dos_error update_folder::hold(std::string_view name) {
     return dos_ok;
 }
 
-// Its data stays on the disk for an undo; only the copy in memory goes.
-void update_folder::drop_cache(const std::string& held_name) const {
-    const unique_fd held(openat(held_.get(), held_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (held)
+// Its data stays on the disk for readers and an undo; only the copy in
+// memory goes.
+void update_folder::drop_cache(const std::string& name) const {
+    const unique_fd file(openat(folder_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file)
         static_cast<void>(  // the cache is only given back sooner
-            posix_fadvise(held.get(), 0, 0, POSIX_FADV_DONTNEED));
+            posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED));
 }
 
 // In the kernel where it can copy between the two files, else through a buffer.
@@ -291,6 +305,9 @@ dos_error update_folder::copy_bytes(int source, int target, std::uint64_t length
     std::unique_ptr<char[]> buffer;
     off_t written = 0;
     while (length > 0) {
+        // A program asked to end stops a long copy, so that its undo runs
+        // without first waiting for the rest of the file.
+        if (termination_pending()) return dos_general_failure;
         if (seam_.fails(fault_step::read)) return dos_read_fault;
         if (seam_.fails(fault_step::write)) return dos_write_fault;
         ssize_t moved = -1;
@@ -396,13 +413,59 @@ dos_error update_folder::commit() {
     // attributes durable before the journal says "finish".
     if (seam_.fails(fault_step::flush)) return dos_write_fault;
     if (syncfs(new_.get()) != 0) return last_error();
-    if (dos_error err = write_journal(commit_state)) return err;
+    move_aside_.clear();
+    link_aside_.clear();
+    std::string journal(commit_state);
+    for (const std::string& name : held_names_) {
+        const bool replaced = staged_.count(name) != 0;
+        (replaced ? link_aside_ : move_aside_).push_back(name);
+        journal += replaced ? link_mark : move_mark;
+        journal += name;
+        journal += line_end;
+    }
+    journal_.reset();
+    if (dos_error err = write_journal(journal)) return err;
     committed_ = true;
     return finish();
 }
 
-// Moves every new file into place, then drops the held ones and the journal.
+dos_error update_folder::read_commit_list(std::string_view list) {
+    move_aside_.clear();
+    link_aside_.clear();
+    while (!list.empty()) {
+        const std::size_t end = list.find(line_end);
+        if (end == list.npos || end < 2) return dos_general_failure;
+        const std::string name(list.substr(1, end - 1));
+        if (list.front() == move_mark) {
+            move_aside_.push_back(name);
+        } else if (list.front() == link_mark) {
+            link_aside_.push_back(name);
+        } else {
+            return dos_general_failure;
+        }
+        list.remove_prefix(end + line_end.size());
+    }
+    return dos_ok;
+}
+
+// The old files leave the folder for the holding one. A file moved before a
+// crash (or gone since) is no longer there; a second name made before is
+// there already.
+dos_error update_folder::take_old_aside() {
+    for (const std::string& name : move_aside_) {
+        const dos_error err = move(folder_.get(), name, held_.get(), RENAME_NOREPLACE);
+        if (err != dos_ok && err != dos_file_not_found) return err;
+    }
+    for (const std::string& name : link_aside_)
+        static_cast<void>(  // without it the rename frees the old file's blocks itself
+            linkat(folder_.get(), name.c_str(), held_.get(), name.c_str(), 0));
+    return dos_ok;
+}
+
+// Moves the old files aside and every new file into place, then drops the
+// old ones and the journal.
 dos_error update_folder::finish() {
+    if (dos_error err = take_old_aside()) return err;
     for (const std::string& name : names_of(new_.get()))
         if (dos_error err = move(new_.get(), name, folder_.get(), 0)) return err;
     if (dos_error err = flush(folder_.get())) return err;
@@ -422,6 +485,14 @@ dos_error update_folder::drop_work() {
 }
 
 dos_error update_folder::undo() {
+    if (committed_) return dos_access_denied;
+    journal_.reset();
+    // The journal goes first, so an undo cut short is an undo again at the
+    // next start even where the journal said "commit" (its flush failed).
+    if (unlinkat(work_.get(), journal_name, 0) != 0 && errno != ENOENT) return last_error();
+    if (dos_error err = flush(work_.get())) return err;
+    // An update of an earlier release of this program moved the old files
+    // aside at once; they go back.
     for (const std::string& name : names_of(held_.get()))
         if (dos_error err = move(held_.get(), name, folder_.get(), RENAME_NOREPLACE)) return err;
     if (dos_error err = flush(folder_.get())) return err;
@@ -436,15 +507,21 @@ dos_error update_folder::recover(recovery& done) {
     if (fstatat(folder_.get(), work.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? dos_ok : last_error();
     if (dos_error err = open_work(false)) return err;
-    char state[16] = {};
-    ssize_t got = 0;
-    if (const unique_fd journal(openat(work_.get(), journal_name, O_RDONLY | O_CLOEXEC)); journal)
-        got = read(journal.get(), state, sizeof state - 1);
-    const bool commit =
-        got > 0 && std::string_view(state, static_cast<std::size_t>(got)) == commit_state;
+    std::string journal;
+    if (const unique_fd file(openat(work_.get(), journal_name, O_RDONLY | O_CLOEXEC)); file) {
+        char chunk[4096];
+        for (ssize_t got = 0; (got = read(file.get(), chunk, sizeof chunk)) != 0;) {
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return last_error();
+            journal.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    const bool commit = journal.starts_with(commit_state);
     const bool anything =
-        got > 0 || !names_of(held_.get()).empty() || !names_of(new_.get()).empty();
+        !journal.empty() || !names_of(held_.get()).empty() || !names_of(new_.get()).empty();
     if (commit) {
+        if (dos_error err = read_commit_list(std::string_view(journal).substr(commit_state.size())))
+            return err;
         committed_ = true;
         if (dos_error err = finish()) return err;
         done = recovery::finished;

@@ -1,19 +1,22 @@
 #pragma once
 // The file services of one update of a program folder, made one
 // transaction. Nothing a reader of the folder sees changes until the commit:
-// files taken away are moved into a hidden holding folder, new files are
-// written into a hidden folder of new files under the names they will have,
-// and a journal says whether the update is to be undone (the default) or
-// finished. Both folders live in one hidden folder of the program folder,
-// so every move is a rename on one volume. The folders themselves are the
-// journal's list: every held file goes back on an undo, every new file goes
-// in on a commit, and either can be repeated after a crash until done.
+// files to be taken away stay where they are and are only listed in the
+// journal, new files are written into a hidden folder of new files under the
+// names they will have, and the journal says whether the update is to be
+// undone (the default) or finished. At the commit the old files are moved
+// into a hidden holding folder, each just before the new files are renamed
+// in, and dropped after. Both folders live in one hidden folder of the
+// program folder, so every move is a rename on one volume. An undo drops
+// the new files; a commit is repeated after a crash from the journal's list
+// and the folder of new files until done.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "host/base/unique_fd.h"
 #include "host/dos/dos_error.h"
@@ -42,9 +45,10 @@ class update_folder {
     // a journal that says "undo", flushed before anything is moved. File
     // exists when one is under way.
     [[nodiscard]] dos_error begin();
-    // Moves the file `name` into the holding folder. File not found when the
-    // folder has none; access denied for a read-only file or a folder, which
-    // stay where they are.
+    // Lists the file `name` in the journal, to be taken away at the commit;
+    // from now on the update no longer counts it as the folder's. File not
+    // found when the folder has none; access denied for a read-only file or a
+    // folder, which stay.
     [[nodiscard]] dos_error hold(std::string_view name);
     // Copies the file a search (of a diskette) found last in under its name,
     // with its DOS date and time, the attributes of the file it replaces and
@@ -55,12 +59,14 @@ class update_folder {
     // A data file written whole as `name`, with the mode and attributes of
     // the file it replaces; access denied when that one is read only.
     [[nodiscard]] dos_error stage_text(std::string_view name, std::string_view text);
-    // Flushes everything new in one pass, records the commit, moves the new
-    // files into place and drops the held ones. Once `committed()`, a failure
-    // leaves the journal for the next recovery to finish.
+    // Flushes everything new in one pass, records the commit with the files
+    // to take away, moves those aside and the new files into place and drops
+    // the old ones. Once `committed()`, a failure leaves the journal for the
+    // next recovery to finish.
     [[nodiscard]] dos_error commit();
     [[nodiscard]] bool committed() const { return committed_; }
-    // Puts the held files back and drops the new ones.
+    // Drops the new files and the journal, leaving the folder as it was.
+    // Refused (access denied) once committed: only finishing is left then.
     [[nodiscard]] dos_error undo();
 
   private:
@@ -72,7 +78,9 @@ class update_folder {
     [[nodiscard]] dos_error flush(int fd);
     [[nodiscard]] dos_error move(int from_dir, const std::string& name, int to_dir, unsigned flags);
     [[nodiscard]] dos_error write_journal(std::string_view state);
-    void drop_cache(const std::string& held_name) const;
+    [[nodiscard]] dos_error read_commit_list(std::string_view journal);
+    [[nodiscard]] dos_error take_old_aside();
+    void drop_cache(const std::string& name) const;
     // The entry `name` of the folder `dir` (the file `dir` itself when null),
     // on the update's volume, for the attribute services.
     [[nodiscard]] xattr_place place(int dir, const char* name = nullptr) const;
@@ -87,6 +95,12 @@ class update_folder {
     std::unordered_map<std::string, std::string> by_folded_;
     std::unordered_set<std::string> in_folder_;
     std::unordered_map<std::string, std::uint8_t> staged_;  // name -> attributes
+    std::vector<std::string> held_names_;  // the folder's files to take away, in order
+    unique_fd journal_;                    // the "undo" journal, its list appended to
+    // Filled by the commit (or the recovery of one): each old file to move
+    // aside, or to keep a second name of aside where a new file replaces it.
+    std::vector<std::string> move_aside_;
+    std::vector<std::string> link_aside_;
     bool on_smb_ = false;  // the program folder, and so the update's, is on an SMB mount
     bool committed_ = false;
 };

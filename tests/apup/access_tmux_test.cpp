@@ -39,6 +39,10 @@ class access_tmux : public ::testing::Test {
             fs::permissions(net->at(open_to_all), fs::perms(0755));
         for (const char* writable : {"sys/LOGIN/AUTOLOG", "sys/SYSTEM/SEMAPHOR"})
             fs::permissions(net->at(writable), fs::perms(01777));
+        // The semaphore folder's group is the group the network's users
+        // share, so that the refused user's log entry gets written.
+        if (chown(net->at("sys/SYSTEM/SEMAPHOR").c_str(), static_cast<uid_t>(-1), 65534) != 0)
+            GTEST_SKIP() << "the semaphore folder's group cannot be set";
         pane.set_pid_file(net->at("pid"));
     }
     void start() {
@@ -81,6 +85,8 @@ TEST_F(access_tmux, RefusalStaysReadableAfterTheScreen) {
     ASSERT_LT(refusal_at, lines.size()) << pane.screen();
     EXPECT_LT(ignored_at, refusal_at) << pane.screen();
     EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
+    EXPECT_NE(read_host_file(net->at("sys/LOGIN/AUTOLOG/ZEPSEC.LOG")).find("NOBODY attempted"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -194,19 +194,18 @@ class release_network {
     std::string work(const char* relative = "") const {
         return folder + "/" + work_folder + (*relative ? "/" : "") + relative;
     }
+    // The files the removal pass has listed in the journal so far.
     int held_count() const {
-        std::error_code ec;
-        int count = 0;
-        for (auto it = fs::directory_iterator(work("HELD"), ec);
-             !ec && it != fs::directory_iterator(); it.increment(ec))
-            ++count;
-        return count;
+        const std::string listed = journal();
+        const auto lines = std::count(listed.begin(), listed.end(), '\n');
+        return lines > 0 ? static_cast<int>(lines) - 1 : 0;
     }
     bool has_new_files() const {
         std::error_code ec;
         return !fs::is_empty(work("NEW"), ec) && !ec;
     }
     std::string journal() const { return read_host_file(work("JOURNAL")); }
+    bool committing() const { return journal().starts_with("commit\r\n"); }
 
     temp_network net;
     const std::string folder = net.at("vol1/APPS/MATH");
@@ -326,7 +325,7 @@ class update_driver {
             }
             if (steady::now() > give_up) {
                 failure = "stuck during the update (" + std::to_string(network_.held_count()) +
-                          " files held" + (network_.has_new_files() ? ", new files" : "") + ")";
+                          " files listed" + (network_.has_new_files() ? ", new files" : "") + ")";
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -341,7 +340,7 @@ class update_driver {
 phase phase_at_kill(const release_network& network) {
     if (!fs::exists(network.work()))
         return fs::exists(network.folder + "/" + name_of("OLD", 0)) ? before_begin : after_end;
-    if (network.journal() == "commit\r\n") return commit;
+    if (network.committing()) return commit;
     if (network.has_new_files()) return copies;
     return network.held_count() < held_by_removal ? removal : between_passes;
 }
@@ -427,7 +426,7 @@ void work(int kills, unsigned seed, tally& done, std::string& failures) {
         const phase at = phase_at_kill(network);
         ++done.at[at];
         const bool journal = fs::exists(network.work());
-        const bool committing = network.journal() == "commit\r\n";
+        const bool committing = network.committing();
         if (const std::string start = fresh_start(network); !start.empty()) {
             failures += which + start + "; ";
             continue;

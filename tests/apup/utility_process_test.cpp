@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -166,6 +168,71 @@ TEST_F(utility_processes, TwoCopiesAtOnceAdmitOne) {
     ASSERT_EQ(probe.examine(value, open_count), host::shell_ok);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(open_count, 1);
+}
+
+// A semaphore the program cannot open is named, with the reason: "ZEPAPPL"
+// ends the program with its fatal message (it used to end it silently with
+// exit 0), and the security log's tells a refused user that the attempt was
+// not logged.
+TEST_F(utility_processes, UnopenableSemaphoresAreNamed) {
+    host::bindery_object me;
+    ASSERT_EQ(host::current_user(me), 0);
+    const std::string folder = net.at("sys/SYSTEM/SEMAPHOR");
+    // The semaphore's file as another user left it: of another user and
+    // group where the test may give them, else with a second name.
+    const auto plant_foreign = [&](std::string_view name) {
+        std::string file = folder + "/";
+        for (char c : name) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+            file += hex;
+        }
+        write_host_file(file, "1\n");
+        if (getuid() == 0) {
+            ASSERT_EQ(chown(file.c_str(), unprivileged, unprivileged), 0);
+        } else {
+            ASSERT_EQ(link(file.c_str(), (file + ".2").c_str()), 0);
+        }
+    };
+    const struct {
+        const char* name;
+        bool admitted;
+        std::function<void()> plant;
+        const char* told;
+        int exit_code;
+    } cases[] = {
+        {"a file as the semaphore folder", true,
+         [&] {
+             fs::remove_all(folder);
+             write_host_file(folder, "");
+         },
+         "The semaphore ZEPAPPL cannot be opened: ", 3},
+        {"another user's ZEPAPPL", true, [&] { plant_foreign("ZEPAPPL"); },
+         "The semaphore ZEPAPPL cannot be opened: ", 3},
+        {"another user's log semaphore", false,
+         [&] { plant_foreign("SYS:\\LOGIN\\AUTOLOG\\ZEPSEC.LOG"); },
+         "SYS:\\LOGIN\\AUTOLOG\\ZEPSEC.LOG could not be written (its semaphore ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms(01777));
+        net.reconfigure("[bindery]\nsupervisor = \"" + (c.admitted ? me.name : "SOMEONE-ELSE") +
+                        "\"\n");
+        c.plant();
+        child run = start(net.config_path, getuid());
+        std::string error_text;
+        EXPECT_EQ(finish(run, error_text), c.exit_code) << error_text;
+        const std::size_t told = error_text.find(c.told);
+        ASSERT_NE(told, std::string::npos) << error_text;
+        EXPECT_NE(error_text.find(folder, told), std::string::npos) << error_text;
+        if (c.exit_code == 3) {
+            EXPECT_NE(error_text.find("It is needed by Install Program Updates Utility"),
+                      std::string::npos)
+                << error_text;
+        }
+    }
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST_F(utility_tmux, UpdateEndToEnd) {
     pane.send("F10");
     at("More program", "n");
     ASSERT_TRUE(shows("Adding \"new\" program files for: Math Skills")) << pane.screen();
-    EXPECT_FALSE(host_file_exists(net->at("vol1/APPS/MATH/MATH.EXE")));
+    // The old file stays in the program's folder until the commit.
+    EXPECT_EQ(read_host_file(net->at("vol1/APPS/MATH/MATH.EXE")), "old exe");
     at("Prepare to", "F10");
     ASSERT_TRUE(shows("Insert first program")) << pane.screen();
     diskette("MATH.EXE", "new exe");
@@ -97,6 +98,9 @@ TEST_F(utility_tmux, UpdateEndToEnd) {
     EXPECT_TRUE(single_copy_free());
 }
 
+// SIGTERM during a copy of the adding pass, after the removal pass listed
+// MATH.EXE: the update is undone before the program ends, so the program's
+// folder holds the old release whole and nothing of the update.
 TEST_F(utility_tmux, TerminateDuringACopy) {
     const std::string old_contents(64 << 20, 'o');
     // Large enough that the copy's box stays up while the test sees it and
@@ -108,7 +112,9 @@ TEST_F(utility_tmux, TerminateDuringACopy) {
     at("Programs Installed by Program ID", "F10");
     at("Input from drive", "F10");
     at("Prepare to", "F10");
-    at("Insert first program", "F10");
+    ASSERT_TRUE(shows("Insert first program")) << pane.screen();
+    diskette("MATH.EXE", "old exe");
+    pane.send("F10");
     at("More program", "n");
     at("Prepare to", "F10");
     ASSERT_TRUE(shows("Insert first program")) << pane.screen();
@@ -120,11 +126,47 @@ TEST_F(utility_tmux, TerminateDuringACopy) {
     run_output("kill -TERM " + pid);
     ASSERT_TRUE(shows("EXIT=143")) << pane.screen();
     expect_terminal_restored();
-    const auto size = fs::file_size(net->at("vol1/APPS/MATH/BIG.DAT"));
-    EXPECT_TRUE(size == old_contents.size() || size == new_contents.size()) << size;
+    EXPECT_EQ(fs::file_size(net->at("vol1/APPS/MATH/BIG.DAT")), old_contents.size());
+    EXPECT_EQ(read_host_file(net->at("vol1/APPS/MATH/MATH.EXE")), "old exe");
     EXPECT_TRUE(single_copy_free());
     for (const std::string& name : files_in(net->at("vol1/APPS/MATH")))
-        EXPECT_EQ(name.find(".TMP"), std::string::npos) << name;
+        EXPECT_EQ(name.find("ZEPUPD"), std::string::npos) << name;
+}
+
+// A terminating signal at "More program diskettes ?" of the removal pass,
+// which listed MATH.EXE, does what Esc does there: the program ends with the
+// folder as it was. Ctrl-Break (SIGINT) is ignored by this program: the
+// update goes on.
+TEST_F(utility_tmux, TerminatingSignalInTheRemovalPassUndoesTheUpdate) {
+    const struct {
+        const char* signal;
+        const char* exit;
+    } cases[] = {{"TERM", "EXIT=143"}, {"HUP", "EXIT=129"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        pane.new_server();
+        start();
+        at("Identify Program Type", "Enter");
+        at("Programs Installed by Program ID", "F10");
+        at("Input from drive", "F10");
+        at("Prepare to", "F10");
+        ASSERT_TRUE(shows("Insert first program")) << pane.screen();
+        diskette("MATH.EXE", "old exe");
+        pane.send("F10");
+        ASSERT_TRUE(shows("More program")) << pane.screen();
+        const std::string pid = pane.pid();
+        ASSERT_FALSE(pid.empty());
+        run_output("kill -INT " + pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(fs::exists("/proc/" + pid));
+        ASSERT_TRUE(shows("More program")) << pane.screen();
+        run_output(std::string("kill -") + c.signal + " " + pid);
+        ASSERT_TRUE(shows(c.exit)) << pane.screen();
+        expect_terminal_restored();
+        EXPECT_EQ(read_host_file(net->at("vol1/APPS/MATH/MATH.EXE")), "old exe");
+        EXPECT_EQ(files_in(net->at("vol1/APPS/MATH")).size(), 2u);  // and EXTRAS.ZEP
+        EXPECT_TRUE(single_copy_free());
+    }
 }
 
 // The real program killed at random moments of an update's adding pass

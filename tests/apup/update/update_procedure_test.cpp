@@ -1,9 +1,15 @@
 // The update procedure without screens: a recording dialog answers the
 // prompts, and the server's files show what each pass did.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "apup/update/dos_name.h"
 #include "apup/update/update_program.h"
@@ -110,6 +116,57 @@ TEST_F(update_procedure, LinkOutOfTheDisketteIsNotFollowed) {
     EXPECT_EQ(dialog.errors[0].second, "SECRET.TXT");
     EXPECT_EQ(files_in(at("vol1/APPS/MATH")), std::vector<std::string>{"EXTRAS.ZEP"});
     EXPECT_EQ(read_host_file(at("secret.txt")), "outside every drive");
+}
+
+// A FIFO among a new diskette's files (itself, or a link inside the diskette
+// that leads to one) is refused as no program file, without waiting for a
+// writer at its other end; nothing changes on the server. A watchdog opens
+// the other end should the copy wait after all, and the test says so.
+TEST_F(update_procedure, FifoOnADisketteIsRefusedWithoutWaiting) {
+    const struct {
+        const char* name;
+        bool through_link;
+    } cases[] = {{"PIPE.DAT", false}, {"LINK.DAT", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(at("vol1/APPS/MATH"));
+        write_host_file(at("vol1/APPS/MATH/EXTRAS.ZEP"), "");
+        write_host_file(at("vol1/APPS/MATH/MATH.EXE"), "old exe");
+        std::filesystem::remove_all(at("floppy"));
+        std::filesystem::create_directories(at("floppy/FIFOS"));
+        const std::string fifo = at("floppy/FIFOS/PIPE");
+        recording_dialog dialog;
+        dialog.on_first_new_diskette = [&] {
+            if (c.through_link) {
+                ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+                std::filesystem::create_symlink("FIFOS/PIPE", at("floppy/LINK.DAT"));
+            } else {
+                ASSERT_EQ(mkfifo(at("floppy/PIPE.DAT").c_str(), 0644), 0);
+            }
+        };
+        std::atomic<bool> done{false};
+        std::atomic<bool> had_to_open_the_other_end{false};
+        std::thread watchdog([&] {
+            for (int waited = 0; waited < 100 && !done; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done) return;
+            had_to_open_the_other_end = true;
+            const std::string end = c.through_link ? fifo : at("floppy/PIPE.DAT");
+            const int writer = open(end.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+        });
+        update_outcome outcome;
+        update(dialog, outcome);
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(had_to_open_the_other_end);
+        const std::vector<std::pair<update_error, std::string>> refused = {
+            {update_error::file_not_copied, c.name}, {update_error::adding_failed, ""}};
+        EXPECT_EQ(dialog.errors, refused);
+        EXPECT_EQ(files_in(at("vol1/APPS/MATH")),
+                  (std::vector<std::string>{"EXTRAS.ZEP", "MATH.EXE"}));
+        EXPECT_EQ(read_host_file(at("vol1/APPS/MATH/MATH.EXE")), "old exe");
+    }
 }
 
 // Links out of the drive and links to nothing are named, in both passes;

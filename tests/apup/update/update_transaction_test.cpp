@@ -36,6 +36,7 @@ class scripted_dialog final : public update_dialog {
   public:
     std::vector<update_error> errors;
     std::function<void()> insert_new;
+    std::function<void()> at_diskette_end;  // after each diskette's files
     int first_diskettes = 0;
 
     void show_pass(update_pass, std::string_view) override {}
@@ -47,7 +48,10 @@ class scripted_dialog final : public update_dialog {
         path = "A:";
         return true;
     }
-    bool more_diskettes() override { return false; }
+    bool more_diskettes() override {
+        if (at_diskette_end) at_diskette_end();
+        return false;
+    }
     void show_error(update_error error, std::string_view) override { errors.push_back(error); }
     void show_file(std::string_view) override {}
     void close_file_box() override {}
@@ -150,6 +154,34 @@ TEST_F(update_transaction, SuccessfulUpdateGivesTheNewRelease) {
     EXPECT_EQ(after.count(std::string(host::update_work_folder)), 0u);
 }
 
+// A reader of the folder sees the old release whole while the update runs
+// (after the removal pass's diskette, after the adding pass's), and the new
+// one after the commit.
+TEST_F(update_transaction, OldReleaseStaysWholeUntilTheCommit) {
+    const folder_snapshot after = new_release();
+    const folder_snapshot before = old_release();
+    const auto seen_by_a_reader = [this] {
+        folder_snapshot seen = state();
+        std::erase_if(seen, [](const auto& entry) {
+            return entry.first.starts_with(host::update_work_folder);
+        });
+        return seen;
+    };
+    std::vector<folder_snapshot> during;
+    scripted_dialog dialog;
+    dialog.insert_new = [this] { put_new_release(); };
+    dialog.at_diskette_end = [&] { during.push_back(seen_by_a_reader()); };
+    update_outcome outcome;
+    const std::vector<std::string> filter;
+    update_program({"MATH1", "  Math Skills^x^W:\\APPS\\MATH", volumes, filter, ""}, dialog,
+                   outcome);
+    EXPECT_TRUE(dialog.errors.empty());
+    ASSERT_EQ(during.size(), 2u);
+    for (const folder_snapshot& seen : during)
+        EXPECT_EQ(seen, before) << snapshot_difference(seen, before);
+    EXPECT_EQ(state(), after);
+}
+
 // Each new file is dated as on the diskette in DOS's two-second steps; a
 // date before the DOS years becomes their first day.
 TEST_F(update_transaction, NewFilesCarryTheirDatesInTwoSecondSteps) {
@@ -205,8 +237,6 @@ TEST_F(update_transaction, FailureOfEachStepLeavesTheOldRelease) {
         {"flush:3", {update_error::removal_failed}},
         {"flush:4", {update_error::adding_failed}},  // the flush before the commit
         {"flush:5", {update_error::adding_failed}},  // the journal's "finish"
-        {"rename:1", {update_error::removal_failed}},
-        {"rename:20", {update_error::removal_failed}},
         {"extras:1", {update_error::extras_not_written}},
     };
     const folder_snapshot before = old_release();
@@ -238,18 +268,24 @@ TEST_F(update_transaction, LargeReleaseIsKeptOrReplacedWhole) {
     EXPECT_EQ(after.size(), before.size());  // each OLD part gave way to a NEW one
 }
 
-// A rename failing once the commit has begun: the next start finishes it.
+// The old files stay in the folder until the commit, which moves them aside
+// next to the renames of the new ones: a rename failing there (the first of
+// the 40 old files set aside, the first of the 45 new files, one half-way)
+// leaves the commit to the next start, which finishes it.
 TEST_F(update_transaction, CommitStoppedHalfWayIsFinishedAtTheNextStart) {
     const folder_snapshot after = new_release();
-    install_old_release();
-    setenv("ZEP_FAULT", "rename:60", 1);  // 44 holds, then the moves into place
-    EXPECT_EQ(update(), std::vector<update_error>{update_error::commit_unfinished});
-    unsetenv("ZEP_FAULT");
-    const std::vector<recovered_update> done = recover_updates("SYS:\\CATALOG", volumes);
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].title, "Math Skills");
-    EXPECT_TRUE(done[0].finished);
-    EXPECT_EQ(state(), after);
+    for (const char* fault : {"rename:1", "rename:41", "rename:60"}) {
+        SCOPED_TRACE(fault);
+        install_old_release();
+        setenv("ZEP_FAULT", fault, 1);
+        EXPECT_EQ(update(), std::vector<update_error>{update_error::commit_unfinished});
+        unsetenv("ZEP_FAULT");
+        const std::vector<recovered_update> done = recover_updates("SYS:\\CATALOG", volumes);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].title, "Math Skills");
+        EXPECT_TRUE(done[0].finished);
+        EXPECT_EQ(state(), after);
+    }
 }
 
 // A failed adding pass, then the same update again: the shared file is
