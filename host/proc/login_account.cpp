@@ -14,7 +14,6 @@ namespace host {
 
 namespace {
 
-constexpr uid_t default_first_user_uid = 1000;
 // The largest a login.defs worth reading is; the rest is not looked at.
 constexpr std::size_t login_defs_limit = 1 << 16;
 constexpr int most_groups = 4096;
@@ -73,8 +72,12 @@ lookup_outcome look_up_account(std::string_view name, login_account& account) {
     return lookup_outcome::found;
 }
 
-uid_t first_user_uid_of(std::string_view text) {
-    uid_t first = default_first_user_uid;
+namespace {
+
+// The number of `key` in a login.defs text; `fallback` when it is missing or
+// no plain number.
+uid_t login_defs_number(std::string_view text, std::string_view key, uid_t fallback) {
+    uid_t found = fallback;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
@@ -84,7 +87,6 @@ uid_t first_user_uid_of(std::string_view text) {
         const std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string_view::npos) continue;
         line.remove_prefix(start);
-        constexpr std::string_view key = "UID_MIN";
         if (line.substr(0, key.size()) != key || line.size() == key.size() ||
             (line[key.size()] != ' ' && line[key.size()] != '\t'))
             continue;
@@ -94,23 +96,29 @@ uid_t first_user_uid_of(std::string_view text) {
         const auto [rest, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
         const std::string_view tail(rest,
                                     static_cast<std::size_t>(line.data() + line.size() - rest));
-        // A value that is no plain number leaves the default: a higher
-        // first user ID only ever refuses more.
         if (ec == std::errc{} && value > 0 && value < 0x7fffffffUL &&
             tail.find_first_not_of(" \t\r") == std::string_view::npos)
-            first = static_cast<uid_t>(value);
+            found = static_cast<uid_t>(value);
     }
-    return first;
+    return found;
 }
 
-uid_t first_user_uid() {
+}  // namespace
+
+user_uid_range user_uids_of(std::string_view text) {
+    const user_uid_range defaults;
+    return {login_defs_number(text, "UID_MIN", defaults.first),
+            login_defs_number(text, "UID_MAX", defaults.last)};
+}
+
+user_uid_range user_uids() {
     std::ifstream file("/etc/login.defs", std::ios::binary);
-    if (!file) return default_first_user_uid;
+    if (!file) return {};
     std::string text;
     text.resize(login_defs_limit);
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(file.gcount()));
-    return first_user_uid_of(text);
+    return user_uids_of(text);
 }
 
 std::optional<gid_t> group_id(std::string_view name) {

@@ -25,11 +25,16 @@ enum class lookup_outcome { found, missing, failed };
 // when the name service could not answer (a directory not reachable yet).
 [[nodiscard]] lookup_outcome look_up_account(std::string_view name, login_account& account);
 
-// UID_MIN of /etc/login.defs: the first user ID of a person's account;
-// 1000 when the file or the setting is missing or unreadable.
-[[nodiscard]] uid_t first_user_uid();
-// UID_MIN of a login.defs text, as first_user_uid reads it.
-[[nodiscard]] uid_t first_user_uid_of(std::string_view login_defs);
+// The user IDs of people's accounts, UID_MIN and UID_MAX of
+// /etc/login.defs (1000 and 60000 when the file or a setting is missing or
+// no plain number); above them stand accounts such as nobody (65534).
+struct user_uid_range {
+    uid_t first = 1000;
+    uid_t last = 60000;
+};
+[[nodiscard]] user_uid_range user_uids();
+// The range a login.defs text gives, as user_uids reads it.
+[[nodiscard]] user_uid_range user_uids_of(std::string_view login_defs);
 
 // The group ID of an OS group; nullopt when there is no such group.
 [[nodiscard]] std::optional<gid_t> group_id(std::string_view name);

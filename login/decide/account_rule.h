@@ -1,7 +1,7 @@
 #pragma once
 // Which accounts automatic login may start a session for: an ordinary
 // person's account, never root, never one of the system's own (a user ID
-// below the first user ID), never an administrator's, and, where the
+// outside the range of people's user IDs), never an administrator's, and, where the
 // configuration names a students' group, only a member of it.
 
 #include <sys/types.h>
@@ -13,6 +13,7 @@ namespace login {
 
 struct account_policy {
     uid_t first_user_uid = 1000;
+    uid_t last_user_uid = 60000;
     std::string administrators;  // OS group; "" for none beyond the fixed ones
     std::string students;        // OS group every account must be in; "" for any
     // Login names (upper case) the network's own settings make

@@ -40,10 +40,12 @@ std::string slot_name(int slot) {
 request_time time_of_request(const sys::login_request& request, local_time now, int slack) {
     const long at = minutes_of(now);
     // This year's date or last year's: a request of 31 December is still
-    // valid just after midnight of New Year. Of the two the nearer counts.
+    // valid just after midnight of New Year; next year's too, for a request
+    // of 1 January from a workstation whose clock is a little ahead. Of
+    // these the nearest counts.
     request_time verdict = request_time::no_such_date;
     long nearest = -1;
-    for (int year : {now.year, now.year - 1}) {
+    for (int year : {now.year, now.year - 1, now.year + 1}) {
         if (request.day > days_in_month(year, request.month)) continue;
         const long end = days_from_civil(year, request.month, request.day) * minutes_per_day +
                          request.end_minutes;

@@ -34,7 +34,7 @@ struct decision {
 
 // Where `now` stands against a request's time: it is valid from 99 minutes
 // before its end (the longest duration) to its end, on the day and month it
-// names of this year or, across New Year, of last year; `slack` minutes
+// names of this year or, across New Year, of last or next year; `slack` minutes
 // more on either side allow for workstations' clocks that differ. A day
 // its month has in neither year (30 February) is no_such_date.
 enum class request_time { early, valid, expired, no_such_date };

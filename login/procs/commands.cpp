@@ -158,7 +158,8 @@ int pam_command(const login_settings& settings) {
             // Only people's sessions count: the greeter's own session (its
             // system account) leaves the record alone.
             if (host::look_up_account(name, account) != host::lookup_outcome::found ||
-                account.uid < settings.policy.first_user_uid)
+                account.uid < settings.policy.first_user_uid ||
+                account.uid > settings.policy.last_user_uid)
                 return;
             if (!opening) {
                 static_cast<void>(sys::clear_logged_record(*settings.connection));

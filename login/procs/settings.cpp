@@ -19,7 +19,9 @@ login_settings load_settings() {
         cfg.login.request_folder.empty() ? default_request_folder : cfg.login.request_folder);
     settings.station_count = sys::read_station_count();
     settings.connection = cfg.connection;
-    settings.policy.first_user_uid = host::first_user_uid();
+    const host::user_uid_range uids = host::user_uids();
+    settings.policy.first_user_uid = uids.first;
+    settings.policy.last_user_uid = uids.last;
     settings.policy.administrators = cfg.login.administrators;
     settings.policy.students = cfg.login.students;
     if (!cfg.supervisor.empty()) settings.policy.network_administrators.push_back(cfg.supervisor);
