@@ -18,9 +18,9 @@ std::string account_fault(const account_facts& account, const account_policy& po
     const std::string who = "account " + account.name;
     if (account.uid == 0 || account.name == "root") return who + " is root";
     if (account.uid < policy.first_user_uid || account.uid > policy.last_user_uid)
-        return who + " is a system account (user ID " + std::to_string(account.uid) +
-               ", outside " + std::to_string(policy.first_user_uid) + ".." +
-               std::to_string(policy.last_user_uid) + ")";
+        return who + " is a system account (user ID " + std::to_string(account.uid) + ", outside " +
+               std::to_string(policy.first_user_uid) + ".." + std::to_string(policy.last_user_uid) +
+               ")";
     for (const char* group : privileged_groups)
         if (in_group(account, group)) return who + " is in the group " + group;
     if (!policy.administrators.empty() && in_group(account, policy.administrators))

@@ -105,8 +105,9 @@ int watch_command(const login_settings& settings) {
         return 0;
     }
     std::string host_path;
-    if (host::resolve_path(settings.request_path, host_path) != host::dos_ok) {
-        journal("the request file " + settings.request_path + " is on no mapped volume");
+    if (const host::dos_error rc = host::resolve_path(settings.request_path, host_path)) {
+        journal("the request file " + settings.request_path + " cannot be found (error " +
+                std::to_string(static_cast<int>(rc)) + ")");
         return 0;
     }
     std::optional<host::file_stamp> seen;

@@ -27,8 +27,9 @@ request_bytes read_request_file(const login_settings& settings) {
         return result;
     }
     std::string host_path;
-    if (host::resolve_path(settings.request_path, host_path) != host::dos_ok) {
-        result.reason = "the request file " + settings.request_path + " is on no mapped volume";
+    if (const host::dos_error rc = host::resolve_path(settings.request_path, host_path)) {
+        result.reason = "the request file " + settings.request_path + " cannot be found (error " +
+                        std::to_string(static_cast<int>(rc)) + ")";
         return result;
     }
     std::string why;

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Byte 0: N (0 for the default); byte 1: the connection (0 for none);
     // bytes 2 to 5: month, day, hour and minute of the clock.
     const int station_count = data[0] == 0 ? sys::default_station_count : data[0];
-    const std::optional<int> connection =
-        data[1] == 0 ? std::nullopt : std::optional<int>(data[1]);
+    const std::optional<int> connection = data[1] == 0 ? std::nullopt : std::optional<int>(data[1]);
     const login::local_time now{2026, 1 + data[2] % 12, 1 + data[3] % 28, data[4] % 24,
                                 data[5] % 60};
     const std::vector<char> file(reinterpret_cast<const char*>(data) + 6,

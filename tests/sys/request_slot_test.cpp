@@ -76,7 +76,8 @@ TEST(RequestSlot, EndsUpToTheLatestADurationReaches) {
         int hour, minute;
         bool valid;
     };
-    const row rows[] = {{0, 0, true}, {23, 59, true}, {25, 38, true}, {25, 39, false}, {26, 0, false}};
+    const row rows[] = {
+        {0, 0, true}, {23, 59, true}, {25, 38, true}, {25, 39, false}, {26, 0, false}};
     for (const row& r : rows) {
         slot_bytes slot = written_slot();
         slot[sys::request_end_hour_offset] = static_cast<char>(r.hour);

@@ -36,8 +36,8 @@ TEST(AdapterText, AgettyArguments) {
     EXPECT_EQ(login::agetty_arguments("/sbin/agetty", "tty1", std::nullopt),
               (list{"/sbin/agetty", "-o", "-p -- \\u", "--noclear", "tty1", "linux"}));
     EXPECT_EQ(login::agetty_arguments("/sbin/agetty", "tty2", std::string("kim")),
-              (list{"/sbin/agetty", "-o", "-p -f -- \\u", "--noclear", "--autologin", "kim",
-                    "tty2", "linux"}));
+              (list{"/sbin/agetty", "-o", "-p -f -- \\u", "--noclear", "--autologin", "kim", "tty2",
+                    "linux"}));
 }
 
 TEST(AdapterText, HandoverNoteRoundTrips) {
@@ -47,11 +47,11 @@ TEST(AdapterText, HandoverNoteRoundTrips) {
 }
 
 TEST(AdapterText, HandoverNoteRefusesAnythingElse) {
-    for (const char* text : {"", "login=kim\nsession=2\nslot=33", "login=kim\nsession=3\nslot=33\n",
-                             "login=kim\nsession=1\nslot=0\n", "login=-rf\nsession=1\nslot=1\n",
-                             "login=a b\nsession=1\nslot=1\n",
-                             "login=kim\nsession=1\nslot=1\nextra=1\n",
-                             "session=1\nlogin=kim\nslot=1\n", "login=kim\nsession=1x\nslot=1\n"})
+    for (const char* text :
+         {"", "login=kim\nsession=2\nslot=33", "login=kim\nsession=3\nslot=33\n",
+          "login=kim\nsession=1\nslot=0\n", "login=-rf\nsession=1\nslot=1\n",
+          "login=a b\nsession=1\nslot=1\n", "login=kim\nsession=1\nslot=1\nextra=1\n",
+          "session=1\nlogin=kim\nslot=1\n", "login=kim\nsession=1x\nslot=1\n"})
         EXPECT_FALSE(login::read_handover_note(text)) << text;
 }
 
