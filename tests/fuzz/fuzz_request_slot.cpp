@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The file as it came, and cut or padded to 2N slots.
     std::vector<char> whole = file;
     whole.resize(sys::request_file_size(station_count), ' ');
-    for (const std::vector<char>* bytes : {&file, &whole}) {
+    const std::vector<char>* const files[] = {&file, &whole};
+    for (const std::vector<char>* bytes : files) {
         const login::decision found =
             login::choose_request(*bytes, station_count, connection, now, data[5] % 31);
         if (!found.chosen) {
