@@ -372,7 +372,8 @@ bool read_login(const toml::table& root, network_config& cfg, config_fault& faul
         return false;
     }
     constexpr int most_minutes = 30;
-    constexpr int most_seconds = 120;
+    // The boot step waits for the lookups within its unit's start time-out.
+    constexpr int most_seconds = 25;
     constexpr int longest_poll = 300;
     return read_plain_string(*table, "request_folder", login.request_folder, fault) &&
            read_number(*table, "clock_slack", 0, most_minutes, login.clock_slack, fault) &&
