@@ -21,23 +21,20 @@ std::string toml_string(std::string_view text) {
     return out + "\"";
 }
 
-bool has_table(std::string_view text, std::string_view header) {
+// The line of `text` (lines without blanks and tabs) that begins with
+// `start`; npos for none. Comments begin with '#' and never match.
+std::size_t line_beginning(std::string_view text, std::string_view start) {
     std::size_t at = 0;
     while (at <= text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first != std::string_view::npos) {
-            line.remove_prefix(first);
-            std::string squeezed;
-            for (char c : line)
-                if (c != ' ' && c != '\t') squeezed += c;
-            if (squeezed.rfind(header, 0) == 0) return true;
-        }
+        std::string squeezed;
+        for (char c : text.substr(at, end - at))
+            if (c != ' ' && c != '\t') squeezed += c;
+        if (squeezed.rfind(start, 0) == 0) return at;
         at = end + 1;
     }
-    return false;
+    return std::string_view::npos;
 }
 
 std::optional<int> number_after(std::string_view line, std::string_view key) {
@@ -52,11 +49,20 @@ std::optional<int> number_after(std::string_view line, std::string_view key) {
 }  // namespace
 
 std::optional<std::string> greetd_config_text(std::string_view base, std::string_view user,
-                                              std::string_view command) {
-    if (has_table(base, "[initial_session]")) return std::nullopt;
+                                              std::string_view command, std::string_view runfile) {
+    if (line_beginning(base, "[initial_session]") != std::string_view::npos ||
+        line_beginning(base, "runfile=") != std::string_view::npos)
+        return std::nullopt;
     std::string text(base);
     if (!text.empty() && text.back() != '\n') text += '\n';
+    const std::string runfile_line = "runfile = " + toml_string(runfile) + "\n";
+    const std::size_t general = line_beginning(text, "[general]");
+    if (general != std::string_view::npos) {
+        const std::size_t after = text.find('\n', general);
+        text.insert(after == std::string::npos ? text.size() : after + 1, runfile_line);
+    }
     text += "\n# Added by zeplogin for one automatic login at this boot.\n";
+    if (general == std::string_view::npos) text += "[general]\n" + runfile_line + "\n";
     text += "[initial_session]\n";
     text += "command = " + toml_string(command) + "\n";
     text += "user = " + toml_string(user) + "\n";

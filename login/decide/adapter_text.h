@@ -12,11 +12,14 @@
 namespace login {
 
 // The administrator's greetd configuration with the one-shot session of
-// `user` running `command` appended; nullopt when the base already has an
-// [initial_session] of its own (it would be given twice).
+// `user` running `command` appended, and greetd's run file (which makes it
+// run an initial session once a boot) moved to `runfile`, so that a
+// restarted greetd runs this one; nullopt when the base has an
+// [initial_session] or a runfile of its own.
 [[nodiscard]] std::optional<std::string> greetd_config_text(std::string_view base,
                                                             std::string_view user,
-                                                            std::string_view command);
+                                                            std::string_view command,
+                                                            std::string_view runfile);
 
 // LightDM's drop-in logging `user` in at once.
 [[nodiscard]] std::string lightdm_dropin_text(std::string_view user);

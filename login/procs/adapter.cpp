@@ -54,8 +54,14 @@ std::string arm_adapter(const login_settings& settings, const handover_note& not
             return "greetd needs [login] session, the command to run";
         std::string base;
         if (std::string fault = read_greetd_base(settings, base); !fault.empty()) return fault;
-        const auto text = greetd_config_text(base, note.login, settings.login.session);
-        if (!text) return settings.login.greetd_config + " has an [initial_session] of its own";
+        // A new run file: greetd runs the initial session when it is missing.
+        const std::string runfile = settings.login.run_folder + "/greetd-initial.run";
+        if (const int rc = host::remove_local_file(runfile)) return failure(runfile, rc);
+        const auto text =
+            greetd_config_text(base, note.login, settings.login.session, runfile);
+        if (!text)
+            return settings.login.greetd_config +
+                   " has an [initial_session] or a runfile of its own";
         if (std::string fault = write_greetd(settings, *text); !fault.empty()) return fault;
     } else if (adapter == "lightdm") {
         if (const int rc = host::write_local_file(settings.login.lightdm_dropin,

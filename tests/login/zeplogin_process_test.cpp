@@ -85,7 +85,8 @@ TEST(ZeploginProcess, GreetdGetsItsConfigurationWithOneInitialSession) {
     net.request({{"ZEPLKIM", fixture_connection}});
     EXPECT_EQ(net.run({"--boot"}).exit_code, 0);
     EXPECT_EQ(read_host_file(net.run_folder + "/greetd.toml"),
-              *login::greetd_config_text(base, "zeplkim", "/bin/sh -l"));
+              *login::greetd_config_text(base, "zeplkim", "/bin/sh -l",
+                                         net.run_folder + "/greetd-initial.run"));
     // The session opens: the one-shot session is taken back at once.
     const run_result open =
         net.run({"--pam"}, {{"PAM_TYPE", "open_session"}, {"PAM_USER", student_account}});

@@ -8,19 +8,33 @@ TEST(AdapterText, GreetdConfigurationGainsOneInitialSession) {
     const std::string base =
         "[terminal]\nvt = 1\n\n[default_session]\ncommand = \"agreety --cmd /bin/sh\"\n"
         "user = \"_greetd\"";
-    const auto text = login::greetd_config_text(base, "kim", "sway --unsupported-gpu \"x\\y\"");
+    const auto text = login::greetd_config_text(base, "kim", "sway --unsupported-gpu \"x\\y\"",
+                                                "/run/zeplogin/greetd-initial.run");
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, base +
                          "\n\n# Added by zeplogin for one automatic login at this boot.\n"
+                         "[general]\n"
+                         "runfile = \"/run/zeplogin/greetd-initial.run\"\n\n"
                          "[initial_session]\n"
                          "command = \"sway --unsupported-gpu \\\"x\\\\y\\\"\"\n"
                          "user = \"kim\"\n");
 }
 
-TEST(AdapterText, GreetdBaseWithItsOwnInitialSessionIsRefused) {
-    EXPECT_FALSE(login::greetd_config_text("[ initial_session ]\ncommand = \"x\"\n", "kim", "sh"));
-    EXPECT_FALSE(login::greetd_config_text("a = 1\n  [initial_session]\n", "kim", "sh"));
-    EXPECT_TRUE(login::greetd_config_text("# [initial_session] is ours\n", "kim", "sh"));
+TEST(AdapterText, GreetdGeneralTableGainsTheRunFile) {
+    const auto text = login::greetd_config_text("[general]\nsource_profile = false\n[terminal]\nvt = 7\n",
+                                                "kim", "sh", "/r/g.run");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text,
+              "[general]\nrunfile = \"/r/g.run\"\nsource_profile = false\n[terminal]\nvt = 7\n"
+              "\n# Added by zeplogin for one automatic login at this boot.\n"
+              "[initial_session]\ncommand = \"sh\"\nuser = \"kim\"\n");
+}
+
+TEST(AdapterText, GreetdBaseWithItsOwnInitialSessionOrRunFileIsRefused) {
+    for (const char* base : {"[ initial_session ]\ncommand = \"x\"\n", "a = 1\n  [initial_session]\n",
+                             "[general]\n runfile = \"/run/x\"\n"})
+        EXPECT_FALSE(login::greetd_config_text(base, "kim", "sh", "/r")) << base;
+    EXPECT_TRUE(login::greetd_config_text("# [initial_session] is ours\n", "kim", "sh", "/r"));
 }
 
 TEST(AdapterText, LightdmDropIn) {
