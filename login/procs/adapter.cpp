@@ -57,8 +57,7 @@ std::string arm_adapter(const login_settings& settings, const handover_note& not
         // A new run file: greetd runs the initial session when it is missing.
         const std::string runfile = settings.login.run_folder + "/greetd-initial.run";
         if (const int rc = host::remove_local_file(runfile)) return failure(runfile, rc);
-        const auto text =
-            greetd_config_text(base, note.login, settings.login.session, runfile);
+        const auto text = greetd_config_text(base, note.login, settings.login.session, runfile);
         if (!text)
             return settings.login.greetd_config +
                    " has an [initial_session] or a runfile of its own";

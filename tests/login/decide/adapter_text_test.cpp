@@ -21,8 +21,8 @@ TEST(AdapterText, GreetdConfigurationGainsOneInitialSession) {
 }
 
 TEST(AdapterText, GreetdGeneralTableGainsTheRunFile) {
-    const auto text = login::greetd_config_text("[general]\nsource_profile = false\n[terminal]\nvt = 7\n",
-                                                "kim", "sh", "/r/g.run");
+    const auto text = login::greetd_config_text(
+        "[general]\nsource_profile = false\n[terminal]\nvt = 7\n", "kim", "sh", "/r/g.run");
     ASSERT_TRUE(text);
     EXPECT_EQ(*text,
               "[general]\nrunfile = \"/r/g.run\"\nsource_profile = false\n[terminal]\nvt = 7\n"
@@ -31,8 +31,8 @@ TEST(AdapterText, GreetdGeneralTableGainsTheRunFile) {
 }
 
 TEST(AdapterText, GreetdBaseWithItsOwnInitialSessionOrRunFileIsRefused) {
-    for (const char* base : {"[ initial_session ]\ncommand = \"x\"\n", "a = 1\n  [initial_session]\n",
-                             "[general]\n runfile = \"/run/x\"\n"})
+    for (const char* base : {"[ initial_session ]\ncommand = \"x\"\n",
+                             "a = 1\n  [initial_session]\n", "[general]\n runfile = \"/run/x\"\n"})
         EXPECT_FALSE(login::greetd_config_text(base, "kim", "sh", "/r")) << base;
     EXPECT_TRUE(login::greetd_config_text("# [initial_session] is ours\n", "kim", "sh", "/r"));
 }
