@@ -4,16 +4,15 @@
 // outside the range of people's user IDs), never an administrator's, and, where the
 // configuration names a students' group, only a member of it.
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace login {
 
 struct account_policy {
-    uid_t first_user_uid = 1000;
-    uid_t last_user_uid = 60000;
+    std::uint32_t first_user_uid = 1000;
+    std::uint32_t last_user_uid = 60000;
     std::string administrators;  // OS group; "" for none beyond the fixed ones
     std::string students;        // OS group every account must be in; "" for any
     // Login names (upper case) the network's own settings make
@@ -23,7 +22,7 @@ struct account_policy {
 
 struct account_facts {
     std::string name;
-    uid_t uid = 0;
+    std::uint32_t uid = 0;  // the user ID
     std::vector<std::string> groups;
 };
 

@@ -2,8 +2,7 @@
 // The settings zeplogin works with, gathered once from the network
 // configuration's [login] and [workstation] tables and the defaults file.
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,7 +19,7 @@ struct login_settings {
     int station_count = 0;     // N of the defaults file
     std::optional<int> connection;
     account_policy policy;
-    std::optional<gid_t> teachers;  // the group that may write the request file
+    std::optional<std::uint32_t> teachers;  // its group ID  // the group that may write the request file
     std::string teachers_fault;     // set when [login] teachers names no group
 
     // The one-shot files of this boot.
