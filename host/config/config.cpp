@@ -357,11 +357,12 @@ bool read_login(const toml::table& root, network_config& cfg, config_fault& faul
     bool ok = true;
     const toml::table* table = sub_table(root, "login", fault, ok);
     if (!table) return ok;
-    if (!only_known_keys(*table,
-                         {"adapter", "request_folder", "clock_slack", "lookup_wait", "poll",
-                          "administrators", "students", "teachers", "session", "greetd_config",
-                          "lightdm_dropin", "tty", "agetty", "service", "seat", "run_folder"},
-                         "[login]", fault))
+    if (!only_known_keys(
+            *table,
+            {"adapter", "request_folder", "clock_slack", "lookup_wait", "poll", "administrators",
+             "students", "teachers", "session", "greetd_config", "lightdm_dropin", "tty", "agetty",
+             "service", "systemctl", "seat", "run_folder"},
+            "[login]", fault))
         return false;
     login_config& login = cfg.login;
     if (!read_plain_string(*table, "adapter", login.adapter, fault)) return false;
@@ -388,6 +389,7 @@ bool read_login(const toml::table& root, network_config& cfg, config_fault& faul
            read_simple_name(*table, "tty", login.tty, fault) &&
            read_host_path(*table, "agetty", login.agetty, fault) &&
            read_simple_name(*table, "service", login.service, fault) &&
+           read_host_path(*table, "systemctl", login.systemctl, fault) &&
            read_simple_name(*table, "seat", login.seat, fault) &&
            read_host_path(*table, "run_folder", login.run_folder, fault);
 }

@@ -56,6 +56,7 @@ struct login_config {
     std::string tty = "tty1";
     std::string agetty = "/sbin/agetty";
     std::string service;  // the unit the watcher restarts; "" the adapter's own
+    std::string systemctl = "/usr/bin/systemctl";  // what restarts it
     std::string seat = "seat0";
     std::string run_folder = "/run/zeplogin";
 };

@@ -30,7 +30,6 @@ constexpr std::chrono::seconds session_hook_limit{4};
 // write, the LOGGED record.
 constexpr std::chrono::seconds boot_margin{20};
 constexpr std::chrono::seconds restart_limit{30};
-constexpr const char* systemctl = "/usr/bin/systemctl";
 
 std::string login_line(const chosen_request& chosen) {
     return "login " + chosen.request.login + " until " + clock_text(chosen.request.end_minutes) +
@@ -132,7 +131,7 @@ int watch_command(const login_settings& settings) {
                         journal(undo);
                 } else {
                     journal(login_line(*found.chosen));
-                    if (host::run_command({systemctl, "restart", settings.service()},
+                    if (host::run_command({settings.login.systemctl, "restart", settings.service()},
                                           restart_limit) != 0)
                         journal("restarting " + settings.service() + " failed");
                 }

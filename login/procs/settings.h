@@ -19,8 +19,9 @@ struct login_settings {
     int station_count = 0;     // N of the defaults file
     std::optional<int> connection;
     account_policy policy;
-    std::optional<std::uint32_t> teachers;  // its group ID  // the group that may write the request file
-    std::string teachers_fault;     // set when [login] teachers names no group
+    std::optional<std::uint32_t>
+        teachers;                // its group ID  // the group that may write the request file
+    std::string teachers_fault;  // set when [login] teachers names no group
 
     // The one-shot files of this boot.
     std::string note_path() const { return login.run_folder + "/handover"; }

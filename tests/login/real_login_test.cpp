@@ -34,8 +34,7 @@ std::string getty_command(const login_network& net) {
 }
 
 TEST(RealLogin, AgettyLogsTheRequestedStudentInOnce) {
-    if (const std::string fault = real_fault("/sbin/agetty"); !fault.empty())
-        GTEST_SKIP() << fault;
+    if (const std::string fault = real_fault("/sbin/agetty"); !fault.empty()) GTEST_SKIP() << fault;
     login_network net("adapter = \"agetty\"\nlookup_wait = 0\n");
     net.request({{"ZEPLKIM", fixture_connection}});
     const run_result boot = net.run({"--boot"});
@@ -77,8 +76,7 @@ TEST(RealLogin, GreetdRunsTheInitialSessionOnce) {
                       "\"\nsession = \"/bin/sh -c 'id -un > " + out + "/who'\"\n");
     net.request({{"ZEPLKIM", fixture_connection}});
     ASSERT_EQ(net.run({"--boot"}).exit_code, 0);
-    const std::string greetd =
-        "/usr/sbin/greetd --config '" + net.run_folder + "/greetd.toml'";
+    const std::string greetd = "/usr/sbin/greetd --config '" + net.run_folder + "/greetd.toml'";
 
     tmux_pane pane("zeplogin-greetd", "greetd", net.net->at("pane.pid"));
     pane.start(greetd, wide);
