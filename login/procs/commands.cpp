@@ -111,6 +111,9 @@ int watch_command(const login_settings& settings) {
     }
     std::optional<host::file_stamp> seen;
     bool first = true;
+    // Why the last look logged nobody in: said once, not at every change of
+    // the file that other stations' requests make.
+    std::string last_reason;
     for (;;) {
         sys::termination_check();
         const std::optional<host::file_stamp> stamp = host::stamp_of(host_path);
@@ -121,6 +124,9 @@ int watch_command(const login_settings& settings) {
             first = false;
             seen = stamp;
             const decision found = find_login(settings, std::chrono::seconds{0});
+            if (!found.chosen && found.reason != last_reason)
+                journal("no request: " + found.reason);
+            last_reason = found.reason;
             if (found.chosen) {
                 if (const std::string fault = hand_over(settings, *found.chosen); !fault.empty()) {
                     journal("no login: " + fault);
