@@ -70,17 +70,17 @@ bool workstation_free(const login_settings& settings) {
 }  // namespace
 
 int boot_command(const login_settings& settings) {
-    if (settings.login.adapter.empty()) {
-        journal("no [login] adapter configured: nothing to do");
-        return 0;
-    }
-    if (const std::string fault = disarm_adapter(settings); !fault.empty()) journal(fault);
+    const bool adapter = !settings.login.adapter.empty();
+    if (!adapter) journal("no [login] adapter configured: nobody is logged in automatically");
+    if (adapter)
+        if (const std::string fault = disarm_adapter(settings); !fault.empty()) journal(fault);
     const std::chrono::seconds lookup_wait{settings.login.lookup_wait};
+    // Nobody is logged in at boot, whatever a crash left in the record.
     const bool in_time = host::run_bounded(
         [&] {
             if (!settings.connection) return;
             static_cast<void>(sys::clear_logged_record(*settings.connection));
-            decide_and_hand_over(settings, lookup_wait);
+            if (adapter) decide_and_hand_over(settings, lookup_wait);
         },
         lookup_wait + boot_margin);
     if (!settings.connection) journal("no request: this workstation has no connection number");
