@@ -17,18 +17,27 @@ install(FILES ${zep_changelog_gz} ${zep_packaging}/copyright ${zep_packaging}/RE
               ${zep_packaging}/zepnet.toml.example
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# zeplogin's units, their drop-ins for greetd and agetty, and the PAM line:
+# installed, not enabled; zeplogin(8) and docs/autologin.md say how.
+install(FILES ${zep_packaging}/systemd/zeplogin.service ${zep_packaging}/systemd/zeplogin-watch.service
+        DESTINATION lib/systemd/system)
+install(DIRECTORY ${zep_packaging}/systemd/greetd.service.d
+                  ${zep_packaging}/systemd/getty@tty1.service.d ${zep_packaging}/pam
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zepnet)
 set(CPACK_PACKAGE_VERSION ${zep_package_version})
 set(CPACK_PACKAGE_CONTACT "zepnet maintainers <maintainers@users.noreply.c-seed-e74c4e2a.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classroom network administration programs")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Four programs for the teachers and administrators of a school's classroom\n\
+    "Programs for the teachers and administrators of a school's classroom\n\
 network, for Linux terminals: zepapup replaces an installed program's files\n\
 on the file server from diskettes, zepalopt assigns a class to workstations\n\
 and requests its automatic login, zepatrib lists and changes file attributes,\n\
-zeplgout clears a workstation's record at logout, and zepadm sets up the\n\
-server and makes its catalogues and class rosters.")
+zeplgout clears a workstation's record at logout, zeplogin logs the\n\
+requested student in at a workstation (greetd, agetty or LightDM), and\n\
+zepadm sets up the server and makes its catalogues and class rosters.")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -218,14 +218,14 @@ request_file::~request_file() {
     if (file_.is_open()) static_cast<void>(close());
 }
 
-autolog_result request_file::open(std::string_view path) {
+autolog_result request_file::open(std::string_view path, when_missing missing) {
     if (file_.is_open()) static_cast<void>(close());
     // The request folder is written by every teacher: a link planted in the
     // file's place would lead the requests into another user's file.
     int handle = -1;
     int rc = host::open_file(path, host::open_access::read_write, handle, host::open_mode::binary,
                              own_file);
-    if (rc == host::dos_file_not_found)
+    if (rc == host::dos_file_not_found && missing == when_missing::create)
         rc = host::create_file(path, 0, handle, host::open_mode::binary, own_file);
     if (rc != 0) return autolog_from_dos(rc);
     host::file_handle file(handle);

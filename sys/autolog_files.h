@@ -168,11 +168,12 @@ class request_file {
     request_file& operator=(request_file&&) = delete;
 
     // Opens the file for reading and writing in raw mode, creating it when
-    // it is missing, then opens and takes its semaphore without waiting.
-    // Returns 0, the error number of the failed open (nothing else done),
-    // or 253 when the semaphore cannot be opened or is busy (the file
-    // closed again).
-    autolog_result open(std::string_view path);
+    // it is missing (unless `missing` says not to: file not found), then
+    // opens and takes its semaphore without waiting. Returns 0, the error
+    // number of the failed open (nothing else done), or 253 when the
+    // semaphore cannot be opened or is busy (the file closed again).
+    enum class when_missing { create, fail };
+    autolog_result open(std::string_view path, when_missing missing = when_missing::create);
     bool is_open() const { return file_.is_open(); }
     // The semaphore's name: the canonical path of the file.
     const std::string& semaphore_name() const { return semaphore_name_; }

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/dos/dos_error.h"
+
 namespace sys {
 
 inline constexpr char logged_path[] = "SYS:\\LOGIN\\AUTOLOG\\LOGGED";
@@ -49,5 +51,20 @@ logged_bytes encode_logged_record(std::string_view login, int session, bool auto
 // writer makes (an unknown flag, a session above 2) are kept as read: the
 // reader reports, it does not judge.
 std::optional<logged_record> decode_logged_record(std::span<const char, logged_record_size> bytes);
+
+// Writes connection n's record of the state file in place: the file opened
+// for reading and writing (never created, a link in its place refused), a
+// write lock on the record alone waited for, the record written, the lock
+// given back once the bytes are on the file server. Returns 0, the error of
+// the failed open or seek, or a connection outside 1..255 as invalid handle
+// (nothing opened). A failed or short write is not reported: the logout hook
+// has nobody to tell it to.
+host::dos_error write_logged_record(int connection,
+                                    std::span<const char, logged_record_size> bytes);
+// Writes 16 zeros as connection n's record: nobody logged in there.
+host::dos_error clear_logged_record(int connection);
+// Reads connection n's record under the writers' record lock; a record past
+// the end of the file reads as zeros.
+host::dos_error read_logged_record(int connection, logged_bytes& bytes);
 
 }  // namespace sys

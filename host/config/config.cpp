@@ -303,12 +303,105 @@ bool read_groups(const toml::table& root, network_config& cfg, config_fault& fau
     return true;
 }
 
+bool read_number(const toml::table& table, std::string_view key, int low, int high, int& out,
+                 config_fault& fault) {
+    const toml::node* node = table.get(key);
+    if (!node) return true;
+    const auto* number = node->as_integer();
+    if (!number || number->get() < low || number->get() > high) {
+        fault = {line_of(*node), std::string(key) + " must be a number from " +
+                                     std::to_string(low) + " to " + std::to_string(high)};
+        return false;
+    }
+    out = static_cast<int>(number->get());
+    return true;
+}
+
+// A text that goes into another program's configuration file or onto its
+// command line: no line ends or other control characters.
+bool read_plain_string(const toml::table& table, std::string_view key, std::string& out,
+                       config_fault& fault) {
+    if (!read_string(table, key, key, false, out, fault)) return false;
+    const bool control = std::any_of(out.begin(), out.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (!control) return true;
+    fault = {line_of(*table.get(key)), std::string(key) + " must not hold control characters"};
+    return false;
+}
+
+bool read_host_path(const toml::table& table, std::string_view key, std::string& out,
+                    config_fault& fault) {
+    if (!read_plain_string(table, key, out, fault)) return false;
+    if (out.empty() || out[0] == '/') return true;
+    fault = {line_of(*table.get(key)), std::string(key) + " must be an absolute host path"};
+    return false;
+}
+
+// Group, terminal and unit names go into files and onto command lines as
+// they are: letters, digits and - _ . @ only, not beginning with '-'.
+bool read_simple_name(const toml::table& table, std::string_view key, std::string& out,
+                      config_fault& fault) {
+    if (!read_plain_string(table, key, out, fault)) return false;
+    const bool simple = std::all_of(out.begin(), out.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_' || c == '.' || c == '@';
+    });
+    if (simple && (out.empty() || out[0] != '-')) return true;
+    fault = {line_of(*table.get(key)),
+             std::string(key) + " must be a name of letters, digits and - _ . @"};
+    return false;
+}
+
+bool read_login(const toml::table& root, network_config& cfg, config_fault& fault) {
+    bool ok = true;
+    const toml::table* table = sub_table(root, "login", fault, ok);
+    if (!table) return ok;
+    if (!only_known_keys(
+            *table,
+            {"adapter", "request_folder", "clock_slack", "lookup_wait", "poll", "administrators",
+             "students", "teachers", "session", "greetd_config", "lightdm_dropin", "tty", "agetty",
+             "service", "systemctl", "seat", "run_folder"},
+            "[login]", fault))
+        return false;
+    login_config& login = cfg.login;
+    if (!read_plain_string(*table, "adapter", login.adapter, fault)) return false;
+    if (!login.adapter.empty() && login.adapter != "greetd" && login.adapter != "agetty" &&
+        login.adapter != "lightdm") {
+        fault = {line_of(*table->get("adapter")),
+                 "adapter must be \"greetd\", \"agetty\" or \"lightdm\""};
+        return false;
+    }
+    constexpr int most_minutes = 30;
+    // The boot step waits for the lookups within its unit's start time-out.
+    constexpr int most_seconds = 25;
+    constexpr int longest_poll = 300;
+    return read_plain_string(*table, "request_folder", login.request_folder, fault) &&
+           read_number(*table, "clock_slack", 0, most_minutes, login.clock_slack, fault) &&
+           read_number(*table, "lookup_wait", 0, most_seconds, login.lookup_wait, fault) &&
+           read_number(*table, "poll", 1, longest_poll, login.poll, fault) &&
+           read_simple_name(*table, "administrators", login.administrators, fault) &&
+           read_simple_name(*table, "students", login.students, fault) &&
+           read_simple_name(*table, "teachers", login.teachers, fault) &&
+           read_plain_string(*table, "session", login.session, fault) &&
+           read_host_path(*table, "greetd_config", login.greetd_config, fault) &&
+           read_host_path(*table, "lightdm_dropin", login.lightdm_dropin, fault) &&
+           read_simple_name(*table, "tty", login.tty, fault) &&
+           read_host_path(*table, "agetty", login.agetty, fault) &&
+           read_simple_name(*table, "service", login.service, fault) &&
+           read_host_path(*table, "systemctl", login.systemctl, fault) &&
+           read_simple_name(*table, "seat", login.seat, fault) &&
+           read_host_path(*table, "run_folder", login.run_folder, fault);
+}
+
 bool read_config(const toml::table& root, network_config& cfg, config_fault& fault) {
-    if (!only_known_keys(root, {"volume", "drives", "workstation", "bindery", "group", "shell"}, "",
-                         fault))
+    if (!only_known_keys(root,
+                         {"volume", "drives", "workstation", "bindery", "group", "shell", "login"},
+                         "", fault))
         return false;
     if (!read_volumes(root, cfg, fault) || !read_drives(root, cfg, fault) ||
-        !read_workstation(root, cfg, fault) || !read_groups(root, cfg, fault))
+        !read_workstation(root, cfg, fault) || !read_groups(root, cfg, fault) ||
+        !read_login(root, cfg, fault))
         return false;
     bool ok = true;
     if (const toml::table* bindery = sub_table(root, "bindery", fault, ok)) {

@@ -28,6 +28,7 @@ struct held_entry {
     mode_t mode = 0;
     dev_t device = 0;
     ino_t inode = 0;
+    gid_t group = 0;
 };
 
 // Where the text came from: the file read, from the descriptor it was read
@@ -37,6 +38,27 @@ struct held_entry {
 struct config_origin {
     held_entry file;
     std::vector<held_entry> folders;
+};
+
+// [login]: how this workstation acts on automatic-login requests.
+struct login_config {
+    std::string adapter;         // "greetd", "agetty" or "lightdm"; "" acts on none
+    std::string request_folder;  // DOS path of the request file's folder; "" the default
+    int clock_slack = 2;         // minutes the workstations' clocks may differ by
+    int lookup_wait = 15;        // seconds an account lookup is retried at start-up
+    int poll = 5;                // seconds between the watcher's looks at the request file
+    std::string administrators;  // OS group whose members are never logged in
+    std::string students;        // OS group every account logged in must be in
+    std::string teachers;        // OS group that may write the request folder and file
+    std::string session;         // greetd: the command of the student's session
+    std::string greetd_config = "/etc/greetd/config.toml";
+    std::string lightdm_dropin = "/etc/lightdm/lightdm.conf.d/90-zeplogin.conf";
+    std::string tty = "tty1";
+    std::string agetty = "/sbin/agetty";
+    std::string service;  // the unit the watcher restarts; "" the adapter's own
+    std::string systemctl = "/usr/bin/systemctl";  // what restarts it
+    std::string seat = "seat0";
+    std::string run_folder = "/run/zeplogin";
 };
 
 struct network_config {
@@ -50,6 +72,7 @@ struct network_config {
     std::string supervisor;               // [bindery] supervisor, upper case
     std::vector<group_config> groups;
     std::string semaphore_dir;  // [shell] semaphores: DOS path or host folder
+    login_config login;         // [login]
 };
 
 // Reads the configuration once. On a malformed file returns false and sets

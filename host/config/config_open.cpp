@@ -44,7 +44,8 @@ void push_names(std::string_view path, std::vector<std::string>& pending) {
 [[nodiscard]] bool hold(int fd, std::string path, held_entry& entry) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return false;
-    entry = {std::move(path), owner_outside(st.st_uid), st.st_mode, st.st_dev, st.st_ino};
+    entry = {std::move(path), owner_outside(st.st_uid), st.st_mode, st.st_dev, st.st_ino,
+             st.st_gid};
     return true;
 }
 
@@ -127,6 +128,23 @@ int open_config_file(const std::string& path, config_origin& origin) {
     if (!hold(folders.back().fd.get(), folders.back().path, origin.file)) return -1;
     errno = EISDIR;
     return -1;
+}
+
+int open_shared_file(const std::string& path, config_origin& origin) {
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0) return -1;
+    if (S_ISLNK(named.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    unique_fd fd(open_config_file(path, origin));
+    if (!fd) return -1;
+    // Swapped between the look and the walk: judged as a link would be.
+    if (origin.file.device != named.st_dev || origin.file.inode != named.st_ino) {
+        errno = ELOOP;
+        return -1;
+    }
+    return fd.release();
 }
 
 }  // namespace host

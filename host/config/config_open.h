@@ -18,4 +18,9 @@ namespace host {
 // ELOOP for too many links, else the errno of the call that failed.
 [[nodiscard]] int open_config_file(const std::string& path, config_origin& origin);
 
+// Opens a shared data file as open_config_file does, but refuses a link in
+// its last name (ELOOP): a link planted there would have the file judged
+// and read in another place than the one its writers write.
+[[nodiscard]] int open_shared_file(const std::string& path, config_origin& origin);
+
 }  // namespace host

@@ -1,10 +1,17 @@
 #include "host/config/config_trust.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+#include <vector>
 
+#include "host/base/unique_fd.h"
+#include "host/config/config_open.h"
 #include "host/proc/account.h"
+#include "host/proc/login_account.h"
 
 namespace host {
 
@@ -68,6 +75,61 @@ std::string trust_fault(const network_config& cfg, uid_t user, bool root) {
     if (user == 0 || origin.file.owner != user) return origin_fault(origin, 0);
     if (std::string fault = origin_fault(origin, user); !fault.empty()) return fault;
     return named_folders_fault(cfg, user);
+}
+
+std::string shared_file_fault(const config_origin& origin, uid_t self,
+                              std::optional<gid_t> writers) {
+    std::vector<const held_entry*> entries{&origin.file};
+    for (const held_entry& folder : origin.folders) entries.push_back(&folder);
+    for (const held_entry* entry : entries) {
+        const char* what = entry == &origin.file ? "request file" : "its folder";
+        const bool group_writes = (entry->mode & S_IWGRP) != 0;
+        if ((entry->mode & S_IWOTH) != 0)
+            return std::string(what) + " " + entry->path + " is writable by others";
+        if (group_writes && !(writers && entry->group == *writers))
+            return std::string(what) + " " + entry->path +
+                   " is writable by a group that is not the teachers' group";
+        const bool owner_trusted = entry->owner == 0 || entry->owner == self ||
+                                   (writers && uid_in_group(entry->owner, *writers));
+        if (!owner_trusted)
+            return std::string(what) + " " + entry->path +
+                   " is owned by someone who is neither root nor a teacher";
+    }
+    return {};
+}
+
+shared_read read_shared_file(const std::string& path, std::size_t limit,
+                             std::optional<gid_t> writers, std::string& bytes, std::string& why) {
+    bytes.clear();
+    why.clear();
+    config_origin origin;
+    const unique_fd fd(open_shared_file(path, origin));
+    if (!fd) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return shared_read::missing;
+        why = path + (err == ELOOP    ? " is a link"
+                      : err == EISDIR ? " is a directory"
+                      : err == ENXIO  ? " is not a regular file"
+                                      : std::string(": ") + std::strerror(err));
+        return err == ELOOP || err == EISDIR || err == ENXIO ? shared_read::refused
+                                                             : shared_read::failed;
+    }
+    why = shared_file_fault(origin, this_account().uid, writers);
+    if (!why.empty()) return shared_read::refused;
+    bytes.resize(limit + 1);
+    std::size_t used = 0;
+    while (used < bytes.size()) {
+        const ssize_t n = read(fd.get(), bytes.data() + used, bytes.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = path + ": " + std::strerror(errno);
+            return shared_read::failed;
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used);
+    return used > limit ? shared_read::too_long : shared_read::read;
 }
 
 bool configuration_trusted(std::string& reason) {

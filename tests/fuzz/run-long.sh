@@ -39,7 +39,7 @@ max_len() {
     fuzz_config) echo 1024 ;;
     fuzz_dos_* | fuzz_terminal_keys) echo 512 ;;
     fuzz_message_markup | fuzz_help_file) echo 2048 ;;
-    fuzz_line_file | fuzz_catalogue | fuzz_files | fuzz_request) echo 20000 ;;
+    fuzz_line_file | fuzz_catalogue | fuzz_files | fuzz_request | fuzz_request_slot) echo 20000 ;;
     *) echo 4096 ;;
   esac
 }

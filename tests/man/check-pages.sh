@@ -16,8 +16,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-pages=(man/zepapup.1 man/zepalopt.1 man/zepatrib.1 man/zeplgout.1 man/zepnet.toml.5 man/zepadm.8
-       man/zepnet-files.5)
+pages=(man/zepapup.1 man/zepalopt.1 man/zepatrib.1 man/zeplgout.1 man/zeplogin.8 man/zepnet.toml.5
+       man/zepadm.8 man/zepnet-files.5)
 for page in "${pages[@]}"; do
   [ -f "$page" ] || { fail "$page is missing"; continue; }
   warnings=$(groff -man -Tascii -ww -z "$page" 2>&1) || fail "$page: groff failed"
@@ -64,6 +64,9 @@ names zepadm.8 OPTIONS init check catalogue roster status --stations --group --t
 names zepadm.8 ENVIRONMENT ZEPNET
 names zepadm.8 "EXIT STATUS" 0 1 2 3 128
 names zepnet-files.5 FILES ALLITEMS.ZEP ZEPITEMS.ITM EXTRAS.ZEP SYSDEFLT.ZEP LOGGED ZEPSEC.LOG
+names zeplogin.8 OPTIONS --boot --check --watch --pam --getty
+names zeplogin.8 ENVIRONMENT ZEPNET PAM_TYPE PAM_USER
+names zeplogin.8 "EXIT STATUS" 0 1 2 3 128
 names zepnet.toml.5 TRUST root user namespace
 names zepnet.toml.5 ERRORS 3 "unknown key" "must be a table" "duplicate volume name" \
   "given twice" "names unknown volume" "not valid UTF-8 text" "a non-ASCII character" \
@@ -73,11 +76,11 @@ names zepnet.toml.5 FILES /etc/zep/zepnet.toml
 # What the sources show. Variables read from the environment, by any program
 # (the host layer is in all four): each in some program page's ENVIRONMENT.
 # The update's fault seam is read by test builds only (not in a release).
-program_environment=$(for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1; do
+program_environment=$(for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1 zeplogin.8; do
   section "$page" ENVIRONMENT
 done)
 variables=$(grep -rhoE 'getenv\("[A-Z_]+"\)|environment_value\(envp, "[A-Z_]+"|_variable = "[A-Z_]+"' \
-  --exclude='fault_seam.cpp' host sys ui apup alopt atrib lgout | grep -oE '"[A-Z_]+"' | tr -d '"' |
+  --exclude='fault_seam.cpp' host sys ui apup alopt atrib lgout login | grep -oE '"[A-Z_]+"' | tr -d '"' |
   sort -u)
 [ -n "$variables" ] || fail "no environment variable found in the sources"
 for variable in $variables; do

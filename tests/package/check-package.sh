@@ -70,8 +70,13 @@ grep -v '^running with root privileges' <<<"$report" || true
 
 echo "-- what the package holds"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\.||')
-for path in /usr/bin/zepapup /usr/bin/zepalopt /usr/bin/zepatrib /usr/bin/zeplgout /usr/bin/zepadm \
-  /usr/share/man/man8/zepadm.8.gz /usr/share/man/man5/zepnet-files.5.gz \
+for path in /usr/bin/zepapup /usr/bin/zepalopt /usr/bin/zepatrib /usr/bin/zeplgout /usr/bin/zeplogin \
+  /usr/share/man/man8/zeplogin.8.gz /usr/lib/systemd/system/zeplogin.service \
+  /usr/lib/systemd/system/zeplogin-watch.service \
+  /usr/share/doc/zepnet/examples/greetd.service.d/zeplogin.conf \
+  "/usr/share/doc/zepnet/examples/getty@tty1.service.d/zeplogin.conf" \
+  /usr/share/doc/zepnet/examples/pam/zeplogin-session \
+  /usr/bin/zepadm /usr/share/man/man8/zepadm.8.gz /usr/share/man/man5/zepnet-files.5.gz \
   /usr/share/man/man1/zepapup.1.gz /usr/share/man/man1/zepalopt.1.gz \
   /usr/share/man/man1/zepatrib.1.gz /usr/share/man/man1/zeplgout.1.gz \
   /usr/share/man/man5/zepnet.toml.5.gz /usr/share/doc/zepnet/zepnet.toml.example \
@@ -118,6 +123,17 @@ actual=$(od -An -c "$work/sys/LOGIN/AUTOLOG/LOGGED")
 want=$( { printf 'STATION01-RECORD'; head -c 16 /dev/zero; printf 'STATION03-RECORD'; } | od -An -c)
 [ "$actual" = "$want" ] || fail "zeplgout left LOGGED as: $actual"
 
+# zeplogin finds no request on that network and says why; its units are
+# installed but not enabled.
+status=0
+answer=$(ZEPNET=$work/zepnet.toml /usr/bin/zeplogin --check 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "zeplogin --check ended with $status"
+grep -q '^no request: no request file ' <<<"$answer" || fail "zeplogin --check said: $answer"
+for unit in zeplogin.service zeplogin-watch.service; do
+  [ ! -e "/etc/systemd/system/multi-user.target.wants/$unit" ] ||
+    fail "installing the package enabled $unit"
+done
+
 # zepapup and zepalopt start and stop at a malformed configuration, before
 # they take the terminal, with the file, the line and the fault.
 printf '[workstation]\nconection = 2\n' >"$work/bad.toml"
@@ -130,14 +146,14 @@ for program in zepapup zepalopt; do
 done
 
 # man finds the pages (where this machine's dpkg installs them).
-for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1 zepnet.toml.5 zepadm.8 zepnet-files.5; do
+for page in zepapup.1 zepalopt.1 zepatrib.1 zeplgout.1 zeplogin.8 zepnet.toml.5 zepadm.8 zepnet-files.5; do
   dpkg_keeps "/usr/share/man/man${page##*.}/$page.gz" || continue
   man -w "${page%.*}" >/dev/null 2>&1 || fail "man finds no page ${page%.*}"
 done
 
 echo "-- removing and purging"
 dpkg --remove zepnet >/dev/null
-for program in zepapup zepalopt zepatrib zeplgout zepadm; do
+for program in zepapup zepalopt zepatrib zeplgout zeplogin zepadm; do
   [ ! -e "/usr/bin/$program" ] || fail "/usr/bin/$program is left after the removal"
 done
 # Without conffiles the removal leaves nothing to purge, and dpkg says so.

@@ -1,0 +1,54 @@
+#include "login/procs/handover.h"
+
+#include <thread>
+#include <vector>
+
+#include "login/procs/adapter.h"
+#include "sys/autolog_files.h"
+
+namespace login {
+
+namespace {
+
+// zepalopt holds the semaphore for one read-modify-write: a few tries.
+constexpr int busy_tries = 15;
+constexpr std::chrono::milliseconds busy_pause{200};
+
+std::string file_fault(const std::string& what, sys::autolog_result rc) {
+    return what + " (error " + std::to_string(static_cast<int>(rc)) + ")";
+}
+
+// Blanks the slot if it still holds `chosen`'s request.
+std::string take_slot(const login_settings& settings, const chosen_request& chosen) {
+    sys::request_file file;
+    sys::autolog_result rc = sys::autolog_busy;
+    for (int tries = 0; tries < busy_tries && rc == sys::autolog_busy; ++tries) {
+        rc = file.open(settings.request_path, sys::request_file::when_missing::fail);
+        if (rc == sys::autolog_busy) std::this_thread::sleep_for(busy_pause);
+    }
+    if (rc != sys::autolog_ok) return file_fault("the request file cannot be opened", rc);
+    std::vector<char> slots(sys::request_file_size(settings.station_count));
+    if (const sys::autolog_result read = file.read_slots(slots); read != sys::autolog_ok)
+        return file_fault("the request file cannot be read", read);
+    const auto slot = std::span(slots)
+                          .subspan(sys::request_slot_offset(chosen.slot))
+                          .first<sys::request_slot_size>();
+    const sys::slot_reading now = sys::read_request_slot(slot);
+    if (now.state != sys::slot_state::request || now.request != chosen.request)
+        return "slot " + std::to_string(chosen.slot) + " changed before it was taken";
+    std::fill(slot.begin(), slot.end(), ' ');
+    if (const sys::autolog_result write = file.write_slots(slots); write != sys::autolog_ok)
+        return file_fault("the request file cannot be written", write);
+    if (const sys::autolog_result close = file.close(); close != sys::autolog_ok)
+        return file_fault("the request file cannot be closed", close);
+    return {};
+}
+
+}  // namespace
+
+std::string hand_over(const login_settings& settings, const chosen_request& chosen) {
+    if (std::string fault = take_slot(settings, chosen); !fault.empty()) return fault;
+    return arm_adapter(settings, {chosen.request.login, chosen.session, chosen.slot});
+}
+
+}  // namespace login
