@@ -105,14 +105,14 @@ int init(int argc, char** argv) {
     const adm_result result = lay_out_server(options, report);
     if (!result.ok()) return finish(result);
     std::printf(
-        "Laid out volume SYS in %s for %d workstations: shared group %s, teachers' group "
-        "%s.\n\n%s",
+        "# Laid out volume SYS in %s for %d workstations: shared group %s, teachers' group "
+        "%s.\n%s",
         report.volume_folder.c_str(), options.stations, report.shared_group.c_str(),
         report.teachers_group.c_str(), workstation_config(report).c_str());
     if (report.shared_group == report.teachers_group) {
         std::printf(
-            "\nNote: the teachers' group is the shared group, so every user may write "
-            "automatic-login requests; --teachers names a group of teachers alone.\n");
+            "\n# Note: the teachers' group is the shared group, so every user may write\n"
+            "# automatic-login requests; --teachers names a group of teachers alone.\n");
     }
     return exit_done;
 }
