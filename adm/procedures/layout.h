@@ -7,6 +7,12 @@
 // the state file, the security log) and the teachers' group, which alone may
 // write the request folder, the request file and the classes; students may
 // read them.
+//
+// Every folder and every file that only the administrator writes belongs to
+// the administrator (or root): their owner could change their mode, and the
+// owner of the sticky semaphore folder could remove any semaphore. The files
+// the network's users write (the state file, the security log, the request
+// file, which a teacher's program makes when it is missing) may be anyone's.
 
 #include <cstddef>
 #include <span>
@@ -40,12 +46,14 @@ inline constexpr std::string_view help_files[] = {
     "ZEPALO3.HLP",  "ZEPALO4.HLP",  "ZEPALOP4.HLP", "ZEPALOP5.HLP", "zepalop1.hlp"};
 
 enum class owning_group { unchanged, shared, teachers };
+enum class owning_user { administrator, anyone };
 enum class entry_type { folder, file };
 
 struct layout_entry {
     std::string_view path;
     entry_type type;
     owning_group group;
+    owning_user owner;
     unsigned permissions;      // the 07777 bits
     std::string_view purpose;  // what it is, for the messages
 };

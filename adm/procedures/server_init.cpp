@@ -168,8 +168,9 @@ std::string workstation_config(const init_report& report) {
     std::string text;
     text += "# /etc/zep/zepnet.toml of a workstation (or the file $ZEPNET names)\n";
     text += "[[volume]]\nname = \"SYS\"\npath = '" + report.volume_folder + "'\n\n";
-    text += "[drives]\nA = '/media/floppy'   # zepapup's diskette drive: where diskettes are "
-            "mounted\nF = 'SYS:\\'\nP = 'SYS:\\'\nX = 'SYS:\\'\n\n";
+    text +=
+        "[drives]\nA = '/media/floppy'   # zepapup's diskette drive: where diskettes are "
+        "mounted\nF = 'SYS:\\'\nP = 'SYS:\\'\nX = 'SYS:\\'\n\n";
     text += "[workstation]\nconnection = 1   # this workstation's own number, 1-255\n\n";
     // A name the TOML string could not hold as it is is left for the
     // administrator to write.

@@ -101,6 +101,17 @@ std::string account_name(uid_t owner) {
     return found->pw_name;
 }
 
+std::optional<uid_t> account_id(std::string_view name) {
+    const std::string wanted(name);
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwnam_r(wanted.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
+        return std::nullopt;
+    }
+    return found->pw_uid;
+}
+
 gid_t own_group() {
     return ::getegid();
 }

@@ -41,6 +41,7 @@ dos_error set_owner_mode(std::string_view dos_path, std::optional<gid_t> group, 
 std::optional<gid_t> group_id(std::string_view name);
 std::string group_name(gid_t group);
 std::string account_name(uid_t owner);
+std::optional<uid_t> account_id(std::string_view name);
 gid_t own_group();
 uid_t own_account();
 // Whether this process may give a file it owns the group: root, or a member.
