@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "adm/procedures/help_file_names.h"
 #include "sys/access_check.h"
 #include "sys/autolog_files.h"
 #include "sys/logged_record.h"
@@ -48,10 +49,16 @@ constexpr std::array layout{
                  owning_user::administrator, readable_folder, "the help folder"},
 };
 
+constexpr std::string_view help_file_names[] = {ZEP_HELP_FILE_NAMES};
+
 }  // namespace
 
 std::span<const layout_entry> server_layout() {
     return layout;
+}
+
+std::span<const std::string_view> help_files() {
+    return help_file_names;
 }
 
 std::string item_file_text() {

@@ -40,10 +40,8 @@ inline constexpr std::string_view filtered_names[] = {"INSTALL.EXE", "INSTALL.BA
                                                       "DISKCOPY.BAT"};
 
 // The programs' help files, kept where zepapup's third argument and
-// zepalopt's current directory find them.
-inline constexpr std::string_view help_files[] = {
-    "ZEPAPUP0.HLP", "ZEPAPUP1.HLP", "ZEPAPUP2.HLP", "ZEPALOP0.HLP", "ZEPALO1.HLP", "ZEPALO2.HLP",
-    "ZEPALO3.HLP",  "ZEPALO4.HLP",  "ZEPALOP4.HLP", "ZEPALOP5.HLP", "zepalop1.hlp"};
+// zepalopt's current directory find them: those the build installs.
+std::span<const std::string_view> help_files();
 
 enum class owning_group { unchanged, shared, teachers };
 enum class owning_user { administrator, anyone };

@@ -160,7 +160,7 @@ struct checker {
     }
 
     void check_help_files() {
-        for (const std::string_view name : help_files) {
+        for (const std::string_view name : help_files()) {
             const std::string path = sys::directory_file(help_folder, name);
             host::entry_status st;
             if (host::stat_entry(path, st) != 0 || st.kind != host::entry_kind::file) {

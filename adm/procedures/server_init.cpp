@@ -47,7 +47,7 @@ struct help_file {
 };
 
 adm_result gather_help_files(const std::vector<std::string>& sources, std::vector<help_file>& out) {
-    for (const std::string_view name : help_files) {
+    for (const std::string_view name : help_files()) {
         bool found = false;
         for (const std::string& folder : sources) {
             for (const std::string& candidate :
