@@ -92,6 +92,12 @@ function(zep_program name)
   if(help)
     # A help file missing from the program's help directory is taken from here.
     install(FILES ${help} DESTINATION ${CMAKE_INSTALL_DATADIR}/zep)
+    # The names every program's help files go by, for the tool that copies
+    # them onto a server (zep_help_file_names).
+    foreach(file ${help})
+      get_filename_component(help_name ${file} NAME)
+      set_property(GLOBAL APPEND PROPERTY ZEP_HELP_FILES ${help_name})
+    endforeach()
     target_compile_definitions(${top} PRIVATE
                                ZEP_HELP_INSTALL_DIR="${CMAKE_INSTALL_FULL_DATADIR}/zep")
   endif()
@@ -128,4 +134,17 @@ function(zep_write_layer_table file)
     string(APPEND text "${line}\n")
   endforeach()
   file(WRITE ${file} "${text}")
+endfunction()
+
+# zep_help_file_names(<target> <header>): writes <header> (a path below the
+# build's generated/ folder, as it is included) with ZEP_HELP_FILE_NAMES, the
+# quoted names of every help file the programs declared so far, separated by
+# commas, and lets <target> include it.
+function(zep_help_file_names target header)
+  get_property(names GLOBAL PROPERTY ZEP_HELP_FILES)
+  list(TRANSFORM names REPLACE "^(.+)$" "\"\\1\"")
+  list(JOIN names ", " quoted)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/${header}
+       CONTENT "// Made by the build from the programs' HELP lists.\n#pragma once\n#define ZEP_HELP_FILE_NAMES ${quoted}\n")
+  target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/generated)
 endfunction()

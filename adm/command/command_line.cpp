@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: zepadm init FOLDER [--stations N] [--group G] [--teachers T] [--help-from DIR]\n"
-    "       zepadm check [FOLDER] [--group G] [--teachers T]\n"
+    "       zepadm check [FOLDER] [--group G] [--teachers T] [--owner O]\n"
     "       zepadm catalogue list [--office]\n"
     "       zepadm catalogue add ID TITLE SUBTITLE LOCATION [--office]\n"
     "       zepadm catalogue remove ID [--office]\n"
@@ -105,14 +105,14 @@ int init(int argc, char** argv) {
     const adm_result result = lay_out_server(options, report);
     if (!result.ok()) return finish(result);
     std::printf(
-        "Laid out volume SYS in %s for %d workstations: shared group %s, teachers' group "
-        "%s.\n\n%s",
+        "# Laid out volume SYS in %s for %d workstations: shared group %s, teachers' group "
+        "%s.\n%s",
         report.volume_folder.c_str(), options.stations, report.shared_group.c_str(),
         report.teachers_group.c_str(), workstation_config(report).c_str());
     if (report.shared_group == report.teachers_group) {
         std::printf(
-            "\nNote: the teachers' group is the shared group, so every user may write "
-            "automatic-login requests; --teachers names a group of teachers alone.\n");
+            "\n# Note: the teachers' group is the shared group, so every user may write\n"
+            "# automatic-login requests; --teachers names a group of teachers alone.\n");
     }
     return exit_done;
 }
@@ -134,7 +134,7 @@ void use_volume_folder(const std::string& folder) {
 bool has_sys_volume();
 
 int check(int argc, char** argv) {
-    const words w = split(argc, argv, 2, {"group", "teachers"}, {});
+    const words w = split(argc, argv, 2, {"group", "teachers", "owner"}, {});
     if (!w.bad.empty()) return usage("unknown option or option without its value: " + w.bad);
     if (w.positional.size() > 1) return usage("check takes at most one folder");
     if (!w.positional.empty()) {
@@ -144,7 +144,8 @@ int check(int argc, char** argv) {
             adm_result::refused("the configuration names no volume SYS: name its folder, "
                                 "zepadm check FOLDER"));
     }
-    const std::vector<fault> faults = check_server({w.option("group"), w.option("teachers")});
+    const std::vector<fault> faults =
+        check_server({w.option("group"), w.option("teachers"), w.option("owner")});
     for (const fault& f : faults) {
         std::printf("FAULT %s: %s\n  mend: %s\n", f.where.c_str(), f.what.c_str(), f.mend.c_str());
     }

@@ -7,6 +7,12 @@
 // the state file, the security log) and the teachers' group, which alone may
 // write the request folder, the request file and the classes; students may
 // read them.
+//
+// Every folder and every file that only the administrator writes belongs to
+// the administrator (or root): their owner could change their mode, and the
+// owner of the sticky semaphore folder could remove any semaphore. The files
+// the network's users write (the state file, the security log, the request
+// file, which a teacher's program makes when it is missing) may be anyone's.
 
 #include <cstddef>
 #include <span>
@@ -34,18 +40,18 @@ inline constexpr std::string_view filtered_names[] = {"INSTALL.EXE", "INSTALL.BA
                                                       "DISKCOPY.BAT"};
 
 // The programs' help files, kept where zepapup's third argument and
-// zepalopt's current directory find them.
-inline constexpr std::string_view help_files[] = {
-    "ZEPAPUP0.HLP", "ZEPAPUP1.HLP", "ZEPAPUP2.HLP", "ZEPALOP0.HLP", "ZEPALO1.HLP", "ZEPALO2.HLP",
-    "ZEPALO3.HLP",  "ZEPALO4.HLP",  "ZEPALOP4.HLP", "ZEPALOP5.HLP", "zepalop1.hlp"};
+// zepalopt's current directory find them: those the build installs.
+std::span<const std::string_view> help_files();
 
 enum class owning_group { unchanged, shared, teachers };
+enum class owning_user { administrator, anyone };
 enum class entry_type { folder, file };
 
 struct layout_entry {
     std::string_view path;
     entry_type type;
     owning_group group;
+    owning_user owner;
     unsigned permissions;      // the 07777 bits
     std::string_view purpose;  // what it is, for the messages
 };

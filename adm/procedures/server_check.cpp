@@ -41,6 +41,7 @@ struct checker {
     std::vector<fault> faults;
     gid_t shared = 0;
     gid_t teachers = 0;
+    uid_t administrator = 0;
     int stations = sys::default_station_count;
 
     void add(std::string_view where, std::string what, std::string mend) {
@@ -79,6 +80,14 @@ struct checker {
                     (folder ? "folder" : "file with one name"),
                 "remove it and make it again");
             return false;
+        }
+        // Root owning an entry gives nobody a right that root lacks.
+        if (entry.owner == owning_user::administrator && st.owner != administrator &&
+            st.owner != 0) {
+            add(entry.path,
+                "owner " + host::account_name(st.owner) + ", not " +
+                    host::account_name(administrator),
+                "chown " + host::account_name(administrator) + " '" + path + "'");
         }
         if (const std::optional<gid_t> group = expected_group(entry.group);
             group && st.group != *group) {
@@ -151,7 +160,7 @@ struct checker {
     }
 
     void check_help_files() {
-        for (const std::string_view name : help_files) {
+        for (const std::string_view name : help_files()) {
             const std::string path = sys::directory_file(help_folder, name);
             host::entry_status st;
             if (host::stat_entry(path, st) != 0 || st.kind != host::entry_kind::file) {
@@ -318,12 +327,24 @@ gid_t group_or(const std::string& name, std::string_view path, std::vector<fault
     return st.group;
 }
 
+uid_t account_or(const std::string& name, std::vector<fault>& faults) {
+    if (!name.empty()) {
+        if (const std::optional<uid_t> id = host::account_id(name)) return *id;
+        faults.push_back(
+            {"SYS:\\", "there is no account " + name, "name an account of this system"});
+    }
+    host::entry_status st;
+    static_cast<void>(host::stat_entry("SYS:\\", st));
+    return st.owner;
+}
+
 }  // namespace
 
 std::vector<fault> check_server(const check_options& options) {
     checker c;
     c.shared = group_or(options.shared_group, semaphore_folder, c.faults);
     c.teachers = group_or(options.teachers_group, autolog_folder, c.faults);
+    c.administrator = account_or(options.administrator, c.faults);
     for (const layout_entry& entry : server_layout()) static_cast<void>(c.check_entry(entry));
     c.check_defaults();
     c.check_sizes();

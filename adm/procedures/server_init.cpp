@@ -47,7 +47,7 @@ struct help_file {
 };
 
 adm_result gather_help_files(const std::vector<std::string>& sources, std::vector<help_file>& out) {
-    for (const std::string_view name : help_files) {
+    for (const std::string_view name : help_files()) {
         bool found = false;
         for (const std::string& folder : sources) {
             for (const std::string& candidate :
@@ -160,6 +160,7 @@ adm_result lay_out_server(const init_options& options, init_report& report) {
     }
     report.shared_group = host::group_name(ids.shared);
     report.teachers_group = host::group_name(ids.teachers);
+    report.administrator = host::account_name(host::own_account());
     return adm_result::done();
 }
 
@@ -167,8 +168,19 @@ std::string workstation_config(const init_report& report) {
     std::string text;
     text += "# /etc/zep/zepnet.toml of a workstation (or the file $ZEPNET names)\n";
     text += "[[volume]]\nname = \"SYS\"\npath = '" + report.volume_folder + "'\n\n";
-    text += "[drives]\nF = 'SYS:\\'\nP = 'SYS:\\'\nX = 'SYS:\\'\n\n";
-    text += "[workstation]\nconnection = 1   # this workstation's own number, 1-255\n";
+    text +=
+        "[drives]\nA = '/media/floppy'   # zepapup's diskette drive: where diskettes are "
+        "mounted\nF = 'SYS:\\'\nP = 'SYS:\\'\nX = 'SYS:\\'\n\n";
+    text += "[workstation]\nconnection = 1   # this workstation's own number, 1-255\n\n";
+    // A name the TOML string could not hold as it is is left for the
+    // administrator to write.
+    const bool plain = !report.administrator.empty() &&
+                       report.administrator.find_first_not_of(
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
+                           std::string::npos;
+    text += std::string(plain ? "" : "# ") + "[bindery]\n" + (plain ? "" : "# ") +
+            "supervisor = \"" + (plain ? report.administrator : "LOGIN") +
+            "\"   # may run zepapup, as may the group ADMIN\n";
     return text;
 }
 

@@ -24,6 +24,7 @@ struct init_report {
     std::string volume_folder;  // absolute
     std::string shared_group;
     std::string teachers_group;
+    std::string administrator;  // the account that laid it out
 };
 
 // Refuses, changing nothing, a folder that is not empty, a station count
@@ -32,7 +33,9 @@ struct init_report {
 // of the new volume alone.
 adm_result lay_out_server(const init_options& options, init_report& report);
 
-// The configuration a workstation needs for the volume laid out.
+// The configuration a workstation needs for the volume laid out, with the
+// diskette drive of zepapup and the account that laid it out as the
+// supervisor who may run zepapup.
 std::string workstation_config(const init_report& report);
 
 // Where the installed help files are, beside the program and where the

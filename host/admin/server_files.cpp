@@ -101,8 +101,23 @@ std::string account_name(uid_t owner) {
     return found->pw_name;
 }
 
+std::optional<uid_t> account_id(std::string_view name) {
+    const std::string wanted(name);
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwnam_r(wanted.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
+        return std::nullopt;
+    }
+    return found->pw_uid;
+}
+
 gid_t own_group() {
     return ::getegid();
+}
+
+uid_t own_account() {
+    return ::geteuid();
 }
 
 bool may_give_group(gid_t number) {
@@ -119,7 +134,13 @@ bool may_give_group(gid_t number) {
 
 dos_error prepare_empty_folder(const std::string& path, std::string& absolute, bool& empty) {
     empty = false;
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return dos_error_from_errno(errno);
+    // Each folder on the way, from the top: one already there is left as it is.
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (!folder.empty() && ::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return dos_error_from_errno(errno);
+        if (slash == std::string::npos) break;
+    }
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
                                                            &std::free);
     if (!real) return dos_error_from_errno(errno);

@@ -41,12 +41,14 @@ dos_error set_owner_mode(std::string_view dos_path, std::optional<gid_t> group, 
 std::optional<gid_t> group_id(std::string_view name);
 std::string group_name(gid_t group);
 std::string account_name(uid_t owner);
+std::optional<uid_t> account_id(std::string_view name);
 gid_t own_group();
+uid_t own_account();
 // Whether this process may give a file it owns the group: root, or a member.
 bool may_give_group(gid_t group);
 
-// The absolute form of a host folder's path, links resolved; for a folder
-// that does not exist yet, it is made (mode 0755, its parent must exist).
+// The absolute form of a host folder's path, links resolved; a folder that
+// does not exist yet is made, with the folders above it (mode 0755).
 // Its contents: `empty` tells whether it holds no entry at all.
 dos_error prepare_empty_folder(const std::string& path, std::string& absolute, bool& empty);
 

@@ -122,6 +122,28 @@ TEST_F(laid_out_server, check_finds_each_fault_and_says_how_to_mend_it) {
     }
 }
 
+// The owner is the volume's owner (or root) where only the administrator
+// writes; the files the users write may be anyone's. Giving a file away
+// takes root.
+TEST_F(laid_out_server, check_finds_an_entry_the_administrator_does_not_own) {
+    if (geteuid() != 0) GTEST_SKIP() << "chown needs root";
+    const uid_t other = 65534;
+    ASSERT_EQ(::chown((sys + "/LOGIN/AUTOLOG/LOGGED").c_str(), other, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chown((sys + "/SYSTEM/SEMAPHOR").c_str(), other, static_cast<gid_t>(-1)), 0);
+    run_result r = run({"check"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.out.find("FAULT SYS:\\SYSTEM\\SEMAPHOR: owner "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("mend: chown root '" + sys + "/SYSTEM/SEMAPHOR'"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("LOGGED"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 fault(s)."), std::string::npos) << r.out;
+
+    r = run({"check", "--owner", "no-such-account-zep"});
+    EXPECT_NE(r.out.find("there is no account no-such-account-zep"), std::string::npos) << r.out;
+    ASSERT_EQ(::chown((sys + "/SYSTEM/SEMAPHOR").c_str(), 0, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(run({"check"}).exit_code, 0);
+}
+
 TEST_F(laid_out_server, catalogue_add_list_remove_and_refusals) {
     run_result r =
         run({"catalogue", "add", "mathqst", "Math Quest", "Grades 4-6", "X:\\COURSE\\MATHQST"});

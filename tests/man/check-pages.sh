@@ -59,7 +59,7 @@ names zepatrib.1 "EXIT STATUS" 0 1 3 128
 names zeplgout.1 OPTIONS LOGOUT
 names zeplgout.1 ENVIRONMENT ZEPNET
 names zeplgout.1 "EXIT STATUS" 0 3 128
-names zepadm.8 OPTIONS init check catalogue roster status --stations --group --teachers \
+names zepadm.8 OPTIONS init check catalogue roster status --stations --group --teachers --owner \
   --help-from --office --title --json
 names zepadm.8 ENVIRONMENT ZEPNET
 names zepadm.8 "EXIT STATUS" 0 1 2 3 128
