@@ -7,7 +7,10 @@ file(STRINGS ${zep_packaging}/changelog zep_changelog_head LIMIT_COUNT 1)
 string(REGEX REPLACE "^[a-z0-9.+-]+ \\(([^)]+)\\).*" "\\1" zep_package_version
                      "${zep_changelog_head}")
 
-set(zep_changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+# Made here: this file is included, not a folder of the build, and make,
+# unlike Ninja, makes no folder for a command's output.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+set(zep_changelog_gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${zep_changelog_gz}
                    COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${zep_packaging}/changelog
                            ${zep_changelog_gz}
