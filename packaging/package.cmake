@@ -16,9 +16,13 @@ add_custom_command(OUTPUT ${zep_changelog_gz}
                            ${zep_changelog_gz}
                    DEPENDS ${zep_packaging}/changelog VERBATIM)
 add_custom_target(zep_changelog ALL DEPENDS ${zep_changelog_gz})
-install(FILES ${zep_changelog_gz} ${zep_packaging}/copyright ${zep_packaging}/README.Debian
-              ${zep_packaging}/zepnet.toml.example
+install(FILES ${zep_changelog_gz} ${zep_packaging}/copyright ${zep_packaging}/zepnet.toml.example
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The notes for Debian's users go with a build for /usr, the package's, not
+# with a plain install into /usr/local.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  install(FILES ${zep_packaging}/README.Debian DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zepnet)

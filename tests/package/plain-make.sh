@@ -5,7 +5,8 @@
 # compressed changelog and manual pages) and the two command-line programs of
 # a release build, which must load the C library as a shared library: a
 # statically linked glibc looks users up only through the NSS modules of the
-# glibc it was built with, and the linker says so.
+# glibc it was built with, and the linker says so. Its install carries no
+# notes for Debian's package.
 # Usage: plain-make.sh SOURCE-DIR OUT-DIR
 set -euo pipefail
 src=$1
@@ -23,5 +24,10 @@ for program in zeplgout zepatrib; do
     { echo "$program is linked statically"; exit 1; }
 done
 if grep -i 'statically linked' "$log"; then exit 1; fi
+# A plain install (into /usr/local) carries no notes for Debian's package.
+if grep -q 'README\.Debian' "$out/cmake_install.cmake"; then
+  echo "a plain install puts README.Debian into $(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$out/CMakeCache.txt")/share/doc"
+  exit 1
+fi
 rm -rf "$out"
 echo "plain make build: generated files made, programs load glibc shared"
