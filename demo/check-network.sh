@@ -27,7 +27,7 @@ breaks=(
   "extras file naming a missing file|printf 'GONE.DLL\r\n1\r\n' >> vol1/COURSE/MATHQST/EXTRAS.ZEP"
   "item file without FILTER|sed -i 's/^FILTER/FILTERS/' sys/PUBLIC/ZEPITEMS.ITM"
   "roster one byte short|truncate -s -1 $roster"
-  "roster record without CR LF|printf 'xx' | dd of=$roster bs=1 seek=138 conv=notrunc status=none"
+  "roster whose records all lack CR LF|for o in \$(seq 68 70 \$(stat -c %s $roster)); do printf 'xx' | dd of=$roster bs=1 seek=\$o conv=notrunc status=none; done"
   "station above 2N|printf '017' | dd of=$roster bs=1 seek=135 conv=notrunc status=none"
   "defaults file without byte 1|truncate -s 1 sys/LOGIN/AUTOLOG/SYSDEFLT.ZEP"
   "state file of part of a record|printf 'x' >> sys/LOGIN/AUTOLOG/LOGGED"

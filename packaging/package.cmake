@@ -7,15 +7,22 @@ file(STRINGS ${zep_packaging}/changelog zep_changelog_head LIMIT_COUNT 1)
 string(REGEX REPLACE "^[a-z0-9.+-]+ \\(([^)]+)\\).*" "\\1" zep_package_version
                      "${zep_changelog_head}")
 
-set(zep_changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+# Made here: this file is included, not a folder of the build, and make,
+# unlike Ninja, makes no folder for a command's output.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+set(zep_changelog_gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${zep_changelog_gz}
                    COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${zep_packaging}/changelog
                            ${zep_changelog_gz}
                    DEPENDS ${zep_packaging}/changelog VERBATIM)
 add_custom_target(zep_changelog ALL DEPENDS ${zep_changelog_gz})
-install(FILES ${zep_changelog_gz} ${zep_packaging}/copyright ${zep_packaging}/README.Debian
-              ${zep_packaging}/zepnet.toml.example
+install(FILES ${zep_changelog_gz} ${zep_packaging}/copyright ${zep_packaging}/zepnet.toml.example
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The notes for Debian's users go with a build for /usr, the package's, not
+# with a plain install into /usr/local.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  install(FILES ${zep_packaging}/README.Debian DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # zeplogin's units, their drop-ins for greetd and agetty, and the PAM line:
 # installed, not enabled; zeplogin(8) and docs/autologin.md say how.

@@ -122,16 +122,43 @@ void class_title_of(std::string_view text, std::span<char> title) {
 
 namespace {
 
-// Every record of a roster ends in CR LF; a file whose records do not is no
-// roster, and rewriting it would spoil whatever it is.
+// A roster's records end in CR LF. A file none of whose records does is no
+// roster, and rewriting it would spoil whatever it is; a record of a roster
+// that lost its line end is still a student, and the rewrite puts it back.
 bool ends_record(const_roster_record record) {
     return record[roster_line_end_offset] == '\r' && record[roster_line_end_offset + 1] == '\n';
+}
+
+bool any_record_ends(std::span<const char> bytes) {
+    for (std::size_t at = 0; at + roster_record_size <= bytes.size(); at += roster_record_size) {
+        if (ends_record(const_roster_record(bytes.data() + at, roster_record_size))) return true;
+    }
+    return false;
+}
+
+// Whether a whole record from the file's position on ends in CR LF; the
+// position is put back where it was.
+int rest_holds_a_record_end(int handle, bool& found) {
+    found = false;
+    std::uint32_t start = 0;
+    int rc = host::seek_file(handle, 0, host::seek_origin::current, start);
+    if (rc != 0) return rc;
+    std::vector<char> chunk(roster_record_size * 256);
+    std::size_t got = chunk.size();
+    while (!found && got == chunk.size()) {
+        rc = read_fully(handle, chunk, got);
+        if (rc != 0) return rc;
+        found = any_record_ends(std::span(chunk).first(got));
+    }
+    std::uint32_t back = 0;
+    return host::seek_file(handle, start, host::seek_origin::start, back);
 }
 
 }  // namespace
 
 autolog_result roster_reader::open(std::string_view roster_path) {
     length_ = 0;
+    known_roster_ = false;
     int handle = -1;
     int rc = host::open_file(roster_path, host::open_access::read, handle);
     if (rc != 0) return autolog_from_dos(rc);
@@ -151,7 +178,15 @@ autolog_result roster_reader::read(roster_record record) {
     const int rc = read_fully(file_.get(), record, got);
     if (rc != 0) return autolog_from_dos(rc);
     if (got != record.size()) return autolog_short_record;
-    return ends_record(record) ? autolog_ok : autolog_not_a_roster;
+    if (known_roster_ || ends_record(record)) {
+        known_roster_ = true;
+        return autolog_ok;
+    }
+    bool found = false;
+    const int rest = rest_holds_a_record_end(file_.get(), found);
+    if (rest != 0) return autolog_from_dos(rest);
+    known_roster_ = found;
+    return found ? autolog_ok : autolog_not_a_roster;
 }
 
 autolog_result roster_reader::read_all(std::vector<char>& bytes) {
@@ -160,11 +195,9 @@ autolog_result roster_reader::read_all(std::vector<char>& bytes) {
     const int rc = read_fully(file_.get(), bytes, got);
     if (rc != 0) return autolog_from_dos(rc);
     if (got != bytes.size()) return autolog_short_record;
-    for (std::size_t at = 0; at + roster_record_size <= bytes.size(); at += roster_record_size) {
-        if (!ends_record(const_roster_record(bytes.data() + at, roster_record_size)))
-            return autolog_not_a_roster;
-    }
-    return autolog_ok;
+    if (bytes.size() < roster_record_size) return autolog_ok;
+    known_roster_ = known_roster_ || any_record_ends(bytes);
+    return known_roster_ ? autolog_ok : autolog_not_a_roster;
 }
 
 autolog_result save_roster_file(std::string_view roster_path, std::span<const char> contents) {

@@ -36,7 +36,7 @@ enum [[nodiscard]] autolog_result : int{
     autolog_teacher_id_too_long =
         242,  // ID does not fit its 10-character field (or holds CR, LF, ...)
     autolog_roster_path_too_long = 243,  // the roster path does not fit its 45 characters
-    autolog_not_a_roster = 244,          // a roster record without CR LF at its offset 68
+    autolog_not_a_roster = 244,          // no roster record ends in CR LF at its offset 68
     autolog_busy = 253,                  // the request file's semaphore is busy or unavailable
 };
 
@@ -93,18 +93,20 @@ class roster_reader {
     std::uint32_t record_count() const { return length_ / roster_record_size; }
     std::uint32_t length() const { return length_; }
     // Reads the next record: 0, 30 when fewer than 70 bytes were left, 244
-    // when the record does not end in CR LF (the file is no roster), or the
-    // error number of the failed read.
+    // when the file is no roster (no whole record, this one and those after
+    // it included, ends in CR LF), or the error number of the failed read. A
+    // record of a roster without its CR LF is read as any other.
     autolog_result read(roster_record record);
     // Reads the whole file from where the reader stands, in one request:
-    // 0, 30 when the file ended before its length, 244 when a whole record
-    // does not end in CR LF (bytes after the last whole record are not
-    // looked at), or the read's error.
+    // 0, 30 when the file ended before its length, 244 when whole records
+    // were read and none ends in CR LF (bytes after the last whole record
+    // are not looked at), or the read's error.
     autolog_result read_all(std::vector<char>& bytes);
 
   private:
     host::file_handle file_;
     std::uint32_t length_ = 0;
+    bool known_roster_ = false;  // a record of the file is known to end in CR LF
 };
 
 // Replaces the roster's contents whole: through a temporary file renamed

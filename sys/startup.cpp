@@ -15,6 +15,10 @@ namespace sys {
 const char* application_title = "This Program";
 
 namespace {
+bool asks_for_key = true;
+}  // namespace
+
+namespace {
 
 constexpr std::size_t max_steps = 16;
 constexpr std::size_t exit_queue_slots = 5;
@@ -59,8 +63,8 @@ void on_divide_error() {
     queue_exit_message(application_title);
     for (const char* text : exit_queue)
         if (text) host::console_write_now(text);
-    host::console_write_now("\nPress any key\n");
-    host::console_wait_key();
+    host::console_write_now(asks_for_key ? "\nPress any key\n" : "\n");
+    if (asks_for_key) host::console_wait_key();
     host::end_process_now(fatal_exit_code);
 }
 
@@ -90,10 +94,13 @@ void show_exit_messages() {
         host::console_write(text);
         printed = true;
     }
-    if (printed) {
-        host::console_write("\nPress any key\n");
-        host::console_wait_key();
+    if (!printed) return;
+    if (!asks_for_key) {
+        host::console_write("\n");
+        return;
     }
+    host::console_write("\nPress any key\n");
+    host::console_wait_key();
 }
 
 void program_exit(int code) {
@@ -138,6 +145,7 @@ void* alloc_or_exit(std::size_t size) {
 void run_program(const program_info& info, main_routine routine, int argc, char** argv,
                  char** envp) {
     if (info.application_title) application_title = info.application_title;
+    asks_for_key = info.asks_for_key;
     host::install_signal_handlers(on_divide_error, on_stack_overflow);
     if (!host::load_network_config(config_error)) {
         config_error += '\n';

@@ -10,6 +10,9 @@ namespace sys {
 // The program's title, appended to every fatal message.
 struct program_info {
     const char* application_title = "This Program";
+    // False for a program nobody watches (one a logout script runs): its
+    // fatal messages end without "Press any key" and wait for no key.
+    bool asks_for_key = true;
 };
 
 using main_routine = int (*)(int argc, char** argv, char** envp);

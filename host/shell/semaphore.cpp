@@ -32,6 +32,7 @@
 #include "host/dos/dos_file.h"
 #include "host/dos/dos_internal.h"
 #include "host/proc/signals.h"
+#include "host/shell/admin_semaphores.h"
 #include "host/shell/shell.h"
 
 namespace host {
@@ -261,6 +262,18 @@ const unique_fd* current_semaphore_folder(bool fresh) {
     return &cached_folder.folder;
 }
 
+// Opens the semaphore's file in the folder it belongs in (admin_semaphores.h).
+int open_named(const unique_fd* folder, std::string_view name, const std::string& file_name) {
+    if (!folder) return -1;
+    unique_fd admin;
+    const unique_fd* place = nullptr;
+    if (!semaphore_place(name, *folder, admin, place)) {
+        errno = EACCES;
+        return -1;
+    }
+    return open_semaphore_file(*place, file_name);
+}
+
 bool read_value(int fd, int& value) {
     char text[16] = {};
     const ssize_t n = pread(fd, text, sizeof text - 1, 0);
@@ -366,12 +379,12 @@ shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& han
     const std::string file_name = file_name_of(name);
     errno = 0;
     const unique_fd* folder = current_semaphore_folder(false);
-    int fd = folder ? open_semaphore_file(*folder, file_name) : -1;
+    int fd = open_named(folder, name, file_name);
     if (fd < 0 && errno == ENOENT) {
         // The folder held was removed or replaced: look it up again.
         errno = 0;
         folder = current_semaphore_folder(true);
-        fd = folder ? open_semaphore_file(*folder, file_name) : -1;
+        fd = open_named(folder, name, file_name);
     }
     const auto failed = [&](bool at_file) {
         failure.os_error = errno;

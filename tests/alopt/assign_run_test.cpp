@@ -217,6 +217,22 @@ TEST_F(assign_run, JunkInsteadOfARosterIsNotListedNorWritten) {
     }
 }
 
+// A class whose fifth record lost its CR LF was refused whole as "no
+// students"; the record is a student, and the save puts its CR LF back.
+TEST_F(assign_run, ARecordWithoutItsLineEndIsListedAndMended) {
+    std::string students = five_students();
+    students.replace(4 * 70 + 68, 2, "  ");
+    write_roster(students);
+    open_list("001", "005");
+    keys({f10, esc});
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(saw_box("There are no students in Art Class.", 'N'));
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"S1", "001"}, {"S2", "002"}, {"S3", "003"}, {"S4", "004"}, {"S5", "005"}};
+    EXPECT_EQ(saved_stations(), want);
+    EXPECT_EQ(roster().substr(4 * 70 + 68, 2), "\r\n");
+}
+
 TEST_F(assign_run, ASaveThatFailsIsToldAndLeavesTheRoster) {
     write_roster(five_students());
     ASSERT_EQ(host::set_file_attributes("F:\\CLASSES\\G3\\ART\\ART.USE", host::attr_read_only), 0);

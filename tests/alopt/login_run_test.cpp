@@ -204,6 +204,22 @@ TEST_F(login_run, JunkInsteadOfARosterRequestsNobody) {
     EXPECT_FALSE(host_file_exists(net.at("sys/LOGIN/AUTOLOG/autolog")));
 }
 
+// The last student's record lost its CR LF: the class is still a class.
+TEST_F(login_run, ARecordWithoutItsLineEndIsRequested) {
+    std::string students =
+        roster_record_line("GOOD, GUS", "S5", "005") + roster_record_line("LAST, LEA", "S6", "006");
+    students.replace(70 + 68, 2, "xx");
+    write_roster(students);
+    login();
+    keys({esc});
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(saw_box("There are no students in Art Class.", 'N'));
+    const std::string after = request_file();
+    ASSERT_EQ(after.size(), 50u * 108u);
+    EXPECT_EQ(after.substr(4 * slot + 18, 2), "S5");
+    EXPECT_EQ(after.substr(5 * slot + 18, 2), "S6");
+}
+
 TEST_F(login_run, AStationOutside2NIsSkippedAndTold) {
     write_roster(roster_record_line("GOOD, GUS", "S5", "005") +
                  roster_record_line("WILD, WANDA", "S150", "150") +

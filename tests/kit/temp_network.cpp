@@ -17,8 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Root's networks lie in the temporary folder. An ordinary user's lie in
+// the build folder: the configuration's groups count for a user only when
+// no folder above the configuration may be changed by others, which a
+// sticky /tmp may.
+fs::path networks_folder() {
+    if (geteuid() == 0) return fs::temp_directory_path();
+    const fs::path folder = ZEP_TEST_NETWORKS;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
 std::string make_temp_root() {
-    std::string pattern = (fs::temp_directory_path() / "zepnet-XXXXXX").string();
+    std::string pattern = (networks_folder() / "zepnet-XXXXXX").string();
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
     return pattern;
 }

@@ -79,7 +79,9 @@ TEST(Logout, MalformedConfigurationIsAFatalMessage) {
     run_result r = run_program_capture(ZEP_BIN_ZEPLGOUT, {"LOGOUT"}, net);
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_NE(r.err.find(net.config_path + ":2"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("This Program\nPress any key\n"), std::string::npos) << r.err;
+    // Nobody waits at a logout script: no key is asked for.
+    EXPECT_TRUE(r.err.ends_with("This Program\n")) << r.err;
+    EXPECT_EQ(r.err.find("Press any key"), std::string::npos) << r.err;
 }
 
 // Every workstation logging out at once: each process writes only its own

@@ -46,6 +46,13 @@ names() {
   done
 }
 
+# One date, source and manual in every page's header.
+headers=$(for page in "${pages[@]}"; do sed -n 's/^\.TH [^ ]* [0-9] //p' "$page"; done | sort -u)
+[ "$(wc -l <<<"$headers")" -eq 1 ] || fail "the pages' headers differ: $headers"
+# The user's own configuration counts only with the folders above it safe too.
+section zepnet.toml.5 TRUST | tr -s ' \n' ' ' | grep -q 'owned by the user[^;]*every folder above it' ||
+  fail "zepnet.toml.5: TRUST does not hold the user's configuration to the folders above it"
+
 # What each program takes and gives back.
 names zepapup.1 ARGUMENTS catalogue-dir item-dir help-dir special-file
 names zepapup.1 ENVIRONMENT ZEPNET ZEPAPUP_DIR_FILE TERM NO_COLOR
@@ -67,10 +74,11 @@ names zepnet-files.5 FILES ALLITEMS.ZEP ZEPITEMS.ITM EXTRAS.ZEP SYSDEFLT.ZEP LOG
 names zeplogin.8 OPTIONS --boot --check --watch --pam --getty
 names zeplogin.8 ENVIRONMENT ZEPNET PAM_TYPE PAM_USER
 names zeplogin.8 "EXIT STATUS" 0 1 2 3 128
-names zepnet.toml.5 TRUST root user namespace
+names zepnet.toml.5 TRUST root user namespace "every folder above it" /tmp
 names zepnet.toml.5 ERRORS 3 "unknown key" "must be a table" "duplicate volume name" \
   "given twice" "names unknown volume" "not valid UTF-8 text" "a non-ASCII character" \
-  "connection must be a number from 1 to 255" "bell must be true or false"
+  "connection must be a number from 1 to 255" "bell must be true or false" \
+  "is a folder of volume" "a value that is not a string, a whole number, true or false"
 names zepnet.toml.5 FILES /etc/zep/zepnet.toml
 
 # What the sources show. Variables read from the environment, by any program

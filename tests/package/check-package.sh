@@ -80,7 +80,8 @@ for path in /usr/bin/zepapup /usr/bin/zepalopt /usr/bin/zepatrib /usr/bin/zeplgo
   /usr/share/man/man1/zepapup.1.gz /usr/share/man/man1/zepalopt.1.gz \
   /usr/share/man/man1/zepatrib.1.gz /usr/share/man/man1/zeplgout.1.gz \
   /usr/share/man/man5/zepnet.toml.5.gz /usr/share/doc/zepnet/zepnet.toml.example \
-  /usr/share/doc/zepnet/copyright /usr/share/doc/zepnet/changelog.gz; do
+  /usr/share/doc/zepnet/copyright /usr/share/doc/zepnet/changelog.gz \
+  /usr/share/doc/zepnet/README.Debian; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 for help in "$src"/share/*.HLP "$src"/share/alopt/*.HLP "$src"/share/alopt/*.hlp; do

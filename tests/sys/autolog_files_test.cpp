@@ -165,8 +165,9 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     EXPECT_EQ(entries, 1);
 }
 
-// A file is a roster only when each whole record ends in CR LF at offset
-// 68; the bytes after the last whole record are kept as they are.
+// A file is a roster when a whole record ends in CR LF at offset 68; a
+// record that lost its line end, before or after such a one, is read as a
+// student. The bytes after the last whole record are kept as they are.
 TEST_F(autolog_fixture, RecordsWithoutTheirLineEndAreNoRoster) {
     const std::string good = roster_record_line("A", "S1", "001");
     std::string torn = roster_record_line("B", "S2", "002");
@@ -182,7 +183,11 @@ TEST_F(autolog_fixture, RecordsWithoutTheirLineEndAreNoRoster) {
          sys::autolog_not_a_roster},
         {"records one byte off", " " + good + good, sys::autolog_not_a_roster,
          sys::autolog_not_a_roster},
-        {"second record torn", good + torn, sys::autolog_ok, sys::autolog_not_a_roster},
+        {"second record torn", good + torn, sys::autolog_ok, sys::autolog_ok},
+        {"first record torn", torn + good, sys::autolog_ok, sys::autolog_ok},
+        {"the only record torn", torn, sys::autolog_not_a_roster, sys::autolog_not_a_roster},
+        {"torn records, a whole one far after them", std::string(70 * 300, 'j') + good,
+         sys::autolog_ok, sys::autolog_ok},
         {"roster and a tail", good + good + "tail!", sys::autolog_ok, sys::autolog_ok},
         {"LF CR", good.substr(0, 68) + "\n\r", sys::autolog_not_a_roster,
          sys::autolog_not_a_roster},
@@ -194,6 +199,10 @@ TEST_F(autolog_fixture, RecordsWithoutTheirLineEndAreNoRoster) {
         ASSERT_EQ(first.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), sys::autolog_ok) << c.name;
         std::array<char, sys::roster_record_size> record{};
         EXPECT_EQ(first.read(record), c.first_read) << c.name;
+        // The look past a torn record leaves the reader at the next one.
+        if (c.first_read == sys::autolog_ok && c.contents.size() >= 140) {
+            EXPECT_EQ(first.read(record), sys::autolog_ok) << c.name;
+        }
         sys::roster_reader whole;
         ASSERT_EQ(whole.open("SYS:\\CLASSES\\G3\\ART\\ART.USE"), sys::autolog_ok) << c.name;
         std::vector<char> bytes;
