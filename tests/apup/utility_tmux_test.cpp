@@ -47,9 +47,14 @@ class utility_tmux : public ::testing::Test {
     }
     // Waits until `text` shows (up to a minute: a loaded machine is slow).
     bool shows(const std::string& text) { return pane.shows(text, 1200); }
-    void at(const std::string& text, const std::string& key) {
-        ASSERT_TRUE(shows(text)) << "waiting for " << text << ":\n" << pane.screen();
+    // Sends `key` once `text` shows; a caller asserts the result, so a
+    // screen that never came stops the test instead of every later wait.
+    ::testing::AssertionResult at(const std::string& text, const std::string& key) {
+        if (!shows(text))
+            return ::testing::AssertionFailure() << "waiting for " << text << ":\n"
+                                                 << pane.screen();
         pane.send(key);
+        return ::testing::AssertionSuccess();
     }
     void diskette(const std::string& name, const std::string& contents) {
         fs::remove_all(net->at("floppy"));
@@ -72,26 +77,26 @@ class utility_tmux : public ::testing::Test {
 
 TEST_F(utility_tmux, UpdateEndToEnd) {
     start();
-    at("Identify Program Type", "Enter");
+    ASSERT_TRUE(at("Identify Program Type", "Enter"));
     ASSERT_TRUE(shows("MATH1    : Math Skills")) << pane.screen();
     EXPECT_NE(pane.screen().find("[F10]=Update Highlighted Program"), std::string::npos);
     pane.send("F10");
-    at("Input from drive", "F10");
-    at("Prepare to", "F10");
+    ASSERT_TRUE(at("Input from drive", "F10"));
+    ASSERT_TRUE(at("Prepare to", "F10"));
     ASSERT_TRUE(shows("Insert first program")) << pane.screen();
     diskette("MATH.EXE", "old exe");
     pane.send("F10");
-    at("More program", "n");
+    ASSERT_TRUE(at("More program", "n"));
     ASSERT_TRUE(shows("Adding \"new\" program files for: Math Skills")) << pane.screen();
     // The old file stays in the program's folder until the commit.
     EXPECT_EQ(read_host_file(net->at("vol1/APPS/MATH/MATH.EXE")), "old exe");
-    at("Prepare to", "F10");
+    ASSERT_TRUE(at("Prepare to", "F10"));
     ASSERT_TRUE(shows("Insert first program")) << pane.screen();
     diskette("MATH.EXE", "new exe");
     pane.send("F10");
-    at("More program", "n");
-    at("Programs Installed by Program ID", "Escape");
-    at("Identify Program Type", "Escape");
+    ASSERT_TRUE(at("More program", "n"));
+    ASSERT_TRUE(at("Programs Installed by Program ID", "Escape"));
+    ASSERT_TRUE(at("Identify Program Type", "Escape"));
     ASSERT_TRUE(shows("EXIT=0")) << pane.screen();
     expect_terminal_restored();
     EXPECT_EQ(read_host_file(net->at("vol1/APPS/MATH/MATH.EXE")), "new exe");
@@ -108,15 +113,15 @@ TEST_F(utility_tmux, TerminateDuringACopy) {
     const std::string new_contents(std::size_t{512} << 20, 'n');
     write_host_file(net->at("vol1/APPS/MATH/BIG.DAT"), old_contents);
     start();
-    at("Identify Program Type", "Enter");
-    at("Programs Installed by Program ID", "F10");
-    at("Input from drive", "F10");
-    at("Prepare to", "F10");
+    ASSERT_TRUE(at("Identify Program Type", "Enter"));
+    ASSERT_TRUE(at("Programs Installed by Program ID", "F10"));
+    ASSERT_TRUE(at("Input from drive", "F10"));
+    ASSERT_TRUE(at("Prepare to", "F10"));
     ASSERT_TRUE(shows("Insert first program")) << pane.screen();
     diskette("MATH.EXE", "old exe");
     pane.send("F10");
-    at("More program", "n");
-    at("Prepare to", "F10");
+    ASSERT_TRUE(at("More program", "n"));
+    ASSERT_TRUE(at("Prepare to", "F10"));
     ASSERT_TRUE(shows("Insert first program")) << pane.screen();
     diskette("BIG.DAT", new_contents);
     pane.send("F10");
@@ -126,7 +131,9 @@ TEST_F(utility_tmux, TerminateDuringACopy) {
     run_output("kill -TERM " + pid);
     ASSERT_TRUE(shows("EXIT=143")) << pane.screen();
     expect_terminal_restored();
-    EXPECT_EQ(fs::file_size(net->at("vol1/APPS/MATH/BIG.DAT")), old_contents.size());
+    std::error_code missing;
+    EXPECT_EQ(fs::file_size(net->at("vol1/APPS/MATH/BIG.DAT"), missing), old_contents.size())
+        << missing.message();
     EXPECT_EQ(read_host_file(net->at("vol1/APPS/MATH/MATH.EXE")), "old exe");
     EXPECT_TRUE(single_copy_free());
     for (const std::string& name : files_in(net->at("vol1/APPS/MATH")))
@@ -146,10 +153,10 @@ TEST_F(utility_tmux, TerminatingSignalInTheRemovalPassUndoesTheUpdate) {
         SCOPED_TRACE(c.signal);
         pane.new_server();
         start();
-        at("Identify Program Type", "Enter");
-        at("Programs Installed by Program ID", "F10");
-        at("Input from drive", "F10");
-        at("Prepare to", "F10");
+        ASSERT_TRUE(at("Identify Program Type", "Enter"));
+        ASSERT_TRUE(at("Programs Installed by Program ID", "F10"));
+        ASSERT_TRUE(at("Input from drive", "F10"));
+        ASSERT_TRUE(at("Prepare to", "F10"));
         ASSERT_TRUE(shows("Insert first program")) << pane.screen();
         diskette("MATH.EXE", "old exe");
         pane.send("F10");
@@ -205,15 +212,15 @@ TEST_F(utility_tmux, KilledUpdateIsSettledAtTheNextStart) {
         install_old();
         pane.new_server();
         start();
-        at("Identify Program Type", "Enter");
-        at("Programs Installed by Program ID", "F10");
-        at("Input from drive", "F10");
-        at("Prepare to", "F10");
+        ASSERT_TRUE(at("Identify Program Type", "Enter"));
+        ASSERT_TRUE(at("Programs Installed by Program ID", "F10"));
+        ASSERT_TRUE(at("Input from drive", "F10"));
+        ASSERT_TRUE(at("Prepare to", "F10"));
         ASSERT_TRUE(shows("Insert first program")) << pane.screen();
         release("current");
         pane.send("F10");
-        at("More program", "n");
-        at("Prepare to", "F10");
+        ASSERT_TRUE(at("More program", "n"));
+        ASSERT_TRUE(at("Prepare to", "F10"));
         ASSERT_TRUE(shows("Insert first program")) << pane.screen();
         release(new_contents);
         pane.send("F10");
@@ -243,7 +250,7 @@ TEST_F(utility_tmux, KilledUpdateIsSettledAtTheNextStart) {
             EXPECT_NE(pane.screen().find("Math"), std::string::npos) << pane.screen();
             pane.send("Escape");
         }
-        at("Identify Program Type", "Escape");
+        ASSERT_TRUE(at("Identify Program Type", "Escape"));
         ASSERT_TRUE(shows("EXIT=0")) << pane.screen();
         const auto now = folder_state();
         if (now != before) {
