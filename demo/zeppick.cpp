@@ -84,7 +84,7 @@ void draw_background(ui::screen& screen, const char* title, const char* legend) 
     window.title_1 = title;
     window.legend = legend;
     window.first_pane = &pane;
-    static_cast<void>(ui::draw_list(screen, window));
+    ui::draw_list(screen, window);
 }
 
 void write_label(ui::screen& screen, int row, const char* text) {
@@ -163,7 +163,7 @@ int pick(int argc, char** argv, char**) {
     help.work_area = work_area;
     items.assign(lines.size(), nullptr);
     marks.assign(lines.size(), 0);
-    if (ui::get_video_mode() != 7) screen.current_attribute = 0x17;
+    if (!ui::in_monochrome_mode()) screen.current_attribute = 0x17;
     screen.clear_screen();
 
     const std::string title = std::string("Lines of ") + argv[1];
@@ -181,8 +181,7 @@ int pick(int argc, char** argv, char**) {
     window.first_pane = &pane;
     for (;;) {
         window.active_pane = 1;
-        static_cast<void>(
-            ui::pick_list(screen, window, load_lines));  // marks are shown, not acted on
+        ui::pick_list(screen, window, load_lines);  // marks are shown, not acted on
         if (pane.exit_key != ui::key::enter || pane.count == 0) break;
         edit_line(screen, static_cast<std::size_t>(pane.highlighted));
     }

@@ -57,7 +57,7 @@ int view(int argc, char** argv, char**) {
     const std::size_t length = ui::read_help_file(file, text);
 
     std::vector<std::uint8_t> work_area(ui::message_work_area_size);
-    if (ui::get_video_mode() != 7) screen.current_attribute = background_colour;
+    if (!ui::in_monochrome_mode()) screen.current_attribute = background_colour;
     screen.clear_screen();
     ui::hide_cursor();
     if (length == 0) {

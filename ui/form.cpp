@@ -10,8 +10,6 @@ namespace ui {
 
 namespace {
 
-constexpr int monochrome_mode = 7;
-
 void set_shape(int shape) {
     set_cursor_shape(shape >> 8, shape & 0xFF);
 }
@@ -42,7 +40,7 @@ namespace {
 
 // The adapter's highlight and cursor shapes.
 void choose_shapes(form_run& run) {
-    if (get_video_mode() == monochrome_mode) {
+    if (in_monochrome_mode()) {
         run.highlight = 0x70;
         run.overtype_shape = 0x0B0C;
         run.insert_shape = 0x060C;

@@ -33,7 +33,7 @@ void discard_keys(screen& scr) {
 }
 
 void error_beep(screen& scr) {
-    static_cast<void>(scr.sound_tone(beep_frequency, beep_ticks));  // 300 Hz is in range
+    scr.sound_tone(beep_frequency, beep_ticks);
     discard_keys(scr);
 }
 

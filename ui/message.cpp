@@ -35,7 +35,7 @@ struct diagnostic_report {
     screen& scr;
     void operator()(const char* message) const {
         host::pc_console_write(std::string("\n") + message + "\n");
-        static_cast<void>(scr.get_key());
+        scr.wait_for_key();
     }
 };
 
@@ -110,17 +110,17 @@ void draw_frame(screen& scr, const box_rect& box) {
     scr.viewport_write_cell(double_bottom_right);  // the last cell: written without scrolling
 }
 
+// The saved cells are kept as pairs of bytes, character then attribute.
 void copy_cells(screen& scr, const box_rect& box, std::span<std::uint8_t> cells, bool save) {
     std::size_t at = 0;
     for (int row = box.top; row <= box.bottom; ++row) {
         for (int column = box.left; column <= box.right; ++column, at += 2) {
             if (save) {
-                const std::uint16_t cell = scr.read_screen_cell(row, column);
-                cells[at] = static_cast<std::uint8_t>(cell);
-                cells[at + 1] = static_cast<std::uint8_t>(cell >> 8);
+                const cell saved = scr.read_screen_cell(row, column);
+                cells[at] = saved.character;
+                cells[at + 1] = saved.attribute;
             } else {
-                scr.write_screen_cell(row, column,
-                                      static_cast<std::uint16_t>(cells[at] | cells[at + 1] << 8));
+                scr.write_screen_cell(row, column, {cells[at], cells[at + 1]});
             }
         }
     }
@@ -145,7 +145,7 @@ void draw_box(screen& scr, const box_rect& box, char kind, message_work_area wor
               std::span<std::uint8_t> records) {
     screen::message_box_state& state = scr.message_box;
     scr.set_viewport(box.left, box.top, box.right, box.bottom);
-    scr.current_attribute = box_colour(kind, scr.viewport.video_segment == host::mono_segment);
+    scr.current_attribute = box_colour(kind, in_monochrome_mode());
     state.saved_area = work_area.subspan(message_lines_size,
                                          static_cast<std::size_t>(2 * box.width() * box.height()));
     state.left = box.left;
@@ -196,7 +196,7 @@ void remove_message(screen& scr) {
     if (state.saved_area.empty()) return;
     const viewport_state saved_viewport = scr.viewport;
     const box_rect box{state.left, state.top, state.right, state.bottom};
-    // The cells go back to the adapter the box was drawn on.
+    // The cells go back where the box was drawn, in the columns of the mode.
     scr.set_viewport(box.left, box.top, box.right, box.bottom);
     copy_cells(scr, box, state.saved_area, false);
     scr.viewport = saved_viewport;

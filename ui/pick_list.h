@@ -40,15 +40,17 @@ void set_standard_legends(list_pane& pane);
 // be ignored. Must not start another list.
 using item_loader = void (*)(list_pane& pane, int first, int last);
 
-// Runs the list. Returns whether an item of any pane carries a mark.
+// Runs the list. Returns whether an item of any pane carries a mark (a
+// list that cannot be marked may ignore it).
 // On return each pane's positions describe the screen as left, active_pane
 // names the pane in which the list ended (unchanged when drawing only: 0 or
 // less) and that pane's exit_key holds the ending key. The list stays on the
 // screen.
-[[nodiscard]] bool pick_list(screen& scr, list_window& window, item_loader loader);
+bool pick_list(screen& scr, list_window& window, item_loader loader);
 
 // Draws the window and its panes as pick_list does, without reading a key,
-// whatever `active_pane` holds; returns where the parts went.
-[[nodiscard]] window_layout draw_list(screen& scr, list_window& window);
+// whatever `active_pane` holds; returns where the parts went, for a caller
+// that places something on the window.
+window_layout draw_list(screen& scr, list_window& window);
 
 }  // namespace ui

@@ -12,7 +12,6 @@ namespace ui {
 
 namespace {
 
-constexpr int monochrome_mode = 7;
 constexpr int border_line = host::glyph::single_horizontal;
 constexpr int position_placeholder = 0xFF;
 
@@ -74,7 +73,7 @@ std::uint8_t list_run::bar_colour(const list_pane& pane, int index) const {
     const std::uint8_t highlight = layout_.colours[highlight_colour];
     const std::uint8_t mark = mark_of(pane, index);
     if (mark == 0) return highlight;
-    if (get_video_mode() == monochrome_mode) return mark == 1 ? 0x8F : 0x89;
+    if (in_monochrome_mode()) return mark == 1 ? 0x8F : 0x89;
     const int background =
         (mark == 1 ? layout_.colours[mark_1_colour] : layout_.colours[mark_2_colour]) >> 4;
     if (background == 1) return highlight;

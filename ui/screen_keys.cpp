@@ -54,6 +54,10 @@ key screen::get_key_keypad() {
     return wait_key(true);
 }
 
+void screen::wait_for_key() {
+    static_cast<void>(wait_key(false));  // which key does not matter
+}
+
 key screen::poll_key() {
     sys::break_check();
     while (host::bios_key_peek(static_cast<std::uint8_t>(keyboard_service + 1))) {

@@ -47,9 +47,9 @@ void tell_range_refused(session& run) {
 void draw_range_prompts(const session& run) {
     open_screen(run, text::assign_title);
     ui::set_cursor(first_row, prompt_column);
-    static_cast<void>(run.screen.put_string(text::first_prompt));
+    run.screen.put_string(text::first_prompt);
     ui::set_cursor(how_many_row, prompt_column);
-    static_cast<void>(run.screen.put_string(text::how_many_prompt));
+    run.screen.put_string(text::how_many_prompt);
 }
 
 // The first station and the count, each moving on to the other.
@@ -134,8 +134,7 @@ void draw_list_under_field(session& run) {
     ui::list_window& assign_window = run.assign_window;
     assign_window.active_pane = -1;
     assign_window.legend = text::short_legend;
-    static_cast<void>(
-        ui::draw_list(run.screen, assign_window));  // the field goes on the item's row
+    ui::draw_list(run.screen, assign_window);  // the field goes on the item's row
     assign_window.active_pane = 1;
     assign_window.legend = text::assign_legend;
 }
@@ -188,8 +187,7 @@ void save_assignments(session& run, loaded_roster& roster) {
     if (const failure failed = save_roster(run, roster)) {
         tell(run, *failed + text::esc_exit, box_kind::error);
     }
-    static_cast<void>(run.screen.delay_ticks(0));
-    static_cast<void>(run.screen.delay_ticks(save_pause_ticks));
+    run.screen.pause_ticks(save_pause_ticks);
 }
 
 void run_list(session& run, loaded_roster& roster) {
@@ -203,7 +201,7 @@ void run_list(session& run, loaded_roster& roster) {
         assign_window.legend = text::assign_legend;
         assign_window.active_pane = 1;
         // Nothing can be marked in this list, so the result says nothing.
-        static_cast<void>(ui::pick_list(run.screen, assign_window, nullptr));
+        ui::pick_list(run.screen, assign_window, nullptr);
         switch (roster_pane.exit_key) {
             case ui::key::f2:
                 sort_by_station(roster.entries);
@@ -245,8 +243,7 @@ void assign_workstations(session& run) {
         run_list(run, roster);
         break;
     }
-    static_cast<void>(run.screen.delay_ticks(0));
-    static_cast<void>(run.screen.delay_ticks(save_pause_ticks));
+    run.screen.pause_ticks(save_pause_ticks);
     ui::remove_message(run.screen);
 }
 

@@ -20,7 +20,7 @@ constexpr int prompt_row = 13, prompt_column = 16;
 void set_time_duration(session& run) {
     open_screen(run, text::duration_title);
     ui::set_cursor(prompt_row, prompt_column);
-    static_cast<void>(run.screen.put_string(text::duration_prompt));
+    run.screen.put_string(text::duration_prompt);
     ui::form_field field;
     field.row = 13;
     field.column = 63;

@@ -18,8 +18,6 @@ namespace alopt {
 
 namespace {
 
-constexpr int monochrome_mode = 7;
-constexpr int colour_text_mode = 3;
 constexpr int title_failure_ticks = 91;
 constexpr int menu_column = 28, menu_width = 26;
 constexpr ui::key_set menu_exit_keys{ui::key::esc, ui::key::enter, ui::key::f10};
@@ -70,7 +68,7 @@ failure run_options_menu(session& run) {
             run.current_option <= static_cast<int>(menu_options.size())) {
             menu_options[static_cast<std::size_t>(run.current_option - 1)].action(run);
         } else {
-            static_cast<void>(run.screen.put_string(text::internal_error));
+            run.screen.put_string(text::internal_error);
         }
     }
 }
@@ -88,19 +86,16 @@ int run_zepalopt(ui::screen& screen, int argc, char** argv, char** envp) {
     session run(screen);
     start_session(run, argc, argv, envp);
     find_help_files(run);
-    if (ui::get_video_mode() != monochrome_mode) {
-        static_cast<void>(ui::set_video_mode(colour_text_mode));
-    }
+    ui::enter_text_mode();
     ui::hide_cursor();
     if (const failure failed = run_options_menu(run)) {
         show_box(run, *failed, box_kind::error, false);
-        static_cast<void>(run.screen.delay_ticks(0));
-        static_cast<void>(run.screen.delay_ticks(title_failure_ticks));
+        run.screen.pause_ticks(title_failure_ticks);
     } else {
         show_box(run, text::please_wait, box_kind::notice, false);
     }
     ui::show_cursor();
-    static_cast<void>(ui::set_cursor(1, 1));
+    ui::set_cursor(1, 1);
     return 0;
 }
 

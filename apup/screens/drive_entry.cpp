@@ -26,11 +26,11 @@ constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
 namespace {
 
 void draw_drive_prompt(session& run) {
-    run.screen.set_text_colour(7, 1);
+    run.screen.set_text_colour(ui::colour::light_grey, ui::colour::blue);
     run.screen.clear_rectangle(5, 3, 22, 78);
     show_status_line(run.screen, text::drive_status);
     ui::set_cursor(field_row, field_column - static_cast<int>(std::strlen(text::drive_label)));
-    static_cast<void>(run.screen.put_string(text::drive_label));  // the label fits the row
+    run.screen.put_string(text::drive_label);  // the label fits the row
 }
 
 ui::form_field drive_field(std::span<char> entry, const std::string& help_file) {

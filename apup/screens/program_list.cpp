@@ -79,8 +79,8 @@ void run_program_list(session& run, const list_context& context, const catalogue
 
     for (;;) {
         set_up_list(run.main_list, items, marks, subtitle, legend, help);
-        static_cast<void>(ui::pick_list(run.screen, run.main_list.window,
-                                        nullptr));  // Ins and Del are refused: no marks
+        ui::pick_list(run.screen, run.main_list.window,
+                      nullptr);  // Ins and Del are refused: no marks
         if (run.main_list.pane.exit_key != ui::key::f10) return;
         const std::size_t chosen = static_cast<std::size_t>(run.main_list.pane.highlighted);
         if (chosen >= entries.size()) continue;

@@ -66,13 +66,13 @@ struct type_menu {
 // be read returns to the menu without a word.
 void show_programs(session& run, const list_context& context, const program_type& type,
                    update_outcome& outcome) {
-    static_cast<void>(run.screen.delay_ticks(0));  // the progress box counts from here
+    run.screen.restart_ticks();  // the progress box counts from here
     please_wait(run);
     catalogue entries;
     const sys::data_result read =
         read_catalogue(sys::directory_file(context.files.catalogue_directory, type.catalogue),
                        catalogue_capacity, entries);
-    static_cast<void>(run.screen.delay_ticks(progress_ticks));  // the box stays readable
+    run.screen.delay_ticks(progress_ticks);  // the box stays readable
     close_message(run);
     if (read != sys::data_ok) return;
     try {

@@ -39,8 +39,7 @@ ui::key wait_key_in_set(ui::screen& screen, const ui::key_set& keys) {
         for (const ui::key k : keys) {
             if (pressed != 0 && folded_byte(k) == pressed) return k;
         }
-        static_cast<void>(  // a tone out of range is simply not heard
-            screen.sound_tone(refusal_tone_hz, refusal_tone_ticks));
+        screen.sound_tone(refusal_tone_hz, refusal_tone_ticks);
     }
 }
 
@@ -84,7 +83,7 @@ void show_status_line(ui::screen& screen, std::string_view text) {
     const std::string shown(text.substr(0, status_width));
     const std::string margin((status_width - shown.size()) / 2, ' ');
     ui::set_cursor(status_row, status_column);
-    static_cast<void>(screen.put_string((margin + shown + margin).c_str()));  // fits the row
+    screen.put_string((margin + shown + margin).c_str());  // fits the row
     ui::set_cursor(cursor >> 8, cursor & 0xFF);
 }
 

@@ -91,7 +91,7 @@ void screen_dialog::show_file(std::string_view name) {
     run_.box_shown = true;
     // Reading the clock brings the terminal up to date before the work, and
     // sets the reference a pause counts from.
-    static_cast<void>(run_.screen.delay_ticks(0));
+    run_.screen.restart_ticks();
 }
 
 void screen_dialog::close_file_box() {
@@ -99,8 +99,7 @@ void screen_dialog::close_file_box() {
 }
 
 void screen_dialog::pause() {
-    static_cast<void>(run_.screen.delay_ticks(0));  // sets the reference the next delay counts from
-    static_cast<void>(run_.screen.delay_ticks(readable_ticks));  // always 0
+    run_.screen.pause_ticks(readable_ticks);
 }
 
 }  // namespace apup

@@ -136,9 +136,9 @@ TEST_F(message_limits, drawing_state_is_kept) {
     EXPECT_EQ(screen.viewport.lower_right, before.lower_right);
     EXPECT_EQ(screen.viewport.cursor_row, before.cursor_row);
     EXPECT_EQ(screen.viewport.cursor_column, before.cursor_column);
-    EXPECT_EQ(screen.viewport.cell_offset, before.cell_offset);
+    EXPECT_EQ(screen.viewport.cell_index, before.cell_index);
     remove_message(screen);
-    EXPECT_EQ(screen.viewport.cell_offset, before.cell_offset);
+    EXPECT_EQ(screen.viewport.cell_index, before.cell_index);
 }
 
 TEST_F(message_limits, remove_twice_restores_the_same_cells) {
