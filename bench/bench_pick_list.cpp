@@ -76,8 +76,8 @@ void run_moves(benchmark::State& state, key move) {
         screen.start_timer();
         lazy_list list;
         for (int i = 0; i < moves; ++i)
-            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, bios_word(move));
-        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(key::esc));
+            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, code_of(move));
+        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, code_of(key::esc));
         state.ResumeTiming();
         static_cast<void>(pick_list(screen, list.window, load));  // only the run is measured
         total_loaded += loaded;
@@ -110,8 +110,8 @@ move_bytes bytes_per_move(key move, int count) {
     setenv("LC_ALL", "C.UTF-8", 1);
     std::FILE* out = std::tmpfile();
     std::FILE* in = std::fopen("/dev/null", "r");
-    std::deque<std::uint16_t> keys(static_cast<std::size_t>(count), bios_word(move));
-    keys.push_back(bios_word(key::esc));
+    std::deque<std::uint16_t> keys(static_cast<std::size_t>(count), code_of(move));
+    keys.push_back(code_of(key::esc));
     auto backend = std::make_unique<scripted_terminal>(out, in, keys);
     scripted_terminal* terminal = backend.get();
     host::install_pc_backend(std::move(backend));

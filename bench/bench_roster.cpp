@@ -196,8 +196,8 @@ void bm_page_down_cpu(benchmark::State& state) {
         assignment_list list;
         for (int i = 0; i < moves; ++i)
             host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10,
-                                bios_word(ui::key::page_down));
-        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(ui::key::esc));
+                                code_of(ui::key::page_down));
+        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, code_of(ui::key::esc));
         state.ResumeTiming();
         benchmark::DoNotOptimize(ui::pick_list(screen, list.window, nullptr));
     }
@@ -214,8 +214,8 @@ void bm_page_down_terminal_bytes(benchmark::State& state) {
         setenv("COLUMNS", "80", 1);
         std::FILE* out = std::tmpfile();
         std::FILE* in = std::fopen("/dev/null", "r");
-        std::deque<std::uint16_t> keys(count, ui::bios_word(ui::key::page_down));
-        keys.push_back(ui::bios_word(ui::key::esc));
+        std::deque<std::uint16_t> keys(count, ui::code_of(ui::key::page_down));
+        keys.push_back(ui::code_of(ui::key::esc));
         auto backend = std::make_unique<bench::scripted_terminal>(out, in, keys);
         bench::scripted_terminal* terminal = backend.get();
         host::install_pc_backend(std::move(backend));

@@ -5,26 +5,11 @@
 // into the caller's work area and returns at once; remove_message puts the
 // saved cells back.
 
-#include <cstddef>
-#include <cstdint>
-#include <span>
+#include "ui/message_layout.h"
 
 namespace ui {
 
 class screen;
-
-// The work area every interactive program allocates once: 23 line records of
-// 74 bytes, then the saved cells (2 bytes each) of the box.
-constexpr std::size_t message_work_area_size = 8192;
-constexpr std::size_t message_line_count = 23;
-constexpr std::size_t message_line_text = 72;
-constexpr std::size_t message_line_size = 2 + message_line_text;
-constexpr std::size_t message_lines_size = message_line_count * message_line_size;
-// The largest box (80 x 25 cells) needs this much.
-constexpr std::size_t message_work_area_min = message_lines_size + 80 * 25 * 2;
-static_assert(message_work_area_min == 5702);
-
-using message_work_area = std::span<std::uint8_t>;
 
 // Kind letters (taken upper-cased): H help, N notice, W warning, any other
 // letter (the programs pass E) error.

@@ -300,22 +300,22 @@ namespace {
 
 // What a list leaves as it found it: the attribute, the viewport and the
 // cursor with its shape.
-class kept_screen_state {
+class kept_cursor_and_colour {
   public:
-    explicit kept_screen_state(screen& on)
+    explicit kept_cursor_and_colour(screen& on)
         : scr_(on),
           attribute_(on.current_attribute),
           viewport_(on.viewport),
           cursor_(get_cursor()),
           shape_(get_cursor_shape()) {}
-    ~kept_screen_state() {
+    ~kept_cursor_and_colour() {
         set_cursor(cursor_ >> 8, cursor_ & 0xFF);
         set_cursor_shape(shape_ >> 8, shape_ & 0xFF);
         scr_.current_attribute = attribute_;
         scr_.viewport = viewport_;
     }
-    kept_screen_state(const kept_screen_state&) = delete;
-    kept_screen_state& operator=(const kept_screen_state&) = delete;
+    kept_cursor_and_colour(const kept_cursor_and_colour&) = delete;
+    kept_cursor_and_colour& operator=(const kept_cursor_and_colour&) = delete;
 
   private:
     screen& scr_;
@@ -332,7 +332,7 @@ bool pick_list(screen& scr, list_window& window, item_loader loader) {
     list_run run(scr, window, loader);
     bool marked = false;
     {
-        const kept_screen_state kept(scr);
+        const kept_cursor_and_colour kept(scr);
         hide_cursor();
         run.draw();
         run.run_keys();
@@ -344,7 +344,7 @@ bool pick_list(screen& scr, list_window& window, item_loader loader) {
 window_layout draw_list(screen& scr, list_window& window) {
     discard_keys(scr);
     list_run run(scr, window, nullptr);
-    const kept_screen_state kept(scr);
+    const kept_cursor_and_colour kept(scr);
     hide_cursor();
     run.draw();
     return run.layout();

@@ -34,6 +34,11 @@ constexpr bool is_graphics(video_mode mode) {
     return mode >= video_mode::first_graphics && mode != video_mode::monochrome_text;
 }
 
+// Keyboard words (scan code x 256 + character): in the extended services
+// the grey keys of an enhanced keyboard carry this byte as their character
+// (the cursor block) or as their scan code (the keypad's Enter and slash).
+constexpr std::uint8_t grey_key_char = 0xE0;
+
 // BIOS clock ticks per day (about 18.2 a second); the count returns to 0 at
 // midnight.
 constexpr std::uint32_t bios_ticks_per_day = 1'573'040;

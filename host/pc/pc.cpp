@@ -19,7 +19,6 @@ constexpr std::uint8_t equipment_colour_bit = 0x20;
 // Scan codes the standard services (00h/01h) do not know: F11, F12 and the
 // extended combinations; they skip such keys.
 constexpr std::uint8_t last_standard_scan = 0x84;
-constexpr std::uint8_t grey_key_char = 0xE0;
 constexpr std::uint8_t main_enter_scan = 0x1C;
 constexpr std::uint8_t main_slash_scan = 0x35;
 

@@ -29,6 +29,18 @@ TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) 
     EXPECT_EQ(ui::get_cursor(), 1 * 256 + 1);
 }
 
+TEST_F(screen_pieces, MonochromeExitClearsInTheColourFoundAtStart) {
+    host::install_test_machine({.mono = true});
+    program_screen = ui::screen{};
+    program_screen.current_attribute = 0x0F;
+    ui::set_cursor(25, 1);
+    program_screen.put_char('x');
+    { const alopt::kept_screen_state kept(program_screen); }
+    alopt::restore_screen_state();
+    EXPECT_EQ(ui::get_video_mode(), ui::video_mode::monochrome_text);
+    EXPECT_EQ(host::cell_attribute(12, 40), 0x0F) << "the colour of the monochrome page";
+}
+
 TEST_F(screen_pieces, MonochromeScreenKeepsItsMode) {
     host::install_test_machine({.mono = true});
     program_screen.start_timer();

@@ -161,10 +161,10 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
 TEST_F(pick_list_test, a_beep_throws_away_the_keys_typed_ahead) {
     list_under_test list(numbered(30), 0, 0, true);
     const std::uint64_t at = host::test_machine_state().now + 50;
-    host::script_key_at(at, bios_word(key::up));  // beeps: the list is at its first item
-    host::script_key_at(at, bios_word(key::down));
-    host::script_key_at(at, bios_word(key::down));
-    host::script_key_at(at + 100, bios_word(key::esc));
+    host::script_key_at(at, code_of(key::up));  // beeps: the list is at its first item
+    host::script_key_at(at, code_of(key::down));
+    host::script_key_at(at, code_of(key::down));
+    host::script_key_at(at + 100, code_of(key::esc));
     static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(error_beeps(), 1);
     EXPECT_EQ(list.pane.highlighted, 0);
@@ -267,7 +267,7 @@ TEST_F(pick_list_test, draw_only_reads_no_key) {
     list.window.active_pane = 0;
     screen.set_viewport(1, 1, 80, 25);
     screen.current_attribute = 0x1E;
-    host::script_key_at(host::test_machine_state().now + 1000, bios_word(key::esc));
+    host::script_key_at(host::test_machine_state().now + 1000, code_of(key::esc));
     EXPECT_EQ(pick_list(screen, list.window, nullptr), 0);
     EXPECT_EQ(list.window.active_pane, 0);
     EXPECT_EQ(host::test_machine_state().script.size(), 1u);
