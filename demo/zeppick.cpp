@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/dos/dos_file.h"
+#include "host/dos/file_handle.h"
 #include "sys/startup.h"
 #include "ui/form.h"
 #include "ui/help.h"
@@ -46,17 +47,15 @@ int read_lines(const char* path) {
     int handle = -1;
     if (const int error = host::open_file(path, host::open_access::read, handle)) return error;
     std::string data;
-    std::array<std::byte, 4096> chunk;
-    for (std::size_t count = 0;;) {
-        if (const int error = host::read_file(handle, chunk, count)) {
-            // Read only: closing it cannot lose anything.
-            static_cast<void>(host::close_file(handle));
-            return error;
+    {
+        const host::file_handle file(handle);  // read only: closing it cannot lose anything
+        std::array<std::byte, 4096> chunk;
+        for (std::size_t count = 0;;) {
+            if (const int error = host::read_file(file.get(), chunk, count)) return error;
+            if (count == 0) break;
+            data.append(reinterpret_cast<const char*>(chunk.data()), count);
         }
-        if (count == 0) break;
-        data.append(reinterpret_cast<const char*>(chunk.data()), count);
     }
-    static_cast<void>(host::close_file(handle));
     std::size_t start = 0;
     while (start < data.size()) {
         std::size_t end = data.find('\n', start);

@@ -6,6 +6,7 @@
 
 #include "host/base/dos_text.h"
 #include "host/dos/dos_file.h"
+#include "host/dos/file_handle.h"
 #include "sys/netshell.h"
 #include "sys/startup.h"
 
@@ -17,12 +18,16 @@ constexpr std::size_t record_size = 16;
 }  // namespace
 
 void clear_logged_record() {
-    int handle = 0;
+    int opened = 0;
     // Every workstation writes this folder: a link planted as the state file
     // would lead the zeros into another user's file.
-    if (host::open_file(logged_file, host::open_access::read_write, handle, host::open_mode::binary,
+    if (host::open_file(logged_file, host::open_access::read_write, opened, host::open_mode::binary,
                         host::last_name::no_link) != 0)
         return;
+    // The hook shows nothing and always ends with 0: a failed close has
+    // nobody to be told to at logout.
+    const host::file_handle file(opened);
+    const int handle = file.get();
     // Connection 0 is no valid record: the 16-bit arithmetic would address
     // byte 65520, which belongs to no workstation.
     const int connection = sys::connection_number();
@@ -52,7 +57,6 @@ void clear_logged_record() {
         }
         if (locked) static_cast<void>(host::unlock_region(handle, offset, record_size));
     }
-    static_cast<void>(host::close_file(handle));
 }
 
 int logout_main(int argc, char** argv, char**) {

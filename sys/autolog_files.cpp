@@ -234,7 +234,7 @@ autolog_result request_file::open(std::string_view path) {
     // Not taken at once: the guard closes the semaphore, and the file goes
     // with its handle, nothing written.
     if (semaphore_.wait(0) != host::shell_ok) {
-        static_cast<void>(semaphore_.close());
+        semaphore_.release();
         return autolog_busy;
     }
     // The file was opened before the semaphore was taken, so a network
@@ -272,7 +272,7 @@ autolog_result request_file::close() {
     static_cast<void>(sys::make_shareable(path_.c_str(), own_file));
     // Closing gives back the unit even when the signal failed.
     static_cast<void>(semaphore_.signal());
-    static_cast<void>(semaphore_.close());
+    semaphore_.release();
     return autolog_from_dos(rc);
 }
 

@@ -36,7 +36,7 @@ data_result reader_lock::acquire(const rw_lock_names& names) {
     // the gate below gives its unit back in any case.
     static_cast<void>(gate.signal());
     if (!counted) {
-        static_cast<void>(readers_.close());
+        readers_.release();
         return data_lock_failed;
     }
     return data_ok;
@@ -44,7 +44,7 @@ data_result reader_lock::acquire(const rw_lock_names& names) {
 
 data_result writer_lock::acquire(const rw_lock_names& names) {
     if (gate_.open(names.gate, 1) != 0 || gate_.wait(longest_wait) != 0) {
-        static_cast<void>(gate_.close());
+        gate_.release();
         return data_lock_failed;
     }
     holding_ = true;

@@ -27,6 +27,9 @@ class open_semaphore_guard {
     [[nodiscard]] host::shell_code examine(int& value, int& open_count) const;
     // Closes now and gives the close's completion code (0 when none was open).
     [[nodiscard]] host::shell_code close();
+    // Closes where nobody can be told of a failed close: the shell frees the
+    // units of the handle when the process ends.
+    void release() noexcept;
 
     [[nodiscard]] bool is_open() const { return open_; }
 

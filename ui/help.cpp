@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/dos/dos_file.h"
+#include "host/dos/file_handle.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -54,11 +55,9 @@ std::size_t read_help_file(const char* path, std::span<char> buffer) {
     if (!path || buffer.empty()) return 0;
     int handle = -1;
     if (host::open_file(path, host::open_access::read, handle) != 0) return 0;
+    const host::file_handle file(handle);  // read only: closing it cannot lose anything
     std::size_t count = 0;
-    const int error = host::read_file(handle, std::as_writable_bytes(buffer), count);
-    // Read only: closing it cannot lose anything.
-    static_cast<void>(host::close_file(handle));
-    if (error != 0) return 0;
+    if (host::read_file(file.get(), std::as_writable_bytes(buffer), count) != 0) return 0;
     return help_text(buffer.first(count));
 }
 

@@ -97,7 +97,7 @@ void recover_interrupted_updates(utility_run& run) {
         notice += update.title;
         if (!update.finished) notice += text::recovery_undone_end;
     }
-    static_cast<void>(ask(run.screens, notice + text::error_legend, {ui::key::esc}));  // Esc only
+    tell(run.screens, notice + text::error_legend);
 }
 
 // Start-up after the screen: the volumes, the one copy on the network and
@@ -110,7 +110,7 @@ bool start_up(utility_run& run) {
     if (run.single_copy.wait(0) != host::shell_ok) {
         run.screens.screen.delay_ticks(progress_ticks);  // the box stays readable
         show_error(run.screens, text::second_copy);
-        static_cast<void>(run.single_copy.close());  // another copy holds it; nothing to give back
+        run.single_copy.release();  // another copy holds it; nothing to give back
         return false;
     }
     run.holding_single_copy = true;
@@ -128,7 +128,7 @@ bool start_up(utility_run& run) {
 void release_single_copy(utility_run& run) {
     if (!run.holding_single_copy) return;
     static_cast<void>(run.single_copy.signal());  // the close gives the unit back as well
-    static_cast<void>(run.single_copy.close());   // the shell frees it when the process ends
+    run.single_copy.release();
     run.holding_single_copy = false;
 }
 
@@ -143,9 +143,7 @@ void clean_up(utility_run& run) {
 // first, then the directory handed to the calling menu.
 int stop_for_special(utility_run& run, const std::string& directory,
                      std::string_view directory_file) {
-    static_cast<void>(  // Esc is the only answer
-        ask(run.screens, std::string(text::special_reinstallation) + text::error_legend,
-            {ui::key::esc}));
+    tell(run.screens, std::string(text::special_reinstallation) + text::error_legend);
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
     std::string host_directory;

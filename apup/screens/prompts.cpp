@@ -43,6 +43,10 @@ ui::key wait_key_in_set(ui::screen& screen, const ui::key_set& keys) {
     }
 }
 
+void wait_for_esc(ui::screen& screen) {
+    static_cast<void>(wait_key_in_set(screen, {ui::key::esc}));  // Esc is the only answer
+}
+
 void close_message(session& run) {
     if (run.box_shown) ui::remove_message(run.screen);
     run.box_shown = false;
@@ -59,7 +63,7 @@ void please_wait(session& run) {
 void show_error(session& run, std::string_view text) {
     close_message(run);
     show_box(run, std::string(text) + text::error_legend, 'E');
-    static_cast<void>(wait_key_in_set(run.screen, {ui::key::esc}));  // Esc is the only answer
+    wait_for_esc(run.screen);
     close_message(run);
 }
 
@@ -69,6 +73,13 @@ ui::key ask(session& run, std::string_view text, const ui::key_set& keys) {
     const ui::key key = wait_key_in_set(run.screen, keys);
     close_message(run);
     return key;
+}
+
+void tell(session& run, std::string_view text) {
+    close_message(run);
+    show_box(run, text, 'W');
+    wait_for_esc(run.screen);
+    close_message(run);
 }
 
 ui::key continue_prompt(session& run, std::string_view text) {
