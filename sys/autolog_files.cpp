@@ -270,8 +270,7 @@ autolog_result request_file::close() {
     // Shareable is a courtesy to the other workstations; the requests are
     // written either way, so its failure is not the action's failure.
     static_cast<void>(sys::make_shareable(path_.c_str(), own_file));
-    // Closing gives back the unit even when the signal failed.
-    static_cast<void>(semaphore_.signal());
+    semaphore_.give_back();
     semaphore_.release();
     return autolog_from_dos(rc);
 }

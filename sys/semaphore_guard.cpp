@@ -32,6 +32,10 @@ void open_semaphore_guard::release() noexcept {
     static_cast<void>(close());  // see the declaration
 }
 
+void open_semaphore_guard::give_back() noexcept {
+    static_cast<void>(signal());  // see the declaration
+}
+
 host::shell_code open_semaphore_guard::open(std::string_view name, int initial) {
     release();
     const int rc = open_semaphore(name, initial, handle_);

@@ -30,6 +30,9 @@ class open_semaphore_guard {
     // Closes where nobody can be told of a failed close: the shell frees the
     // units of the handle when the process ends.
     void release() noexcept;
+    // Signals a unit back where a failed signal is mended anyway: the close
+    // of the handle gives back every unit it holds.
+    void give_back() noexcept;
 
     [[nodiscard]] bool is_open() const { return open_; }
 

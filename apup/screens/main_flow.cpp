@@ -127,7 +127,7 @@ bool start_up(utility_run& run) {
 
 void release_single_copy(utility_run& run) {
     if (!run.holding_single_copy) return;
-    static_cast<void>(run.single_copy.signal());  // the close gives the unit back as well
+    run.single_copy.give_back();
     run.single_copy.release();
     run.holding_single_copy = false;
 }
