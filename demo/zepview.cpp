@@ -62,10 +62,10 @@ int view(int argc, char** argv, char**) {
     ui::hide_cursor();
     if (length == 0) {
         const char missing[] = "No Help Available $b[Esc]=Exit$b";
-        ui::show_message(screen, missing, static_cast<int>(std::strlen(missing)), '$', 'E',
-                         work_area);
+        ui::show_message(screen, {.text = missing, .escape = '$', .kind = 'E'}, work_area);
     } else {
-        ui::show_message(screen, text.data(), static_cast<int>(length), escape, kind, work_area);
+        ui::show_message(screen, {.text = {text.data(), length}, .escape = escape, .kind = kind},
+                         work_area);
     }
     for (ui::key pressed; (pressed = screen.get_key()) != ui::key::esc;) {
         if (key_codes) {

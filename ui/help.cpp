@@ -76,7 +76,8 @@ void show_list_help(screen& scr, const help_reference* help) {
         error_beep(scr);
         return;
     }
-    show_message(scr, buffer.get(), static_cast<int>(count), help->escape, 'H', help->work_area);
+    show_message(scr, {.text = {buffer.get(), count}, .escape = help->escape, .kind = 'H'},
+                 help->work_area);
     discard_keys(scr);
     wait_for_esc(scr);
     remove_message(scr);
@@ -93,10 +94,11 @@ void show_field_help(screen& scr, const char* help_file, char escape, const char
     if (const auto buffer = take_help_buffer()) {
         const std::size_t count = read_help_file(help_file, {buffer.get(), help_buffer_size});
         if (count > 0) {
-            show_message(scr, buffer.get(), static_cast<int>(count), escape, 'H', work_area);
+            show_message(scr, {.text = {buffer.get(), count}, .escape = escape, .kind = 'H'},
+                         work_area);
         } else {
             const char* text = missing_text ? missing_text : "";
-            show_message(scr, text, static_cast<int>(std::strlen(text)), escape, 'E', work_area);
+            show_message(scr, {.text = text, .escape = escape, .kind = 'E'}, work_area);
         }
         wait_for_esc(scr);
         remove_message(scr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "host/base/dos_text.h"
@@ -159,14 +160,17 @@ void draw_box(screen& scr, const box_rect& box, char kind, message_work_area wor
 
 }  // namespace
 
-void show_message(screen& scr, const char* text, int length, char escape, char kind,
-                  message_work_area work_area) {
+void show_message(screen& scr, const message& box, message_work_area work_area) {
+    const char escape = box.escape;
     screen::message_box_state& state = scr.message_box;
     const diagnostic_report report{scr};
     const std::uint8_t saved_attribute = scr.current_attribute;
     const viewport_state saved_viewport = scr.viewport;
 
-    const std::string expanded = expand_message_text(text, length, escape, state.parameters);
+    const auto length =
+        static_cast<int>(std::min<std::size_t>(box.text.size(), std::numeric_limits<int>::max()));
+    const std::string expanded =
+        expand_message_text(box.text.data(), length, escape, box.parameters);
     const message_measure measure = measure_message(expanded, escape, report);
     const int wrap = message_wrap_width(measure);
 
@@ -182,7 +186,8 @@ void show_message(screen& scr, const char* text, int length, char escape, char k
         const auto room_rows = static_cast<int>((work_area.size() - message_lines_size) /
                                                 (2 * static_cast<std::size_t>(width)));
         const int height = std::min(layout.lines + 2, room_rows);
-        if (height >= 3) draw_box(scr, place_box(state, width, height), kind, work_area, records);
+        if (height >= 3)
+            draw_box(scr, place_box(state, width, height), box.kind, work_area, records);
     }
 
     scr.current_attribute = saved_attribute;
@@ -212,14 +217,6 @@ void set_message_position(screen& scr, const char* letters, int column, int row)
     anchor.anchor_column = column;
     anchor.anchor_row = row;
     if (row > screen_height) anchor.anchor_column = 0;
-}
-
-void set_message_parameters(screen& scr, const char* p1, const char* p2, const char* p3,
-                            const char* p4, const char* p5, const char* p6) {
-    const std::array<const char*, 6> given = {p1, p2, p3, p4, p5, p6};
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        scr.message_box.parameters[i] = given[i] ? given[i] : "";
-    }
 }
 
 }  // namespace ui

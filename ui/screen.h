@@ -3,7 +3,6 @@
 // with its viewport, keys (ui/key.h), BIOS clock ticks and speaker tones.
 // Rows and columns are counted from 1 unless said otherwise.
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -88,14 +87,13 @@ class screen {
     viewport_state viewport;
 
     // The one message box (message.h): the cells saved under it and where,
-    // the anchor of the next box, the six parameters.
+    // the anchor of the next box.
     struct message_box_state {
         int left = 0, top = 0, right = 0, bottom = 0;
         std::span<std::uint8_t> saved_area;  // empty when no box was shown
         int anchor_column = 0;               // 0: no anchor
         int anchor_row = 0;
         std::string anchor_letters;
-        std::array<std::string, 6> parameters;
     } message_box;
 
     // The program's start: the timer, then the keyboard.

@@ -86,8 +86,9 @@ ui::form_options form_options(session& run) {
 }
 
 void show_box(session& run, std::string_view text, box_kind kind, bool markup) {
-    ui::show_message(run.screen, text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
-                     static_cast<char>(kind), run.work_area());
+    ui::show_message(run.screen,
+                     {.text = text, .escape = markup ? '$' : ' ', .kind = static_cast<char>(kind)},
+                     run.work_area());
 }
 
 void wait_for_esc(ui::screen& screen) {

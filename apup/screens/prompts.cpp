@@ -16,9 +16,7 @@ constexpr int status_column = 2;
 constexpr std::size_t status_width = 78;
 
 void show_box(session& run, std::string_view text, char kind) {
-    const std::string whole(text);
-    ui::show_message(run.screen, whole.c_str(), static_cast<int>(whole.size()), '$', kind,
-                     run.work_area());
+    ui::show_message(run.screen, {.text = text, .escape = '$', .kind = kind}, run.work_area());
     run.box_shown = true;
 }
 

@@ -85,9 +85,7 @@ void screen_dialog::show_error(update_error error, std::string_view name) {
 }
 
 void screen_dialog::show_file(std::string_view name) {
-    const std::string shown(name);
-    ui::show_message(run_.screen, shown.c_str(), static_cast<int>(shown.size()), ' ', 'N',
-                     run_.work_area());
+    ui::show_message(run_.screen, {.text = name, .kind = 'N'}, run_.work_area());
     run_.box_shown = true;
     // Reading the clock brings the terminal up to date before the work, and
     // sets the reference a pause counts from.
