@@ -33,7 +33,7 @@ std::vector<const char*> items;
 long loaded = 0;
 
 void load(list_pane& pane, int first, int last) {
-    for (int i = first; i <= last && i < pane.count; ++i) {
+    for (int i = first; i <= last && i < pane.count(); ++i) {
         if (pane.items[i]) continue;
         pane.items[i] = texts[static_cast<std::size_t>(i)].c_str();
         ++loaded;
@@ -56,7 +56,6 @@ struct lazy_list {
         }
         items.assign(item_count, nullptr);
         loaded = 0;
-        pane.count = item_count;
         pane.items = items;
         set_standard_legends(pane);
         pane.exit_keys = {key::esc};

@@ -173,7 +173,6 @@ struct assignment_list {
             list_entries = load();
             for (const auto& e : list_entries) list_items.push_back(e.line.data());
         }
-        pane.count = student_count;
         pane.items = list_items;
         pane.title = "\xC4\xC4\xC4\xC4Student\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Station number";
         ui::set_standard_legends(pane);

@@ -71,7 +71,7 @@ int read_lines(const char* path) {
 
 // Items are handed to the list only when it draws or searches them.
 void load_lines(ui::list_pane& pane, int first, int last) {
-    for (int i = first; i <= last && i < pane.count; ++i) {
+    for (int i = first; i <= last && i < pane.count(); ++i) {
         if (pane.items[i]) continue;
         pane.items[i] = lines[static_cast<std::size_t>(i)].c_str();
     }
@@ -167,7 +167,6 @@ int pick(int argc, char** argv, char**) {
 
     const std::string title = std::string("Lines of ") + argv[1];
     ui::list_pane pane;
-    pane.count = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), 32767));
     pane.items = items;
     pane.marks = marks;
     pane.title = "\xC4\xC4\xC4\xC4Line";
@@ -181,7 +180,7 @@ int pick(int argc, char** argv, char**) {
     for (;;) {
         window.active_pane = 1;
         ui::pick_list(screen, window, load_lines);  // marks are shown, not acted on
-        if (pane.exit_key != ui::key::enter || pane.count == 0) break;
+        if (pane.exit_key != ui::key::enter || pane.count() == 0) break;
         edit_line(screen, static_cast<std::size_t>(pane.highlighted));
     }
     screen.current_attribute = 0x07;

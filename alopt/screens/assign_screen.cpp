@@ -103,7 +103,6 @@ void prepare_list(session& run, loaded_roster& roster) {
     ui::list_window& assign_window = run.assign_window;
     run.list_help = {help_file(run, "zepalo4.hlp"), '$', run.work_area()};
     roster_pane.number = 1;
-    roster_pane.count = static_cast<std::int16_t>(roster.items.size());
     roster_pane.items = roster.items;
     roster_pane.marks = {};
     roster_pane.title = text::roster_pane_title;
@@ -164,7 +163,7 @@ void apply_station_text(session& run, loaded_roster& roster, std::size_t index,
 
 void edit_station(session& run, loaded_roster& roster) {
     const int index = run.roster_pane.highlighted;
-    if (index < 0 || index >= run.roster_pane.count) return;
+    if (index < 0 || index >= run.roster_pane.count()) return;
     const roster_entry& entry = roster.entries[static_cast<std::size_t>(index)];
     std::array<char, station_width + 1> station_text{};
     std::memcpy(station_text.data(), entry.line.data() + line_station_offset, station_width);

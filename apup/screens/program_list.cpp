@@ -48,7 +48,6 @@ void set_up_list(list_screen& list, std::span<const char*> items, std::span<std:
     window.first_pane = &pane;
     pane = ui::list_pane{};
     ui::set_standard_legends(pane);
-    pane.count = static_cast<std::int16_t>(items.size());
     pane.items = items;
     pane.marks = marks;
     pane.title = text::list_title;

@@ -141,7 +141,6 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     write_help(help_text);
     const char* items[] = {"One", "Two"};
     list_pane pane;
-    pane.count = 2;
     pane.items = items;
     pane.exit_keys = {key::esc};
     list_window window;
