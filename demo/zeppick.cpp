@@ -105,43 +105,42 @@ void edit_line(ui::screen& screen, std::size_t index) {
     std::strncpy(text.data(), lines[index].c_str(), line_capacity);
     std::array<std::array<char, 12>, 3> choice_texts = {
         {{"As typed"}, {"Upper case"}, {"Lower case"}}};
-    std::array<ui::form_field, 4> fields{};
-    ui::form_field& line = fields[0];
+    // The line's field, then the three alternatives of the letters' choice;
+    // the places show the line and the first alternative.
+    ui::form form{.fields = std::vector<ui::form_field>(4), .places = {0, 1}};
+    ui::form_field& line = form.fields[0];
     line.row = 10;
     line.column = form_column + 1;
     line.width = 40;
     line.capacity = line_capacity;
-    line.text = text.data();
+    line.text = text;
     line.allowed =
         " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
         "abcdefghijklmnopqrstuvwxyz{|}~";
     line.help_file = help.file;
     for (std::size_t i = 0; i < choice_texts.size(); ++i) {
-        ui::form_field& c = fields[i + 1];
+        ui::form_field& c = form.fields[i + 1];
         c.row = 14;
         c.column = form_column + 1;
         c.width = c.capacity = 10;
-        c.text = choice_texts[i].data();
+        c.text = choice_texts[i];
         c.help_file = help.file;
-        c.alt_next = &fields[1 + (i + 1) % 3];
-        c.alt_previous = &fields[1 + (i + 2) % 3];
+        c.alt_next = 1 + (i + 1) % 3;
+        c.alt_previous = 1 + (i + 2) % 3;
     }
-    line.next = &fields[1];
-    fields[1].previous = &line;
 
-    ui::form_field* first = &line;
     int current = 1;
     const ui::key pressed =
-        ui::run_form(screen, first, current, {ui::key::esc, ui::key::f10},
+        ui::run_form(screen, form, current, {ui::key::esc, ui::key::f10},
                      {'[', ']', '\x11', '\x10'}, {'$', "No Help Available", work_area});
     if (pressed != ui::key::f10) return;
     std::string changed = text.data();
-    const ui::form_field* choice = first->next;
-    if (choice == &fields[2]) {
+    const std::size_t choice = form.places[1];
+    if (choice == 2) {
         std::transform(changed.begin(), changed.end(), changed.begin(), [](char ch) {
             return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
         });
-    } else if (choice == &fields[3]) {
+    } else if (choice == 3) {
         std::transform(changed.begin(), changed.end(), changed.begin(), [](char ch) {
             return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
         });

@@ -25,14 +25,14 @@ void set_time_duration(session& run) {
     field.row = 13;
     field.column = 63;
     field.width = field.capacity = 2;
-    field.text = run.duration_text.data();
+    field.text = run.duration_text;
     field.allowed = digits;
     field.help_file = help_file(run, "ZEPALOP0.HLP");
-    ui::form_field* first = &field;
+    ui::form fields{.fields = {field}};
     int current = 1;
     for (;;) {
         const auto kept = run.duration_text;
-        const ui::key pressed = ui::run_form(run.screen, first, current, entry_exit_keys,
+        const ui::key pressed = ui::run_form(run.screen, fields, current, entry_exit_keys,
                                              entry_markers, form_options(run));
         if (pressed == ui::key::esc) {
             run.duration_text = kept;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "alopt/screens/actions.h"
 #include "alopt/screens/class_roster.h"
@@ -40,27 +41,22 @@ constexpr std::array<menu_option, 4> menu_options = {{
 failure run_options_menu(session& run) {
     if (failure title = read_class_title(run)) return title;
     std::array<std::array<char, menu_width + 1>, menu_options.size()> labels{};
-    std::array<ui::form_field, menu_options.size()> fields{};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    ui::form menu{.fields = std::vector<ui::form_field>(menu_options.size())};
+    for (std::size_t i = 0; i < menu_options.size(); ++i) {
         std::copy_n(menu_options[i].label, menu_width, labels[i].data());
-        ui::form_field& f = fields[i];
+        ui::form_field& f = menu.fields[i];
         f.row = static_cast<std::uint16_t>(menu_options[i].row);
         f.column = menu_column;
         f.width = f.capacity = menu_width;
-        f.text = labels[i].data();
+        f.text = labels[i];
         f.allowed = digits;
         f.help_file = help_file(run, menu_options[i].help);
-        f.alt_next = f.alt_previous = &f;
-        if (i > 0) {
-            f.previous = &fields[i - 1];
-            fields[i - 1].next = &f;
-        }
+        f.alt_next = f.alt_previous = i;
     }
     run.current_option = 1;
     for (;;) {
         draw_menu_frame(run);
-        ui::form_field* first = &fields[0];
-        const ui::key pressed = ui::run_form(run.screen, first, run.current_option, menu_exit_keys,
+        const ui::key pressed = ui::run_form(run.screen, menu, run.current_option, menu_exit_keys,
                                              menu_markers, form_options(run));
         if (pressed == ui::key::esc) return std::nullopt;
         if (pressed != ui::key::enter && pressed != ui::key::f10) continue;

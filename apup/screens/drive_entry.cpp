@@ -39,7 +39,7 @@ ui::form_field drive_field(std::span<char> entry, const std::string& help_file) 
     field.column = field_column;
     field.width = field_width;
     field.capacity = drive_path_maximum;
-    field.text = entry.data();
+    field.text = entry;
     field.allowed = path_characters;
     field.help_file = help_file.c_str();
     return field;
@@ -68,10 +68,9 @@ bool enter_drive_path(session& run, std::string& path, const std::string& help_f
     path = "A:";
     draw_drive_prompt(run);
 
-    ui::form_field field = drive_field(entry, help_file);
-    ui::form_field* first = &field;
+    ui::form fields{.fields = {drive_field(entry, help_file)}};
     int current = 1;
-    const ui::key pressed = ui::run_form(run.screen, first, current, {ui::key::esc, ui::key::f10},
+    const ui::key pressed = ui::run_form(run.screen, fields, current, {ui::key::esc, ui::key::f10},
                                          entry_markers, form_options(run));
     show_status_line(run.screen, {});
     if (pressed == ui::key::esc) return false;
