@@ -213,13 +213,16 @@ autolog_result fill_request_template(request_slot slot, std::string_view teacher
 }
 
 request_file::~request_file() {
-    // A close that fails here has no caller left to tell; callers that care
-    // close explicitly and look at the result.
+    release();
+}
+
+// Callers that care close explicitly and look at the result.
+void request_file::release() noexcept {
     if (file_.is_open()) static_cast<void>(close());
 }
 
 autolog_result request_file::open(std::string_view path) {
-    if (file_.is_open()) static_cast<void>(close());
+    release();
     // The request folder is written by every teacher: a link planted in the
     // file's place would lead the requests into another user's file.
     int handle = -1;

@@ -59,5 +59,8 @@ sys::data_result write_catalogue(std::string_view directory,
 sys::data_result entry_title(std::string_view description, std::string& out);
 sys::data_result entry_drive(std::string_view description, std::string& out);
 sys::data_result entry_directory(std::string_view description, std::string& out);
+// The title as lists and boxes show it: cut to its field when longer, which
+// is still the program's title.
+std::string shown_title(std::string_view description);
 
 }  // namespace apup

@@ -22,8 +22,7 @@ std::vector<std::string> display_lines(const catalogue& entries) {
     std::vector<std::string> lines;
     lines.reserve(entries.size());
     for (const catalogue_entry& entry : entries) {
-        std::string title;
-        static_cast<void>(entry_title(entry.description, title));  // the list shows it cut
+        const std::string title = shown_title(entry.description);
         std::string line = entry.id;
         if (line.size() < id_width) line.resize(id_width, ' ');
         lines.push_back(line + " : " + title);
