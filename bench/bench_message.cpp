@@ -38,7 +38,7 @@ void bm_show_and_remove_longest(benchmark::State& state) {
     const std::string text = longest_text();
     std::vector<std::uint8_t> area(message_work_area_size);
     for (auto _ : state) {
-        show_message(screen, text.c_str(), static_cast<int>(text.size()), ' ', 'N', area);
+        show_message(screen, {.text = text, .kind = 'N'}, area);
         remove_message(screen);
     }
     state.SetItemsProcessed(state.iterations());
@@ -73,7 +73,7 @@ void bm_terminal_bytes_example_3(benchmark::State& state) {
     long show_bytes = 0, remove_bytes = 0;
     for (auto _ : state) {
         const long start = bench::file_size(out);
-        show_message(screen, text.c_str(), static_cast<int>(text.size()), '$', 'W', area);
+        show_message(screen, {.text = text, .escape = '$', .kind = 'W'}, area);
         host::bios_idle(0);
         const long shown = bench::file_size(out);
         remove_message(screen);

@@ -33,7 +33,7 @@ std::vector<const char*> items;
 long loaded = 0;
 
 void load(list_pane& pane, int first, int last) {
-    for (int i = first; i <= last && i < pane.count; ++i) {
+    for (int i = first; i <= last && i < pane.count(); ++i) {
         if (pane.items[i]) continue;
         pane.items[i] = texts[static_cast<std::size_t>(i)].c_str();
         ++loaded;
@@ -56,7 +56,6 @@ struct lazy_list {
         }
         items.assign(item_count, nullptr);
         loaded = 0;
-        pane.count = item_count;
         pane.items = items;
         set_standard_legends(pane);
         pane.exit_keys = {key::esc};
@@ -76,8 +75,8 @@ void run_moves(benchmark::State& state, key move) {
         screen.start_timer();
         lazy_list list;
         for (int i = 0; i < moves; ++i)
-            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, bios_word(move));
-        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(key::esc));
+            host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10, code_of(move));
+        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, code_of(key::esc));
         state.ResumeTiming();
         static_cast<void>(pick_list(screen, list.window, load));  // only the run is measured
         total_loaded += loaded;
@@ -110,8 +109,8 @@ move_bytes bytes_per_move(key move, int count) {
     setenv("LC_ALL", "C.UTF-8", 1);
     std::FILE* out = std::tmpfile();
     std::FILE* in = std::fopen("/dev/null", "r");
-    std::deque<std::uint16_t> keys(static_cast<std::size_t>(count), bios_word(move));
-    keys.push_back(bios_word(key::esc));
+    std::deque<std::uint16_t> keys(static_cast<std::size_t>(count), code_of(move));
+    keys.push_back(code_of(key::esc));
     auto backend = std::make_unique<scripted_terminal>(out, in, keys);
     scripted_terminal* terminal = backend.get();
     host::install_pc_backend(std::move(backend));

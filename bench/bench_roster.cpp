@@ -173,7 +173,6 @@ struct assignment_list {
             list_entries = load();
             for (const auto& e : list_entries) list_items.push_back(e.line.data());
         }
-        pane.count = student_count;
         pane.items = list_items;
         pane.title = "\xC4\xC4\xC4\xC4Student\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Station number";
         ui::set_standard_legends(pane);
@@ -196,8 +195,8 @@ void bm_page_down_cpu(benchmark::State& state) {
         assignment_list list;
         for (int i = 0; i < moves; ++i)
             host::script_key_at(10 + static_cast<std::uint64_t>(i) * 10,
-                                bios_word(ui::key::page_down));
-        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, bios_word(ui::key::esc));
+                                code_of(ui::key::page_down));
+        host::script_key_at(10 + static_cast<std::uint64_t>(moves) * 10, code_of(ui::key::esc));
         state.ResumeTiming();
         benchmark::DoNotOptimize(ui::pick_list(screen, list.window, nullptr));
     }
@@ -214,8 +213,8 @@ void bm_page_down_terminal_bytes(benchmark::State& state) {
         setenv("COLUMNS", "80", 1);
         std::FILE* out = std::tmpfile();
         std::FILE* in = std::fopen("/dev/null", "r");
-        std::deque<std::uint16_t> keys(count, ui::bios_word(ui::key::page_down));
-        keys.push_back(ui::bios_word(ui::key::esc));
+        std::deque<std::uint16_t> keys(count, ui::code_of(ui::key::page_down));
+        keys.push_back(ui::code_of(ui::key::esc));
         auto backend = std::make_unique<bench::scripted_terminal>(out, in, keys);
         bench::scripted_terminal* terminal = backend.get();
         host::install_pc_backend(std::move(backend));

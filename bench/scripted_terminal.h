@@ -61,9 +61,9 @@ class scripted_terminal final : public host::pc_backend {
   private:
     static shown_frame snapshot() {
         shown_frame f{};
-        const auto mem = host::shown_video_memory();
-        for (std::size_t i = 0; i < f.cells.size() && 2 * i + 1 < mem.size(); ++i)
-            f.cells[i] = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
+        const auto mem = host::shown_cells();
+        for (std::size_t i = 0; i < f.cells.size() && i < mem.size(); ++i)
+            f.cells[i] = static_cast<std::uint16_t>(mem[i].character | mem[i].attribute << 8);
         const host::cursor_info cursor = host::bios_get_cursor();
         f.cursor_row = host::cursor_hidden() ? -1 : cursor.row0;
         f.cursor_column = cursor.column0;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/dos/dos_file.h"
+#include "host/dos/file_handle.h"
 #include "sys/startup.h"
 #include "ui/form.h"
 #include "ui/help.h"
@@ -46,17 +47,15 @@ int read_lines(const char* path) {
     int handle = -1;
     if (const int error = host::open_file(path, host::open_access::read, handle)) return error;
     std::string data;
-    std::array<std::byte, 4096> chunk;
-    for (std::size_t count = 0;;) {
-        if (const int error = host::read_file(handle, chunk, count)) {
-            // Read only: closing it cannot lose anything.
-            static_cast<void>(host::close_file(handle));
-            return error;
+    {
+        const host::file_handle file(handle);  // read only: closing it cannot lose anything
+        std::array<std::byte, 4096> chunk;
+        for (std::size_t count = 0;;) {
+            if (const int error = host::read_file(file.get(), chunk, count)) return error;
+            if (count == 0) break;
+            data.append(reinterpret_cast<const char*>(chunk.data()), count);
         }
-        if (count == 0) break;
-        data.append(reinterpret_cast<const char*>(chunk.data()), count);
     }
-    static_cast<void>(host::close_file(handle));
     std::size_t start = 0;
     while (start < data.size()) {
         std::size_t end = data.find('\n', start);
@@ -72,7 +71,7 @@ int read_lines(const char* path) {
 
 // Items are handed to the list only when it draws or searches them.
 void load_lines(ui::list_pane& pane, int first, int last) {
-    for (int i = first; i <= last && i < pane.count; ++i) {
+    for (int i = first; i <= last && i < pane.count(); ++i) {
         if (pane.items[i]) continue;
         pane.items[i] = lines[static_cast<std::size_t>(i)].c_str();
     }
@@ -84,7 +83,7 @@ void draw_background(ui::screen& screen, const char* title, const char* legend) 
     window.title_1 = title;
     window.legend = legend;
     window.first_pane = &pane;
-    static_cast<void>(ui::draw_list(screen, window));
+    ui::draw_list(screen, window);
 }
 
 void write_label(ui::screen& screen, int row, const char* text) {
@@ -106,43 +105,42 @@ void edit_line(ui::screen& screen, std::size_t index) {
     std::strncpy(text.data(), lines[index].c_str(), line_capacity);
     std::array<std::array<char, 12>, 3> choice_texts = {
         {{"As typed"}, {"Upper case"}, {"Lower case"}}};
-    std::array<ui::form_field, 4> fields{};
-    ui::form_field& line = fields[0];
+    // The line's field, then the three alternatives of the letters' choice;
+    // the places show the line and the first alternative.
+    ui::form form{.fields = std::vector<ui::form_field>(4), .places = {0, 1}};
+    ui::form_field& line = form.fields[0];
     line.row = 10;
     line.column = form_column + 1;
     line.width = 40;
     line.capacity = line_capacity;
-    line.text = text.data();
+    line.text = text;
     line.allowed =
         " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
         "abcdefghijklmnopqrstuvwxyz{|}~";
     line.help_file = help.file;
     for (std::size_t i = 0; i < choice_texts.size(); ++i) {
-        ui::form_field& c = fields[i + 1];
+        ui::form_field& c = form.fields[i + 1];
         c.row = 14;
         c.column = form_column + 1;
         c.width = c.capacity = 10;
-        c.text = choice_texts[i].data();
+        c.text = choice_texts[i];
         c.help_file = help.file;
-        c.alt_next = &fields[1 + (i + 1) % 3];
-        c.alt_previous = &fields[1 + (i + 2) % 3];
+        c.alt_next = 1 + (i + 1) % 3;
+        c.alt_previous = 1 + (i + 2) % 3;
     }
-    line.next = &fields[1];
-    fields[1].previous = &line;
 
-    ui::form_field* first = &line;
     int current = 1;
     const ui::key pressed =
-        ui::run_form(screen, first, current, {ui::key::esc, ui::key::f10},
+        ui::run_form(screen, form, current, {ui::key::esc, ui::key::f10},
                      {'[', ']', '\x11', '\x10'}, {'$', "No Help Available", work_area});
     if (pressed != ui::key::f10) return;
     std::string changed = text.data();
-    const ui::form_field* choice = first->next;
-    if (choice == &fields[2]) {
+    const std::size_t choice = form.places[1];
+    if (choice == 2) {
         std::transform(changed.begin(), changed.end(), changed.begin(), [](char ch) {
             return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
         });
-    } else if (choice == &fields[3]) {
+    } else if (choice == 3) {
         std::transform(changed.begin(), changed.end(), changed.begin(), [](char ch) {
             return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
         });
@@ -163,12 +161,11 @@ int pick(int argc, char** argv, char**) {
     help.work_area = work_area;
     items.assign(lines.size(), nullptr);
     marks.assign(lines.size(), 0);
-    if (ui::get_video_mode() != 7) screen.current_attribute = 0x17;
+    if (!ui::in_monochrome_mode()) screen.current_attribute = 0x17;
     screen.clear_screen();
 
     const std::string title = std::string("Lines of ") + argv[1];
     ui::list_pane pane;
-    pane.count = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), 32767));
     pane.items = items;
     pane.marks = marks;
     pane.title = "\xC4\xC4\xC4\xC4Line";
@@ -181,9 +178,8 @@ int pick(int argc, char** argv, char**) {
     window.first_pane = &pane;
     for (;;) {
         window.active_pane = 1;
-        static_cast<void>(
-            ui::pick_list(screen, window, load_lines));  // marks are shown, not acted on
-        if (pane.exit_key != ui::key::enter || pane.count == 0) break;
+        ui::pick_list(screen, window, load_lines);  // marks are shown, not acted on
+        if (pane.exit_key != ui::key::enter || pane.count() == 0) break;
         edit_line(screen, static_cast<std::size_t>(pane.highlighted));
     }
     screen.current_attribute = 0x07;

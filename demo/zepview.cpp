@@ -57,15 +57,15 @@ int view(int argc, char** argv, char**) {
     const std::size_t length = ui::read_help_file(file, text);
 
     std::vector<std::uint8_t> work_area(ui::message_work_area_size);
-    if (ui::get_video_mode() != 7) screen.current_attribute = background_colour;
+    if (!ui::in_monochrome_mode()) screen.current_attribute = background_colour;
     screen.clear_screen();
     ui::hide_cursor();
     if (length == 0) {
         const char missing[] = "No Help Available $b[Esc]=Exit$b";
-        ui::show_message(screen, missing, static_cast<int>(std::strlen(missing)), '$', 'E',
-                         work_area);
+        ui::show_message(screen, {.text = missing, .escape = '$', .kind = 'E'}, work_area);
     } else {
-        ui::show_message(screen, text.data(), static_cast<int>(length), escape, kind, work_area);
+        ui::show_message(screen, {.text = {text.data(), length}, .escape = escape, .kind = kind},
+                         work_area);
     }
     for (ui::key pressed; (pressed = screen.get_key()) != ui::key::esc;) {
         if (key_codes) {

@@ -159,7 +159,7 @@ void log_refusal(std::string_view title, std::string_view login_name) {
     const host::dos_date_time now = host::local_date_time();
     append_entry(refusal_entry(title, login_name, now.year, now.month, now.day, now.hour,
                                now.minute, now.second));
-    static_cast<void>(writer.signal());  // the guard's close gives the unit back as well
+    writer.give_back();
 }
 
 }  // namespace sys

@@ -246,13 +246,16 @@ autolog_result fill_request_template(request_slot slot, std::string_view teacher
 }
 
 request_file::~request_file() {
-    // A close that fails here has no caller left to tell; callers that care
-    // close explicitly and look at the result.
+    release();
+}
+
+// Callers that care close explicitly and look at the result.
+void request_file::release() noexcept {
     if (file_.is_open()) static_cast<void>(close());
 }
 
 autolog_result request_file::open(std::string_view path, when_missing missing) {
-    if (file_.is_open()) static_cast<void>(close());
+    release();
     // The request folder is written by every teacher: a link planted in the
     // file's place would lead the requests into another user's file.
     int handle = -1;
@@ -267,7 +270,7 @@ autolog_result request_file::open(std::string_view path, when_missing missing) {
     // Not taken at once: the guard closes the semaphore, and the file goes
     // with its handle, nothing written.
     if (semaphore_.wait(0) != host::shell_ok) {
-        static_cast<void>(semaphore_.close());
+        semaphore_.release();
         return autolog_busy;
     }
     // The file was opened before the semaphore was taken, so a network
@@ -303,9 +306,8 @@ autolog_result request_file::close() {
     // Shareable is a courtesy to the other workstations; the requests are
     // written either way, so its failure is not the action's failure.
     static_cast<void>(sys::make_shareable(path_.c_str(), own_file));
-    // Closing gives back the unit even when the signal failed.
-    static_cast<void>(semaphore_.signal());
-    static_cast<void>(semaphore_.close());
+    semaphore_.give_back();
+    semaphore_.release();
     return autolog_from_dos(rc);
 }
 

@@ -190,6 +190,9 @@ class request_file {
     autolog_result close();
 
   private:
+    // Closes where no caller is left to tell of a failed close.
+    void release() noexcept;
+
     host::file_handle file_;
     sys::open_semaphore_guard semaphore_;
     std::string path_;

@@ -20,7 +20,7 @@ data_result wait_for_readers(open_semaphore_guard& gate, const rw_lock_names& na
         if (readers.examine(value, open_count) != 0) return data_lock_failed;
         if (value >= names.readers_maximum) return data_ok;
         // A unit the pause did get came from a stray signal: give it back.
-        if (gate.wait(1) == 0) static_cast<void>(gate.signal());
+        if (gate.wait(1) == 0) gate.give_back();
     }
     return data_lock_failed;
 }
@@ -34,9 +34,9 @@ data_result reader_lock::acquire(const rw_lock_names& names) {
                          readers_.wait(longest_wait) == 0;
     // Leaving the gate cannot fail in a way the reader could mend: closing
     // the gate below gives its unit back in any case.
-    static_cast<void>(gate.signal());
+    gate.give_back();
     if (!counted) {
-        static_cast<void>(readers_.close());
+        readers_.release();
         return data_lock_failed;
     }
     return data_ok;
@@ -44,7 +44,7 @@ data_result reader_lock::acquire(const rw_lock_names& names) {
 
 data_result writer_lock::acquire(const rw_lock_names& names) {
     if (gate_.open(names.gate, 1) != 0 || gate_.wait(longest_wait) != 0) {
-        static_cast<void>(gate_.close());
+        gate_.release();
         return data_lock_failed;
     }
     holding_ = true;
@@ -53,7 +53,7 @@ data_result writer_lock::acquire(const rw_lock_names& names) {
 
 writer_lock::~writer_lock() {
     // Closing the gate gives back its unit even if this signal failed.
-    if (holding_) static_cast<void>(gate_.signal());
+    if (holding_) gate_.give_back();
 }
 
 }  // namespace sys

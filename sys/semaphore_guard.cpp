@@ -17,8 +17,7 @@ open_semaphore_guard::open_semaphore_guard(open_semaphore_guard&& other) noexcep
 
 open_semaphore_guard& open_semaphore_guard::operator=(open_semaphore_guard&& other) noexcept {
     if (this != &other) {
-        // A guard being overwritten has nobody to tell of a failed close.
-        static_cast<void>(close());
+        release();  // a guard being overwritten has nobody to tell of a failed close
         handle_ = other.handle_;
         open_ = std::exchange(other.open_, false);
     }
@@ -26,13 +25,19 @@ open_semaphore_guard& open_semaphore_guard::operator=(open_semaphore_guard&& oth
 }
 
 open_semaphore_guard::~open_semaphore_guard() {
-    // Nothing can be reported from a destructor; the host frees the units of
-    // a handle whose close failed when the process ends.
-    static_cast<void>(close());
+    release();
+}
+
+void open_semaphore_guard::release() noexcept {
+    static_cast<void>(close());  // see the declaration
+}
+
+void open_semaphore_guard::give_back() noexcept {
+    static_cast<void>(signal());  // see the declaration
 }
 
 host::shell_code open_semaphore_guard::open(std::string_view name, int initial) {
-    static_cast<void>(close());
+    release();
     const int rc = open_semaphore(name, initial, handle_, failure_);
     open_ = rc == host::shell_ok;
     return as_code(rc);

@@ -29,6 +29,12 @@ class open_semaphore_guard {
     [[nodiscard]] host::shell_code examine(int& value, int& open_count) const;
     // Closes now and gives the close's completion code (0 when none was open).
     [[nodiscard]] host::shell_code close();
+    // Closes where nobody can be told of a failed close: the shell frees the
+    // units of the handle when the process ends.
+    void release() noexcept;
+    // Signals a unit back where a failed signal is mended anyway: the close
+    // of the handle gives back every unit it holds.
+    void give_back() noexcept;
 
     [[nodiscard]] bool is_open() const { return open_; }
 

@@ -136,12 +136,6 @@ void ignore_break() {
     break_flags |= break_off;
 }
 
-void* alloc_or_exit(std::size_t size) {
-    void* block = std::calloc(size ? size : 1, 1);
-    if (!block) fatal_exit("Not enough memory available for\n");
-    return block;
-}
-
 void run_program(const program_info& info, main_routine routine, int argc, char** argv,
                  char** envp) {
     if (info.application_title) application_title = info.application_title;

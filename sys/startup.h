@@ -47,9 +47,6 @@ void ignore_break();
 // so programs that never poll Ctrl-Break call this in their loops.
 void termination_check();
 
-// Zero-filled memory, or the fatal "Not enough memory available for".
-void* alloc_or_exit(std::size_t size);
-
 extern const char* application_title;
 
 }  // namespace sys

@@ -29,9 +29,11 @@ struct editor {
 
     int& cursor() { return state.cursor_index; }
     int& extent() { return state.extent; }
-    char& at(int position) { return field->text[position - 1]; }
+    char& at(int position) { return field->text[static_cast<std::size_t>(position - 1)]; }
     char shown_at(int position) const {
-        const char ch = position >= 1 && position <= capacity ? field->text[position - 1] : '\0';
+        const char ch = position >= 1 && position <= capacity
+                            ? field->text[static_cast<std::size_t>(position - 1)]
+                            : '\0';
         return ch == '\0' ? ' ' : ch;
     }
 
@@ -284,8 +286,8 @@ std::string_view after_mark(const char* allowed) {
 
 key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
     // A box wider than the text's capacity would let the cursor run past the buffer.
-    const int width = field->width < field->capacity ? field->width : field->capacity;
-    const int capacity = field->capacity;
+    const int capacity = field->held();
+    const int width = field->width < capacity ? field->width : capacity;
     screen& scr = *run.scr;
     editor ed{run,
               field,
@@ -296,7 +298,7 @@ key edit_field_keys(form_run& run, form_field*& field, field_state& state) {
               before_mark(field->allowed),
               after_mark(field->allowed)};
     state.cursor_index = 1;
-    const bool choice = field->alt_next != nullptr;
+    const bool choice = field->is_choice();
     const int shape = get_cursor_shape();
     if (choice) hide_cursor();
     ed.place();

@@ -1,5 +1,5 @@
 #pragma once
-// Menus and entry forms: a chain of fields at fixed screen places, the
+// Menus and entry forms: a sequence of fields at fixed screen places, the
 // current one highlighted and handed to the field editor, moved between with
 // Tab, Enter, Shift-Tab, Up and Down, ended by keys chosen by the caller. A
 // choice field shows one of a ring of alternatives turned with Left and Right;
@@ -10,13 +10,13 @@
 
 namespace ui {
 
-// Runs the form from `first`; `current` is the current field number (from 1;
-// 0 shows the fields and waits for one key). Returns the ending key. `run`
-// keeps its exit keys, markers and options; the rest starts afresh and is
-// left as the run ended.
-key run_form(form_run& run, form_field*& first, int& current);
+// Runs the form; `current` is the current place (from 1; 0 shows the fields
+// and waits for one key). Returns the ending key; a choice turned is left in
+// the form's places. `run` keeps its exit keys, markers and options; the
+// rest starts afresh and is left as the run ended.
+key run_form(form_run& run, form& fields, int& current);
 // The same with a run of its own.
-key run_form(screen& scr, form_field*& first, int& current, const key_set& exit_keys,
+key run_form(screen& scr, form& fields, int& current, const key_set& exit_keys,
              const field_markers& markers, const form_options& options);
 
 }  // namespace ui

@@ -21,13 +21,19 @@ void show_one(const form_run& run, const form_field& field) {
     const int row = field.row, column = field.column, width = field.width;
     set_cursor(row, column);
     for (int i = 0; i < width; ++i) {
-        const char c = i < field.capacity ? field.text[i] : '\0';
+        const char c = i < field.held() ? field.text[static_cast<std::size_t>(i)] : '\0';
         run.scr->put_char(c == '\0' ? ' ' : static_cast<unsigned char>(c));
     }
     write_marker(row, column - 1, run.markers[start_marker]);
     write_marker(row, column + width,
-                 run.markers[width < field.capacity ? more_right_marker : end_marker]);
+                 run.markers[width < field.held() ? more_right_marker : end_marker]);
     set_cursor(row, column);
+}
+
+// The field of the run's form at `index`; none outside the form.
+const form_field* field_at(const form_run& run, std::optional<std::size_t> index) {
+    if (!run.shown || !index || *index >= run.shown->fields.size()) return nullptr;
+    return &run.shown->fields[*index];
 }
 
 }  // namespace
@@ -36,31 +42,20 @@ void show_field(const form_run& run, const form_field& field) {
     const int shape = get_cursor_shape();
     hide_cursor();
     int shown = 0;
-    for (const form_field* f = &field; f && shown <= max_form_fields; f = f->linked, ++shown) {
+    for (const form_field* f = &field; f && shown <= max_form_fields;
+         f = field_at(run, f->linked), ++shown) {
         show_one(run, *f);
-        if (f->linked == &field) break;
+        if (field_at(run, f->linked) == &field) break;
     }
     set_cursor(field.row, field.column);
     set_shape(shape);
 }
 
 void turn_choice(form_run& run, form_field*& field, bool right) {
-    form_field* old = field;
-    form_field* alternative = right ? old->alt_next : old->alt_previous;
-    if (!alternative) return;
-    if (alternative != old) {
-        alternative->previous = old->previous;
-        alternative->next = old->next;
-        if (old->previous) {
-            old->previous->next = alternative;
-        } else if (run.first) {
-            *run.first = alternative;
-        }
-        if (old->next) old->next->previous = alternative;
-        // The tenth field of a longer chain is the last one too, though it has a next.
-        if (!old->next || run.last == old) run.last = alternative;
-    }
-    field = alternative;
+    const std::optional<std::size_t> to = right ? field->alt_next : field->alt_previous;
+    if (!field_at(run, to) || run.place >= run.shown->places.size()) return;
+    run.shown->places[run.place] = *to;
+    field = &run.shown->fields[*to];
     show_field(run, *field);
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 // The fields of menus and entry forms and what both the form and the field
-// editor do with them: the field records, the state of the form being run,
-// showing a field and turning a choice field.
+// editor do with them: the field values, the form that holds them, the
+// state of the form being run, showing a field and turning a choice field.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "ui/key.h"
 #include "ui/message.h"
@@ -12,25 +17,44 @@
 
 namespace ui {
 
+// One field: where it stands, the text it edits (the caller's, viewed) and
+// what may be typed. Other fields of its form are named by their index in
+// the form's fields.
 struct form_field {
-    form_field* previous = nullptr;
-    form_field* alt_previous = nullptr;  // choice fields: the alternative shown by Left
-    std::uint16_t row = 1, column = 1;   // the first text cell
-    std::uint16_t width = 1;             // visible cells
-    std::uint16_t capacity = 1;          // characters the text holds, at least `width`
-    char* text = nullptr;                // capacity + 1 bytes, NUL-terminated
+    std::uint16_t row = 1, column = 1;  // the first text cell
+    std::uint16_t width = 1;            // visible cells
+    std::uint16_t capacity = 1;         // characters the text holds, at least `width`
+    std::span<char> text;               // capacity + 1 bytes, NUL-terminated
     // Characters that may be typed; those after a 0xFF byte are refused.
     const char* allowed = nullptr;
     const char* help_file = nullptr;
-    form_field* linked = nullptr;    // redrawn whenever this field is
-    form_field* alt_next = nullptr;  // choice fields: shown by Right; none = entry field
-    form_field* next = nullptr;
+    std::optional<std::size_t> linked;        // redrawn whenever this field is
+    std::optional<std::size_t> alt_previous;  // choice fields: the alternative shown by Left
+    std::optional<std::size_t> alt_next;      // choice fields: shown by Right; none = entry field
+
+    [[nodiscard]] bool is_choice() const { return alt_next.has_value(); }
+    // The characters the field edits: `capacity`, or fewer when the text
+    // viewed is shorter than capacity + 1 bytes.
+    [[nodiscard]] int held() const {
+        return text.empty() ? 0
+                            : static_cast<int>(std::min<std::size_t>(capacity, text.size() - 1));
+    }
+};
+
+// A form: its fields, and its places in the order the cursor moves through
+// them, each the index of the field it shows. A choice field's place shows
+// one alternative at a time; turning it changes the index, so the caller
+// reads there which one was left. A form with no places gets one for each
+// field, in order, when it is first run.
+struct form {
+    std::vector<form_field> fields{};
+    std::vector<std::size_t> places{};
 };
 
 constexpr int max_form_fields = 10;
 
 // The keys that end a field to move to the one before it or after it,
-// wrapping at both ends of the chain.
+// wrapping at both ends of the form.
 constexpr key_set field_back_keys{key::shift_tab, key::up};
 constexpr key_set field_ahead_keys{key::down, key::tab, key::enter};
 
@@ -79,16 +103,17 @@ struct form_run {
     int insert_shape = 0x0407;
     bool insert = false;
     std::array<field_state, max_form_fields> fields{};
-    // The caller's first-field variable, borrowed for the run only: cleared
-    // when it returns, so nothing writes through it afterwards.
-    form_field** first = nullptr;
-    form_field* last = nullptr;  // the last field taking part
+    // The caller's form, borrowed for the run only: cleared when it returns,
+    // so nothing writes through it afterwards.
+    form* shown = nullptr;
+    std::size_t place = 0;  // the current place, counted from 0
 };
 
-// Writes the field and its markers in current_attribute, then its linked chain.
+// Writes the field and its markers in current_attribute, then the fields
+// linked from it.
 void show_field(const form_run& run, const form_field& field);
-// Puts the alternative on the left (`right` false) or right of `field` in its
-// place in the chain, makes it the current field and shows it.
+// Puts the alternative on the left (`right` false) or right of `field` in
+// the current place, makes it the current field and shows it.
 void turn_choice(form_run& run, form_field*& field, bool right);
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/dos/dos_file.h"
+#include "host/dos/file_handle.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -33,7 +34,7 @@ void discard_keys(screen& scr) {
 }
 
 void error_beep(screen& scr) {
-    static_cast<void>(scr.sound_tone(beep_frequency, beep_ticks));  // 300 Hz is in range
+    scr.sound_tone(beep_frequency, beep_ticks);
     discard_keys(scr);
 }
 
@@ -54,11 +55,9 @@ std::size_t read_help_file(const char* path, std::span<char> buffer) {
     if (!path || buffer.empty()) return 0;
     int handle = -1;
     if (host::open_file(path, host::open_access::read, handle) != 0) return 0;
+    const host::file_handle file(handle);  // read only: closing it cannot lose anything
     std::size_t count = 0;
-    const int error = host::read_file(handle, std::as_writable_bytes(buffer), count);
-    // Read only: closing it cannot lose anything.
-    static_cast<void>(host::close_file(handle));
-    if (error != 0) return 0;
+    if (host::read_file(file.get(), std::as_writable_bytes(buffer), count) != 0) return 0;
     return help_text(buffer.first(count));
 }
 
@@ -77,7 +76,8 @@ void show_list_help(screen& scr, const help_reference* help) {
         error_beep(scr);
         return;
     }
-    show_message(scr, buffer.get(), static_cast<int>(count), help->escape, 'H', help->work_area);
+    show_message(scr, {.text = {buffer.get(), count}, .escape = help->escape, .kind = 'H'},
+                 help->work_area);
     discard_keys(scr);
     wait_for_esc(scr);
     remove_message(scr);
@@ -94,10 +94,11 @@ void show_field_help(screen& scr, const char* help_file, char escape, const char
     if (const auto buffer = take_help_buffer()) {
         const std::size_t count = read_help_file(help_file, {buffer.get(), help_buffer_size});
         if (count > 0) {
-            show_message(scr, buffer.get(), static_cast<int>(count), escape, 'H', work_area);
+            show_message(scr, {.text = {buffer.get(), count}, .escape = escape, .kind = 'H'},
+                         work_area);
         } else {
             const char* text = missing_text ? missing_text : "";
-            show_message(scr, text, static_cast<int>(std::strlen(text)), escape, 'E', work_area);
+            show_message(scr, {.text = text, .escape = escape, .kind = 'E'}, work_area);
         }
         wait_for_esc(scr);
         remove_message(scr);

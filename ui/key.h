@@ -52,9 +52,10 @@ constexpr key character_key(unsigned char c) {
 constexpr key scan_key(std::uint8_t scan_code) {
     return static_cast<key>(scan_code << 8);
 }
-// Up to 256 the code is a character; above, the high byte is a scan code.
+// Below 256 the code is a character; from 256 on, the high byte is a scan
+// code.
 constexpr bool is_character(key k) {
-    return code_of(k) <= 0x100;
+    return code_of(k) != 0 && code_of(k) < 0x100;
 }
 constexpr std::uint8_t character_of(key k) {
     return static_cast<std::uint8_t>(code_of(k) & 0xFF);
@@ -62,12 +63,10 @@ constexpr std::uint8_t character_of(key k) {
 constexpr std::uint8_t scan_of(key k) {
     return static_cast<std::uint8_t>(code_of(k) >> 8);
 }
-// The BIOS key word that reads as this key: the character alone, or the
-// scan code with no character.
-constexpr std::uint16_t bios_word(key k) {
-    return code_of(k);
-}
+// A key's code is also the BIOS key word that reads as it: the character
+// alone, or the scan code with no character.
 static_assert(code_of(key::f10) == 0x4400 && scan_key(0x3B) == key::f1 && is_character(key::esc));
+static_assert(!is_character(scan_key(0x01)) && !is_character(key::none));
 
 // A small set of keys: the exit and refused keys of a list or form.
 class key_set {

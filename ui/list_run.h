@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ui/key.h"
-#include "ui/pick_list.h"
+#include "ui/list_pane.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "host/base/dos_text.h"
@@ -35,7 +36,7 @@ struct diagnostic_report {
     screen& scr;
     void operator()(const char* message) const {
         host::pc_console_write(std::string("\n") + message + "\n");
-        static_cast<void>(scr.get_key());
+        scr.wait_for_key();
     }
 };
 
@@ -110,17 +111,17 @@ void draw_frame(screen& scr, const box_rect& box) {
     scr.viewport_write_cell(double_bottom_right);  // the last cell: written without scrolling
 }
 
+// The saved cells are kept as pairs of bytes, character then attribute.
 void copy_cells(screen& scr, const box_rect& box, std::span<std::uint8_t> cells, bool save) {
     std::size_t at = 0;
     for (int row = box.top; row <= box.bottom; ++row) {
         for (int column = box.left; column <= box.right; ++column, at += 2) {
             if (save) {
-                const std::uint16_t cell = scr.read_screen_cell(row, column);
-                cells[at] = static_cast<std::uint8_t>(cell);
-                cells[at + 1] = static_cast<std::uint8_t>(cell >> 8);
+                const cell saved = scr.read_screen_cell(row, column);
+                cells[at] = saved.character;
+                cells[at + 1] = saved.attribute;
             } else {
-                scr.write_screen_cell(row, column,
-                                      static_cast<std::uint16_t>(cells[at] | cells[at + 1] << 8));
+                scr.write_screen_cell(row, column, {cells[at], cells[at + 1]});
             }
         }
     }
@@ -145,7 +146,7 @@ void draw_box(screen& scr, const box_rect& box, char kind, message_work_area wor
               std::span<std::uint8_t> records) {
     screen::message_box_state& state = scr.message_box;
     scr.set_viewport(box.left, box.top, box.right, box.bottom);
-    scr.current_attribute = box_colour(kind, scr.viewport.video_segment == host::mono_segment);
+    scr.current_attribute = box_colour(kind, in_monochrome_mode());
     state.saved_area = work_area.subspan(message_lines_size,
                                          static_cast<std::size_t>(2 * box.width() * box.height()));
     state.left = box.left;
@@ -159,14 +160,17 @@ void draw_box(screen& scr, const box_rect& box, char kind, message_work_area wor
 
 }  // namespace
 
-void show_message(screen& scr, const char* text, int length, char escape, char kind,
-                  message_work_area work_area) {
+void show_message(screen& scr, const message& box, message_work_area work_area) {
+    const char escape = box.escape;
     screen::message_box_state& state = scr.message_box;
     const diagnostic_report report{scr};
     const std::uint8_t saved_attribute = scr.current_attribute;
     const viewport_state saved_viewport = scr.viewport;
 
-    const std::string expanded = expand_message_text(text, length, escape, state.parameters);
+    const auto length =
+        static_cast<int>(std::min<std::size_t>(box.text.size(), std::numeric_limits<int>::max()));
+    const std::string expanded =
+        expand_message_text(box.text.data(), length, escape, box.parameters);
     const message_measure measure = measure_message(expanded, escape, report);
     const int wrap = message_wrap_width(measure);
 
@@ -182,7 +186,8 @@ void show_message(screen& scr, const char* text, int length, char escape, char k
         const auto room_rows = static_cast<int>((work_area.size() - message_lines_size) /
                                                 (2 * static_cast<std::size_t>(width)));
         const int height = std::min(layout.lines + 2, room_rows);
-        if (height >= 3) draw_box(scr, place_box(state, width, height), kind, work_area, records);
+        if (height >= 3)
+            draw_box(scr, place_box(state, width, height), box.kind, work_area, records);
     }
 
     scr.current_attribute = saved_attribute;
@@ -196,7 +201,7 @@ void remove_message(screen& scr) {
     if (state.saved_area.empty()) return;
     const viewport_state saved_viewport = scr.viewport;
     const box_rect box{state.left, state.top, state.right, state.bottom};
-    // The cells go back to the adapter the box was drawn on.
+    // The cells go back where the box was drawn, in the columns of the mode.
     scr.set_viewport(box.left, box.top, box.right, box.bottom);
     copy_cells(scr, box, state.saved_area, false);
     scr.viewport = saved_viewport;
@@ -212,14 +217,6 @@ void set_message_position(screen& scr, const char* letters, int column, int row)
     anchor.anchor_column = column;
     anchor.anchor_row = row;
     if (row > screen_height) anchor.anchor_column = 0;
-}
-
-void set_message_parameters(screen& scr, const char* p1, const char* p2, const char* p3,
-                            const char* p4, const char* p5, const char* p6) {
-    const std::array<const char*, 6> given = {p1, p2, p3, p4, p5, p6};
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        scr.message_box.parameters[i] = given[i] ? given[i] : "";
-    }
 }
 
 }  // namespace ui

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/message.h"
 #include "ui/message_markup.h"
 
 namespace ui {

@@ -2,12 +2,26 @@
 // Sizing and layout of a message box: the measuring pass, the golden-ratio
 // width and the line records laid out in the work area.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
 
 namespace ui {
+
+// The work area every interactive program allocates once: 23 line records of
+// 74 bytes, then the saved cells (2 bytes each) of the box.
+constexpr std::size_t message_work_area_size = 8192;
+constexpr std::size_t message_line_count = 23;
+constexpr std::size_t message_line_text = 72;
+constexpr std::size_t message_line_size = 2 + message_line_text;
+constexpr std::size_t message_lines_size = message_line_count * message_line_size;
+// The largest box (80 x 25 cells) needs this much.
+constexpr std::size_t message_work_area_min = message_lines_size + 80 * 25 * 2;
+static_assert(message_work_area_min == 5702);
+
+using message_work_area = std::span<std::uint8_t>;
 
 // Where a diagnostic goes (it reports and waits for a key).
 using diagnostic_fn = std::function<void(const char* message)>;

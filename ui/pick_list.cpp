@@ -33,7 +33,7 @@ void set_positions(list_pane& pane, int h, int t) {
 void list_run::line_move(list_pane& pane, bool up) {
     const int h = pane.highlighted, t = pane.first_visible, rows = visible_rows(pane);
     if (in_view_mode(pane)) {
-        if (up ? t <= 0 : t + rows >= pane.count) {
+        if (up ? t <= 0 : t + rows >= pane.count()) {
             error_beep(scr);
             return;
         }
@@ -48,10 +48,10 @@ void list_run::line_move(list_pane& pane, bool up) {
         }
         return;
     }
-    if (up ? t < h : (h - t + 1 < rows && h < pane.count - 1)) {
+    if (up ? t < h : (h - t + 1 < rows && h < pane.count() - 1)) {
         remove_highlight_bar(pane);
         set_positions(pane, up ? h - 1 : h + 1, t);
-    } else if (up ? h > 0 : h < pane.count - 1) {
+    } else if (up ? h > 0 : h < pane.count() - 1) {
         remove_highlight_bar(pane);
         if (up) {
             set_positions(pane, h - 1, t - 1);
@@ -70,21 +70,21 @@ void list_run::page_move(list_pane& pane, bool up) {
     int t = pane.first_visible;
     const bool view = in_view_mode(pane);
     int h = view ? (up ? t : t + rows) : pane.highlighted;
-    if (up ? t == 0 : t + rows >= pane.count) {
+    if (up ? t == 0 : t + rows >= pane.count()) {
         error_beep(scr);
         return;
     }
     if (up && t >= rows) {
         h -= rows;
         t -= rows;
-    } else if (!up && h + rows < pane.count) {
+    } else if (!up && h + rows < pane.count()) {
         h += rows;
         t += rows;
     } else if (up) {
         t = 0;
         h = h - rows < 0 ? 0 : h - rows;
     } else {
-        h = pane.count - 1;
+        h = pane.count() - 1;
         t += rows;
     }
     set_positions(pane, view ? pane.highlighted : h, t);
@@ -109,17 +109,18 @@ void list_run::first_item(list_pane& pane) {
 void list_run::last_item(list_pane& pane) {
     const int rows = visible_rows(pane), t = pane.first_visible;
     const bool view = in_view_mode(pane);
-    if (pane.highlighted == pane.count - 1 || (view && t + rows >= pane.count)) {
+    if (pane.highlighted == pane.count() - 1 || (view && t + rows >= pane.count())) {
         error_beep(scr);
         return;
     }
-    if (t + rows < pane.count) {
-        pane.first_visible = static_cast<std::int16_t>(pane.count > rows ? pane.count - rows : 0);
+    if (t + rows < pane.count()) {
+        pane.first_visible =
+            static_cast<std::int16_t>(pane.count() > rows ? pane.count() - rows : 0);
         draw_pane_rows(pane);
     } else {
         remove_highlight_bar(pane);
     }
-    if (!view) pane.highlighted = static_cast<std::int16_t>(pane.count - 1);
+    if (!view) pane.highlighted = static_cast<std::int16_t>(pane.count() - 1);
 }
 
 namespace {
@@ -252,7 +253,7 @@ bool list_run::any_marked() const {
     for (const list_pane* pane = window_.first_pane; pane && number < window_.pane_count;
          pane = pane->next, ++number) {
         if (pane->marks.empty()) continue;
-        for (int i = 0; i < pane->count; ++i) {
+        for (int i = 0; i < pane->count(); ++i) {
             if (pane->marks[i] != 0) return true;
         }
     }
@@ -300,22 +301,22 @@ namespace {
 
 // What a list leaves as it found it: the attribute, the viewport and the
 // cursor with its shape.
-class kept_screen_state {
+class kept_cursor_and_colour {
   public:
-    explicit kept_screen_state(screen& on)
+    explicit kept_cursor_and_colour(screen& on)
         : scr_(on),
           attribute_(on.current_attribute),
           viewport_(on.viewport),
           cursor_(get_cursor()),
           shape_(get_cursor_shape()) {}
-    ~kept_screen_state() {
+    ~kept_cursor_and_colour() {
         set_cursor(cursor_ >> 8, cursor_ & 0xFF);
         set_cursor_shape(shape_ >> 8, shape_ & 0xFF);
         scr_.current_attribute = attribute_;
         scr_.viewport = viewport_;
     }
-    kept_screen_state(const kept_screen_state&) = delete;
-    kept_screen_state& operator=(const kept_screen_state&) = delete;
+    kept_cursor_and_colour(const kept_cursor_and_colour&) = delete;
+    kept_cursor_and_colour& operator=(const kept_cursor_and_colour&) = delete;
 
   private:
     screen& scr_;
@@ -332,7 +333,7 @@ bool pick_list(screen& scr, list_window& window, item_loader loader) {
     list_run run(scr, window, loader);
     bool marked = false;
     {
-        const kept_screen_state kept(scr);
+        const kept_cursor_and_colour kept(scr);
         hide_cursor();
         run.draw();
         run.run_keys();
@@ -344,7 +345,7 @@ bool pick_list(screen& scr, list_window& window, item_loader loader) {
 window_layout draw_list(screen& scr, list_window& window) {
     discard_keys(scr);
     list_run run(scr, window, nullptr);
-    const kept_screen_state kept(scr);
+    const kept_cursor_and_colour kept(scr);
     hide_cursor();
     run.draw();
     return run.layout();

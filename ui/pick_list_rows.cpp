@@ -12,7 +12,6 @@ namespace ui {
 
 namespace {
 
-constexpr int monochrome_mode = 7;
 constexpr int border_line = host::glyph::single_horizontal;
 constexpr int position_placeholder = 0xFF;
 
@@ -52,7 +51,7 @@ std::string position_line(const list_pane& pane) {
     std::string line = mark == std::string::npos
                            ? number + text
                            : text.substr(0, mark) + number + text.substr(mark + 1);
-    line += std::to_string(pane.count);
+    line += std::to_string(pane.count());
     line.append(4, static_cast<char>(border_line));
     return line;
 }
@@ -74,7 +73,7 @@ std::uint8_t list_run::bar_colour(const list_pane& pane, int index) const {
     const std::uint8_t highlight = layout_.colours[highlight_colour];
     const std::uint8_t mark = mark_of(pane, index);
     if (mark == 0) return highlight;
-    if (get_video_mode() == monochrome_mode) return mark == 1 ? 0x8F : 0x89;
+    if (in_monochrome_mode()) return mark == 1 ? 0x8F : 0x89;
     const int background =
         (mark == 1 ? layout_.colours[mark_1_colour] : layout_.colours[mark_2_colour]) >> 4;
     if (background == 1) return highlight;
@@ -96,7 +95,7 @@ void list_run::use_pane_viewport(const list_pane& pane) const {
 
 void list_run::draw_item_row(list_pane& pane, int index, bool with_bar) {
     const int row = index - pane.first_visible;
-    if (index < 0 || index >= pane.count || row < 0 || row >= visible_rows(pane)) return;
+    if (index < 0 || index >= pane.count() || row < 0 || row >= visible_rows(pane)) return;
     const std::uint8_t saved = scr.current_attribute;
     const char* text = with_bar
                            ? item_text(pane, index, index)
@@ -132,7 +131,7 @@ void list_run::draw_border_legends(const list_pane& pane, bool fresh) {
         const std::string up_group = home + static_cast<char>(border_line) + page_up;
         const std::string down_group = end + static_cast<char>(border_line) + page_down;
         update_legend(scr, on.home, t >= 1, top, up_group, last, last, fresh);
-        update_legend(scr, on.end, t + rows < pane.count, bottom, down_group, last, last, fresh);
+        update_legend(scr, on.end, t + rows < pane.count(), bottom, down_group, last, last, fresh);
     } else {
         if (pane.position_text) put_border_text(scr, bottom, 2, position_line(pane), last, false);
         const int home_end = page_up.empty() ? last : last - static_cast<int>(page_up.size()) - 1;
@@ -140,9 +139,9 @@ void list_run::draw_border_legends(const list_pane& pane, bool fresh) {
             page_down.empty() ? last : last - static_cast<int>(page_down.size()) - 1;
         update_legend(scr, on.page_up, t >= 1, top, page_up, last, last, fresh);
         update_legend(scr, on.home, h >= 1, top, home, home_end, last, fresh);
-        update_legend(scr, on.page_down, t + rows < pane.count, bottom, page_down, last, last,
+        update_legend(scr, on.page_down, t + rows < pane.count(), bottom, page_down, last, last,
                       fresh);
-        update_legend(scr, on.end, h < pane.count - 1, bottom, end, end_end, last, fresh);
+        update_legend(scr, on.end, h < pane.count() - 1, bottom, end, end_end, last, fresh);
     }
     scr.current_attribute = saved;
     use_pane_viewport(pane);
@@ -150,8 +149,8 @@ void list_run::draw_border_legends(const list_pane& pane, bool fresh) {
 
 void list_run::clamp_pane_positions(list_pane& pane) {
     const int rows = visible_rows(pane);
-    if (pane.highlighted >= pane.count)
-        pane.highlighted = static_cast<std::int16_t>(pane.count - 1);
+    if (pane.highlighted >= pane.count())
+        pane.highlighted = static_cast<std::int16_t>(pane.count() - 1);
     if (pane.first_visible > pane.highlighted) pane.first_visible = pane.highlighted;
     if (pane.first_visible < 0) pane.first_visible = 0;
     if (pane.highlighted >= pane.first_visible + rows) {
@@ -165,7 +164,7 @@ void list_run::draw_pane_rows(list_pane& pane) {
     const int rows = visible_rows(pane);
     const int t = pane.first_visible;
     for (int i = 0; i < rows; ++i) {
-        if (t + i < pane.count) {
+        if (t + i < pane.count()) {
             draw_item_row(pane, t + i, false);
         } else {
             scr.current_attribute = layout_.colours[blank_colour];

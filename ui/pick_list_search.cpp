@@ -33,7 +33,7 @@ unsigned char list_run::first_letter(list_pane& pane, int index) {
 // The first item whose upper-cased first character is `letter`, or -1. The
 // items are sorted by that character, so a binary search finds one of them.
 int list_run::find_first_letter(list_pane& pane, unsigned char letter) {
-    int low = 0, high = pane.count - 1;
+    int low = 0, high = pane.count() - 1;
     while (low <= high) {
         const int middle = low + (high - low) / 2;
         const unsigned char probe = first_letter(pane, middle);
@@ -54,7 +54,7 @@ int list_run::find_first_letter(list_pane& pane, unsigned char letter) {
 // From the highlighted item forward: the first item starting with the
 // prefix, or -1 once an item sorts after it.
 int list_run::find_prefix(list_pane& pane) {
-    for (int i = pane.highlighted; i < pane.count; ++i) {
+    for (int i = pane.highlighted; i < pane.count(); ++i) {
         const int order = compare_start(item_text(pane, i, i), search_prefix_);
         if (order == 0) return i;
         if (order > 0) return -1;

@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint8_t extended_service = 0x10;
 constexpr std::uint16_t detect_marker = 0xFFFF;
 constexpr std::size_t detect_keep = 16;
-constexpr std::uint8_t grey_key_char = 0xE0;
 constexpr std::uint8_t keypad_first = 0x47, keypad_last = 0x53;
 constexpr std::uint8_t grey_minus = 0x4A, grey_plus = 0x4E;
 
@@ -27,7 +26,7 @@ key translate(std::uint16_t word, bool keypad_as_cursor) {
     }
     if (ch == 0) return scan_code;
     if (scan == 0) return character_key(ch);  // typed with Alt and the numeric keypad
-    if (ch == grey_key_char) return scan_code;
+    if (ch == host::grey_key_char) return scan_code;
     return character_key(ch);
 }
 
@@ -52,6 +51,10 @@ key screen::get_key() {
 
 key screen::get_key_keypad() {
     return wait_key(true);
+}
+
+void screen::wait_for_key() {
+    static_cast<void>(wait_key(false));  // which key does not matter
 }
 
 key screen::poll_key() {

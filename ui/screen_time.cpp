@@ -10,13 +10,6 @@ namespace {
 
 constexpr int lowest_tone = 37;
 constexpr int highest_tone = 32767;
-using host::port_speaker;
-using host::port_timer2;
-using host::port_timer_command;
-using host::timer_clock;
-constexpr std::uint8_t timer2_square_wave = 0xB6;  // channel 2, low then high byte, mode 3
-constexpr std::uint8_t gate_and_speaker = 0x03;
-constexpr std::uint8_t speaker_bit = 0x02;
 
 // Ticks from tick_reference to `now`, across midnight. A wait ends once
 // this reaches its length, so a target that passed while the program was
@@ -38,11 +31,7 @@ std::uint32_t screen::ticks_left(std::int16_t n, std::uint32_t now) const {
 std::uint32_t read_ticks() {
     sys::break_check();
     const host::tick_reading reading = host::bios_read_ticks();
-    if (reading.midnight) {
-        // Hand the flag on to DOS, which advances its date when asked for it.
-        host::set_bios_data(host::bios_midnight_flag, 1);
-        host::dos_get_date();
-    }
+    if (reading.midnight) host::dos_take_midnight();
     return reading.ticks;
 }
 
@@ -50,10 +39,18 @@ void screen::start_timer() {
     tick_reference = read_ticks();
 }
 
-int screen::delay_ticks(std::int16_t n) {
-    for (std::uint32_t left; (left = ticks_left(n, read_ticks())) > 0;) host::bios_idle(left);
+void screen::restart_ticks() {
     tick_reference = read_ticks();
-    return 0;
+}
+
+void screen::delay_ticks(std::int16_t n) {
+    for (std::uint32_t left; (left = ticks_left(n, read_ticks())) > 0;) host::bios_idle(left);
+    restart_ticks();
+}
+
+void screen::pause_ticks(std::int16_t n) {
+    restart_ticks();
+    delay_ticks(n);
 }
 
 key screen::wait_key_or_ticks(std::int16_t n) {
@@ -68,23 +65,17 @@ key screen::wait_key_or_ticks(std::int16_t n) {
     return pressed;
 }
 
-int screen::sound_tone(int frequency, int duration) {
-    if (frequency < lowest_tone || frequency > highest_tone) return 1;
+void screen::sound_tone(int frequency, int duration) {
+    if (frequency < lowest_tone || frequency > highest_tone) return;
     sys::break_check();
-    delay_ticks(0);
-    const std::uint32_t divisor = timer_clock / static_cast<std::uint32_t>(frequency);
-    host::port_out(port_timer_command, timer2_square_wave);
-    host::port_out(port_timer2, static_cast<std::uint8_t>(divisor & 0xFF));
-    host::port_out(port_timer2, static_cast<std::uint8_t>(divisor >> 8));
-    host::port_out(port_speaker, host::port_in(port_speaker) | gate_and_speaker);
+    restart_ticks();
+    host::speaker_on(static_cast<std::uint32_t>(frequency));
     delay_ticks(static_cast<std::int16_t>(duration));
     speaker_off();
-    return 0;
 }
 
 void speaker_off() {
-    host::port_out(port_speaker,
-                   static_cast<std::uint8_t>(host::port_in(port_speaker) & ~speaker_bit));
+    host::speaker_off();
 }
 
 void screen::start() {

@@ -1,5 +1,4 @@
-// The direct-video writer: cells straight into video memory inside the
-// viewport, one cell per horizontal retrace on colour adapters.
+// The cell writer: cells straight into the text page inside the viewport.
 
 #include <cstring>
 
@@ -10,11 +9,6 @@
 namespace ui {
 
 namespace {
-
-constexpr int mono_mode = 7;
-constexpr std::uint8_t pcjr_model = 0xFD;
-constexpr std::uint16_t cga_status_port = 0x03DA;
-constexpr std::uint8_t retrace_bit = 0x01;
 
 int left0(const viewport_state& viewport) {
     return viewport.upper_left & 0xFF;
@@ -31,27 +25,18 @@ int bottom0(const viewport_state& viewport) {
 
 }  // namespace
 
-void screen::wait_retrace() const {
-    if (viewport.retrace_port == 0) return;
-    while (host::port_in(viewport.retrace_port) & retrace_bit) {
-    }
-    while (!(host::port_in(viewport.retrace_port) & retrace_bit)) {
-    }
+// A cell past the end of the page is not written.
+void screen::write_cell_at(std::uint16_t index, cell value) const {
+    const std::span<cell> page = host::current_text_page().cells;
+    if (index < page.size()) page[index] = value;
 }
 
-void screen::write_cell_at(std::uint16_t offset, std::uint16_t cell) const {
-    wait_retrace();
-    host::memory_write(viewport.video_segment, offset, static_cast<std::uint8_t>(cell));
-    host::memory_write(viewport.video_segment, static_cast<std::uint16_t>(offset + 1),
-                       static_cast<std::uint8_t>(cell >> 8));
+cell screen::cell_of(int c) const {
+    return {static_cast<std::uint8_t>(c), current_attribute};
 }
 
-std::uint16_t screen::cell_of(int c) const {
-    return static_cast<std::uint16_t>((c & 0xFF) | current_attribute << 8);
-}
-
-std::uint16_t screen::offset_of(int row, int column) const {
-    return static_cast<std::uint16_t>(((row - 1) * viewport.columns + (column - 1)) * 2);
+std::uint16_t screen::index_of(int row, int column) const {
+    return static_cast<std::uint16_t>((row - 1) * viewport.columns + (column - 1));
 }
 
 void screen::scroll(bool up, int lines) {
@@ -63,15 +48,7 @@ void screen::set_viewport(int left, int top, int right, int bottom) {
     viewport.upper_left = static_cast<std::uint16_t>(((top - 1) & 0xFF) << 8 | ((left - 1) & 0xFF));
     viewport.lower_right =
         static_cast<std::uint16_t>(((bottom - 1) & 0xFF) << 8 | ((right - 1) & 0xFF));
-    const host::video_mode_info info = host::bios_get_mode();
-    viewport.columns = static_cast<std::uint16_t>(info.columns);
-    if (info.mode == mono_mode) {
-        viewport.video_segment = host::mono_segment;
-        viewport.retrace_port = 0;
-    } else {
-        viewport.video_segment = host::colour_segment;
-        viewport.retrace_port = host::model_byte() == pcjr_model ? 0 : cga_status_port;
-    }
+    viewport.columns = static_cast<std::uint16_t>(host::bios_get_mode().columns);
 }
 
 void screen::viewport_goto(int row, int column) {
@@ -87,12 +64,12 @@ void screen::viewport_goto(int row, int column) {
     }
     viewport.cursor_row = static_cast<std::uint8_t>(screen_row);
     viewport.cursor_column = static_cast<std::uint8_t>(screen_column);
-    viewport.cell_offset = offset_of(screen_row, screen_column);
+    viewport.cell_index = index_of(screen_row, screen_column);
 }
 
 void screen::viewport_write_cell(int c) {
     sys::break_check();
-    write_cell_at(viewport.cell_offset, cell_of(c));
+    write_cell_at(viewport.cell_index, cell_of(c));
 }
 
 void screen::viewport_put_char(int c) {
@@ -101,10 +78,8 @@ void screen::viewport_put_char(int c) {
                   viewport.cursor_column - left0(viewport) + 1);
 }
 
-int screen::viewport_put_string(const char* text) {
-    int count = 0;
-    for (; text && text[count]; ++count) viewport_put_char(static_cast<unsigned char>(text[count]));
-    return count;
+void screen::viewport_put_string(const char* text) {
+    for (; text && *text; ++text) viewport_put_char(static_cast<unsigned char>(*text));
 }
 
 void screen::viewport_put_number(std::uint16_t number) {
@@ -124,8 +99,8 @@ void screen::viewport_put_field(const char* text, int row, int column, int width
     const std::size_t n = text ? std::strlen(text) : 0;
     for (std::size_t i = 0; i < room; ++i) {
         const int c = i < n ? static_cast<unsigned char>(text[i]) : ' ';
-        write_cell_at(viewport.cell_offset, cell_of(c));
-        viewport.cell_offset = static_cast<std::uint16_t>(viewport.cell_offset + 2);
+        write_cell_at(viewport.cell_index, cell_of(c));
+        viewport.cell_index = static_cast<std::uint16_t>(viewport.cell_index + 1);
     }
 }
 
@@ -141,16 +116,16 @@ void screen::viewport_clear() {
     scroll(true, 0);
 }
 
-std::uint16_t screen::read_screen_cell(int row, int column) {
-    const std::uint16_t offset = offset_of(row, column);
-    wait_retrace();
-    return static_cast<std::uint16_t>(
-        host::memory_read(viewport.video_segment, offset) |
-        host::memory_read(viewport.video_segment, static_cast<std::uint16_t>(offset + 1)) << 8);
+// A cell past the end of the page reads as the open bus: character and
+// attribute FFh.
+cell screen::read_screen_cell(int row, int column) const {
+    const std::span<const cell> page = host::current_text_page().cells;
+    const std::uint16_t index = index_of(row, column);
+    return index < page.size() ? page[index] : cell{0xFF, 0xFF};
 }
 
-void screen::write_screen_cell(int row, int column, std::uint16_t cell) {
-    write_cell_at(offset_of(row, column), cell);
+void screen::write_screen_cell(int row, int column, cell value) const {
+    write_cell_at(index_of(row, column), value);
 }
 
 }  // namespace ui

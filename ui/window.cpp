@@ -11,7 +11,6 @@ namespace ui {
 
 namespace {
 
-constexpr int monochrome_mode = 7;
 constexpr std::uint8_t intensity_bit = host::attribute_intensity;
 using namespace host::glyph;
 
@@ -87,7 +86,7 @@ int put_titles(screen& scr, const window_layout& layout, const list_window& wind
 
 window_layout draw_list_window(screen& scr, const list_window& window) {
     window_layout layout;
-    layout.colours = get_video_mode() == monochrome_mode ? monochrome_list_colours : window.colours;
+    layout.colours = in_monochrome_mode() ? monochrome_list_colours : window.colours;
     scr.current_attribute = layout.colours[frame_colour];
 
     const int left = window.left, top = window.top, right = window.right, bottom = window.bottom;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "alopt/assign/requests.h"
 #include "alopt/assign/stations.h"
@@ -47,30 +48,27 @@ void tell_range_refused(session& run) {
 void draw_range_prompts(const session& run) {
     open_screen(run, text::assign_title);
     ui::set_cursor(first_row, prompt_column);
-    static_cast<void>(run.screen.put_string(text::first_prompt));
+    run.screen.put_string(text::first_prompt);
     ui::set_cursor(how_many_row, prompt_column);
-    static_cast<void>(run.screen.put_string(text::how_many_prompt));
+    run.screen.put_string(text::how_many_prompt);
 }
 
 // The first station and the count, each moving on to the other.
-struct range_fields {
-    std::array<ui::form_field, 2> fields{};
-
-    explicit range_fields(session& run) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            ui::form_field& f = fields[i];
-            f.row = i == 0 ? first_row : how_many_row;
-            f.column = range_column;
-            f.width = f.capacity = range_width;
-            f.allowed = digits;
-            f.next = f.previous = &fields[1 - i];
-        }
-        fields[0].text = run.first_station_text.data();
-        fields[0].help_file = help_file(run, "ZEPALO2.HLP");
-        fields[1].text = run.station_count_field.data();
-        fields[1].help_file = help_file(run, "ZEPALO3.HLP");
+ui::form range_fields(session& run) {
+    ui::form range{.fields = std::vector<ui::form_field>(2)};
+    for (std::size_t i = 0; i < range.fields.size(); ++i) {
+        ui::form_field& f = range.fields[i];
+        f.row = i == 0 ? first_row : how_many_row;
+        f.column = range_column;
+        f.width = f.capacity = range_width;
+        f.allowed = digits;
     }
-};
+    range.fields[0].text = run.first_station_text;
+    range.fields[0].help_file = help_file(run, "ZEPALO2.HLP");
+    range.fields[1].text = run.station_count_field;
+    range.fields[1].help_file = help_file(run, "ZEPALO3.HLP");
+    return range;
+}
 
 // The range the two texts give, cut to N; false when its first station is
 // not one of 1 to N.
@@ -85,11 +83,10 @@ bool read_range(const session& run, station_range& range) {
 
 range_answer run_range_form(session& run, station_range& range) {
     draw_range_prompts(run);
-    range_fields form(run);
-    ui::form_field* first = &form.fields[0];
+    ui::form form = range_fields(run);
     int current = 1;
     const ui::key pressed =
-        ui::run_form(run.screen, first, current, entry_exit_keys, entry_markers, form_options(run));
+        ui::run_form(run.screen, form, current, entry_exit_keys, entry_markers, form_options(run));
     const bool accepted = read_range(run, range);
     if (!accepted) tell_range_refused(run);
     if (pressed == ui::key::esc) return range_answer::leave;
@@ -103,7 +100,6 @@ void prepare_list(session& run, loaded_roster& roster) {
     ui::list_window& assign_window = run.assign_window;
     run.list_help = {help_file(run, "zepalo4.hlp"), '$', run.work_area()};
     roster_pane.number = 1;
-    roster_pane.count = static_cast<std::int16_t>(roster.items.size());
     roster_pane.items = roster.items;
     roster_pane.marks = {};
     roster_pane.title = text::roster_pane_title;
@@ -123,7 +119,7 @@ ui::form_field station_field(const session& run, std::span<char> text) {
                                            run.roster_pane.first_visible + item_first_row);
     field.column = station_column;
     field.width = field.capacity = station_width;
-    field.text = text.data();
+    field.text = text;
     field.allowed = digits;
     field.help_file = help_file(run, "ZEPALO4.HLP");
     return field;
@@ -134,8 +130,7 @@ void draw_list_under_field(session& run) {
     ui::list_window& assign_window = run.assign_window;
     assign_window.active_pane = -1;
     assign_window.legend = text::short_legend;
-    static_cast<void>(
-        ui::draw_list(run.screen, assign_window));  // the field goes on the item's row
+    ui::draw_list(run.screen, assign_window);  // the field goes on the item's row
     assign_window.active_pane = 1;
     assign_window.legend = text::assign_legend;
 }
@@ -165,16 +160,15 @@ void apply_station_text(session& run, loaded_roster& roster, std::size_t index,
 
 void edit_station(session& run, loaded_roster& roster) {
     const int index = run.roster_pane.highlighted;
-    if (index < 0 || index >= run.roster_pane.count) return;
+    if (index < 0 || index >= run.roster_pane.count()) return;
     const roster_entry& entry = roster.entries[static_cast<std::size_t>(index)];
     std::array<char, station_width + 1> station_text{};
     std::memcpy(station_text.data(), entry.line.data() + line_station_offset, station_width);
-    ui::form_field field = station_field(run, station_text);
+    ui::form fields{.fields = {station_field(run, station_text)}};
     draw_list_under_field(run);
 
-    ui::form_field* first = &field;
     int current = 1;
-    if (ui::run_form(run.screen, first, current, entry_exit_keys, entry_markers,
+    if (ui::run_form(run.screen, fields, current, entry_exit_keys, entry_markers,
                      form_options(run)) == ui::key::esc) {
         return;
     }
@@ -188,8 +182,7 @@ void save_assignments(session& run, loaded_roster& roster) {
     if (const failure failed = save_roster(run, roster)) {
         tell(run, *failed + text::esc_exit, box_kind::error);
     }
-    static_cast<void>(run.screen.delay_ticks(0));
-    static_cast<void>(run.screen.delay_ticks(save_pause_ticks));
+    run.screen.pause_ticks(save_pause_ticks);
 }
 
 void run_list(session& run, loaded_roster& roster) {
@@ -203,7 +196,7 @@ void run_list(session& run, loaded_roster& roster) {
         assign_window.legend = text::assign_legend;
         assign_window.active_pane = 1;
         // Nothing can be marked in this list, so the result says nothing.
-        static_cast<void>(ui::pick_list(run.screen, assign_window, nullptr));
+        ui::pick_list(run.screen, assign_window, nullptr);
         switch (roster_pane.exit_key) {
             case ui::key::f2:
                 sort_by_station(roster.entries);
@@ -245,8 +238,7 @@ void assign_workstations(session& run) {
         run_list(run, roster);
         break;
     }
-    static_cast<void>(run.screen.delay_ticks(0));
-    static_cast<void>(run.screen.delay_ticks(save_pause_ticks));
+    run.screen.pause_ticks(save_pause_ticks);
     ui::remove_message(run.screen);
 }
 

@@ -20,19 +20,19 @@ constexpr int prompt_row = 13, prompt_column = 16;
 void set_time_duration(session& run) {
     open_screen(run, text::duration_title);
     ui::set_cursor(prompt_row, prompt_column);
-    static_cast<void>(run.screen.put_string(text::duration_prompt));
+    run.screen.put_string(text::duration_prompt);
     ui::form_field field;
     field.row = 13;
     field.column = 63;
     field.width = field.capacity = 2;
-    field.text = run.duration_text.data();
+    field.text = run.duration_text;
     field.allowed = digits;
     field.help_file = help_file(run, "ZEPALOP0.HLP");
-    ui::form_field* first = &field;
+    ui::form fields{.fields = {field}};
     int current = 1;
     for (;;) {
         const auto kept = run.duration_text;
-        const ui::key pressed = ui::run_form(run.screen, first, current, entry_exit_keys,
+        const ui::key pressed = ui::run_form(run.screen, fields, current, entry_exit_keys,
                                              entry_markers, form_options(run));
         if (pressed == ui::key::esc) {
             run.duration_text = kept;

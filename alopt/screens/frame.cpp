@@ -25,7 +25,6 @@ namespace {
 constexpr int status_row = 24;
 constexpr int status_column = 2;
 constexpr int status_width = 78;
-constexpr int white = 15, yellow = 14, light_grey = 7, blue = 1;
 
 constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP",  "ZEPALO2.HLP",
                                       "ZEPALO3.HLP",  "ZEPALO4.HLP",  "zepalo4.hlp",
@@ -39,7 +38,7 @@ void draw_frame(const session& run, const char* screen_title) {
     options_window.title_2 = screen_title;
     options_window.legend = text::short_legend;
     options_window.first_pane = &frame_pane;
-    static_cast<void>(ui::draw_list(run.screen, options_window));  // nothing is placed on the frame
+    ui::draw_list(run.screen, options_window);  // nothing is placed on the frame
 }
 
 }  // namespace
@@ -58,16 +57,16 @@ const char* help_file(const session& run, const char* name) {
 
 void open_screen(const session& run, const char* screen_title) {
     run.screen.clear_screen();
-    run.screen.set_text_colour(white, blue);
+    run.screen.set_text_colour(ui::colour::white, ui::colour::blue);
     draw_frame(run, screen_title);
-    run.screen.set_text_colour(light_grey, blue);
+    run.screen.set_text_colour(ui::colour::light_grey, ui::colour::blue);
 }
 
 void draw_menu_frame(const session& run) {
     run.screen.clear_screen();
-    run.screen.set_text_colour(yellow, blue);
+    run.screen.set_text_colour(ui::colour::yellow, ui::colour::blue);
     draw_frame(run, text::options_title);
-    run.screen.set_text_colour(light_grey, blue);
+    run.screen.set_text_colour(ui::colour::light_grey, ui::colour::blue);
 }
 
 void show_status(ui::screen& screen, std::string_view text) {
@@ -78,7 +77,7 @@ void show_status(ui::screen& screen, std::string_view text) {
     line.append(text).append(static_cast<std::size_t>(pad), ' ');
     if (text.empty()) line.assign(status_width, ' ');
     ui::set_cursor(status_row, status_column);
-    for (const char c : line) static_cast<void>(screen.put_char(static_cast<unsigned char>(c)));
+    for (const char c : line) screen.put_char(static_cast<unsigned char>(c));
     ui::set_cursor(cursor >> 8, cursor & 0xFF);
 }
 
@@ -87,8 +86,9 @@ ui::form_options form_options(session& run) {
 }
 
 void show_box(session& run, std::string_view text, box_kind kind, bool markup) {
-    ui::show_message(run.screen, text.data(), static_cast<int>(text.size()), markup ? '$' : ' ',
-                     static_cast<char>(kind), run.work_area());
+    ui::show_message(run.screen,
+                     {.text = text, .escape = markup ? '$' : ' ', .kind = static_cast<char>(kind)},
+                     run.work_area());
 }
 
 void wait_for_esc(ui::screen& screen) {

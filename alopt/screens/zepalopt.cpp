@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "alopt/screens/actions.h"
 #include "alopt/screens/class_roster.h"
@@ -18,8 +19,6 @@ namespace alopt {
 
 namespace {
 
-constexpr int monochrome_mode = 7;
-constexpr int colour_text_mode = 3;
 constexpr int title_failure_ticks = 91;
 constexpr int menu_column = 28, menu_width = 26;
 constexpr ui::key_set menu_exit_keys{ui::key::esc, ui::key::enter, ui::key::f10};
@@ -42,27 +41,22 @@ constexpr std::array<menu_option, 4> menu_options = {{
 failure run_options_menu(session& run) {
     if (failure title = read_class_title(run)) return title;
     std::array<std::array<char, menu_width + 1>, menu_options.size()> labels{};
-    std::array<ui::form_field, menu_options.size()> fields{};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    ui::form menu{.fields = std::vector<ui::form_field>(menu_options.size())};
+    for (std::size_t i = 0; i < menu_options.size(); ++i) {
         std::copy_n(menu_options[i].label, menu_width, labels[i].data());
-        ui::form_field& f = fields[i];
+        ui::form_field& f = menu.fields[i];
         f.row = static_cast<std::uint16_t>(menu_options[i].row);
         f.column = menu_column;
         f.width = f.capacity = menu_width;
-        f.text = labels[i].data();
+        f.text = labels[i];
         f.allowed = digits;
         f.help_file = help_file(run, menu_options[i].help);
-        f.alt_next = f.alt_previous = &f;
-        if (i > 0) {
-            f.previous = &fields[i - 1];
-            fields[i - 1].next = &f;
-        }
+        f.alt_next = f.alt_previous = i;
     }
     run.current_option = 1;
     for (;;) {
         draw_menu_frame(run);
-        ui::form_field* first = &fields[0];
-        const ui::key pressed = ui::run_form(run.screen, first, run.current_option, menu_exit_keys,
+        const ui::key pressed = ui::run_form(run.screen, menu, run.current_option, menu_exit_keys,
                                              menu_markers, form_options(run));
         if (pressed == ui::key::esc) return std::nullopt;
         if (pressed != ui::key::enter && pressed != ui::key::f10) continue;
@@ -70,7 +64,7 @@ failure run_options_menu(session& run) {
             run.current_option <= static_cast<int>(menu_options.size())) {
             menu_options[static_cast<std::size_t>(run.current_option - 1)].action(run);
         } else {
-            static_cast<void>(run.screen.put_string(text::internal_error));
+            run.screen.put_string(text::internal_error);
         }
     }
 }
@@ -88,19 +82,16 @@ int run_zepalopt(ui::screen& screen, int argc, char** argv, char** envp) {
     session run(screen);
     start_session(run, argc, argv, envp);
     find_help_files(run);
-    if (ui::get_video_mode() != monochrome_mode) {
-        static_cast<void>(ui::set_video_mode(colour_text_mode));
-    }
+    ui::enter_text_mode();
     ui::hide_cursor();
     if (const failure failed = run_options_menu(run)) {
         show_box(run, *failed, box_kind::error, false);
-        static_cast<void>(run.screen.delay_ticks(0));
-        static_cast<void>(run.screen.delay_ticks(title_failure_ticks));
+        run.screen.pause_ticks(title_failure_ticks);
     } else {
         show_box(run, text::please_wait, box_kind::notice, false);
     }
     ui::show_cursor();
-    static_cast<void>(ui::set_cursor(1, 1));
+    ui::set_cursor(1, 1);
     return 0;
 }
 

@@ -162,6 +162,12 @@ sys::data_result entry_title(std::string_view description, std::string& out) {
     return pick(rest.substr(0, rest.find('^')), entry_title_maximum, out);
 }
 
+std::string shown_title(std::string_view description) {
+    std::string title;
+    static_cast<void>(entry_title(description, title));  // see the declaration
+    return title;
+}
+
 sys::data_result entry_drive(std::string_view description, std::string& out) {
     std::string_view field;
     out.clear();

@@ -73,5 +73,8 @@ sys::data_result change_catalogue(std::string_view path, const catalogue_change&
 sys::data_result entry_title(std::string_view description, std::string& out);
 sys::data_result entry_drive(std::string_view description, std::string& out);
 sys::data_result entry_directory(std::string_view description, std::string& out);
+// The title as lists and boxes show it: cut to its field when longer, which
+// is still the program's title.
+std::string shown_title(std::string_view description);
 
 }  // namespace apup

@@ -16,7 +16,7 @@ void draw_background(session& run, const char* title_1, const char* title_2, std
     pane = ui::list_pane{};
     ui::set_standard_legends(pane);
     pane.title = main_list.pane_title.c_str();
-    static_cast<void>(ui::draw_list(run.screen, window));  // nothing is placed on the frame
+    ui::draw_list(run.screen, window);  // nothing is placed on the frame
 }
 
 }  // namespace apup

@@ -26,11 +26,11 @@ constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
 namespace {
 
 void draw_drive_prompt(session& run) {
-    run.screen.set_text_colour(7, 1);
+    run.screen.set_text_colour(ui::colour::light_grey, ui::colour::blue);
     run.screen.clear_rectangle(5, 3, 22, 78);
     show_status_line(run.screen, text::drive_status);
     ui::set_cursor(field_row, field_column - static_cast<int>(std::strlen(text::drive_label)));
-    static_cast<void>(run.screen.put_string(text::drive_label));  // the label fits the row
+    run.screen.put_string(text::drive_label);  // the label fits the row
 }
 
 ui::form_field drive_field(std::span<char> entry, const std::string& help_file) {
@@ -39,7 +39,7 @@ ui::form_field drive_field(std::span<char> entry, const std::string& help_file) 
     field.column = field_column;
     field.width = field_width;
     field.capacity = drive_path_maximum;
-    field.text = entry.data();
+    field.text = entry;
     field.allowed = path_characters;
     field.help_file = help_file.c_str();
     return field;
@@ -68,10 +68,9 @@ bool enter_drive_path(session& run, std::string& path, const std::string& help_f
     path = "A:";
     draw_drive_prompt(run);
 
-    ui::form_field field = drive_field(entry, help_file);
-    ui::form_field* first = &field;
+    ui::form fields{.fields = {drive_field(entry, help_file)}};
     int current = 1;
-    const ui::key pressed = ui::run_form(run.screen, first, current, {ui::key::esc, ui::key::f10},
+    const ui::key pressed = ui::run_form(run.screen, fields, current, {ui::key::esc, ui::key::f10},
                                          entry_markers, form_options(run));
     show_status_line(run.screen, {});
     if (pressed == ui::key::esc) return false;

@@ -28,8 +28,6 @@ namespace {
 
 constexpr std::int16_t refusal_ticks = 91;
 constexpr std::int16_t progress_ticks = 50;
-constexpr int monochrome_mode = 7;
-constexpr int colour_text_mode = 3;
 constexpr const char* single_copy_semaphore = "ZEPAPPL";
 
 struct command_line {
@@ -53,8 +51,8 @@ command_line take_arguments(std::span<const std::string_view> arguments) {
 bool access_granted(ui::screen& screen) {
     if (sys::is_login_name(host::supervisor_name())) return true;
     if (sys::check_admin_group(text::program_title) == sys::admin_membership::member) return true;
-    // Written where the screen stands; the count of characters is not needed.
-    static_cast<void>(screen.put_string(std::string(sys::refusal_text).c_str()));
+    // Written where the screen stands.
+    screen.put_string(std::string(sys::refusal_text).c_str());
     sys::repeat_refusal_on_error_stream();
     static_cast<void>(screen.wait_key_or_ticks(refusal_ticks));  // any key ends the wait early
     return false;
@@ -76,16 +74,16 @@ struct utility_run {
 
 void set_up_screen(utility_run& run) {
     run.saved_cursor_shape = ui::get_cursor_shape();
-    if (ui::get_video_mode() != monochrome_mode) {
-        static_cast<void>(ui::set_video_mode(colour_text_mode));  // mode 3 is always there
-        run.screens.screen.set_text_colour(7, 1);
+    ui::enter_text_mode();
+    if (!ui::in_monochrome_mode()) {
+        run.screens.screen.set_text_colour(ui::colour::light_grey, ui::colour::blue);
     }
     ui::hide_cursor();
     run.screens.screen.clear_screen();
 }
 
 void end_progress_box(session& screens) {
-    static_cast<void>(screens.screen.delay_ticks(progress_ticks));  // the box stays readable
+    screens.screen.delay_ticks(progress_ticks);  // the box stays readable
     close_message(screens);
 }
 
@@ -101,13 +99,13 @@ void recover_interrupted_updates(utility_run& run) {
         notice += update.title;
         if (!update.finished) notice += text::recovery_undone_end;
     }
-    static_cast<void>(ask(run.screens, notice + text::error_legend, {ui::key::esc}));  // Esc only
+    tell(run.screens, notice + text::error_legend);
 }
 
 // Start-up after the screen: the volumes, the one copy on the network and
 // the filter list. False when the utility cannot go on (shown, if at all).
 bool start_up(utility_run& run) {
-    static_cast<void>(run.screens.screen.delay_ticks(0));  // the progress box counts from here
+    run.screens.screen.restart_ticks();  // the progress box counts from here
     please_wait(run.screens);
     run.volumes = read_volume_table();
     if (run.single_copy.open(single_copy_semaphore, 1) != host::shell_ok) {
@@ -116,17 +114,15 @@ bool start_up(utility_run& run) {
         sys::fatal_exit(run.fatal_text.c_str());
     }
     if (run.single_copy.wait(0) != host::shell_ok) {
-        static_cast<void>(
-            run.screens.screen.delay_ticks(progress_ticks));  // the box stays readable
+        run.screens.screen.delay_ticks(progress_ticks);  // the box stays readable
         show_error(run.screens, text::second_copy);
-        static_cast<void>(run.single_copy.close());  // another copy holds it; nothing to give back
+        run.single_copy.release();  // another copy holds it; nothing to give back
         return false;
     }
     run.holding_single_copy = true;
     if (read_filter(sys::directory_file(run.line.item_directory, "ZEPITEMS.ITM"), run.filter) !=
         sys::data_ok) {
-        static_cast<void>(
-            run.screens.screen.delay_ticks(progress_ticks));  // the box stays readable
+        run.screens.screen.delay_ticks(progress_ticks);  // the box stays readable
         show_error(run.screens, text::item_file_unusable);
         return false;
     }
@@ -137,8 +133,8 @@ bool start_up(utility_run& run) {
 
 void release_single_copy(utility_run& run) {
     if (!run.holding_single_copy) return;
-    static_cast<void>(run.single_copy.signal());  // the close gives the unit back as well
-    static_cast<void>(run.single_copy.close());   // the shell frees it when the process ends
+    run.single_copy.give_back();
+    run.single_copy.release();
     run.holding_single_copy = false;
 }
 
@@ -153,9 +149,7 @@ void clean_up(utility_run& run) {
 // first, then the directory handed to the calling menu.
 int stop_for_special(utility_run& run, const std::string& directory,
                      std::string_view directory_file) {
-    static_cast<void>(  // Esc is the only answer
-        ask(run.screens, std::string(text::special_reinstallation) + text::error_legend,
-            {ui::key::esc}));
+    tell(run.screens, std::string(text::special_reinstallation) + text::error_legend);
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
     std::string host_directory;

@@ -22,8 +22,7 @@ std::vector<std::string> display_lines(const catalogue& entries) {
     std::vector<std::string> lines;
     lines.reserve(entries.size());
     for (const catalogue_entry& entry : entries) {
-        std::string title;
-        static_cast<void>(entry_title(entry.description, title));  // the list shows it cut
+        const std::string title = shown_title(entry.description);
         std::string line = entry.id;
         if (line.size() < id_width) line.resize(id_width, ' ');
         lines.push_back(line + " : " + title);
@@ -48,7 +47,6 @@ void set_up_list(list_screen& list, std::span<const char*> items, std::span<std:
     window.first_pane = &pane;
     pane = ui::list_pane{};
     ui::set_standard_legends(pane);
-    pane.count = static_cast<std::int16_t>(items.size());
     pane.items = items;
     pane.marks = marks;
     pane.title = text::list_title;
@@ -79,8 +77,8 @@ void run_program_list(session& run, const list_context& context, const catalogue
 
     for (;;) {
         set_up_list(run.main_list, items, marks, subtitle, legend, help);
-        static_cast<void>(ui::pick_list(run.screen, run.main_list.window,
-                                        nullptr));  // Ins and Del are refused: no marks
+        ui::pick_list(run.screen, run.main_list.window,
+                      nullptr);  // Ins and Del are refused: no marks
         if (run.main_list.pane.exit_key != ui::key::f10) return;
         const std::size_t chosen = static_cast<std::size_t>(run.main_list.pane.highlighted);
         if (chosen >= entries.size()) continue;

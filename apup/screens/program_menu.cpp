@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "apup/data/catalogue.h"
 #include "apup/screens/background.h"
@@ -36,29 +37,25 @@ constexpr std::array<program_type, 2> program_types{{
 // alternative, as wide as the first item's text and one more.
 struct type_menu {
     std::array<std::array<char, 32>, 2> texts{};
-    std::array<ui::form_field, 2> fields{};
-    ui::form_field* first = nullptr;
+    ui::form fields{.fields = std::vector<ui::form_field>(2)};
 
     explicit type_menu(const std::string& help_file) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
             texts[i][0] = menu_bullet;
             std::strcpy(texts[i].data() + 1, program_types[i].subtitle);
         }
         const auto width = static_cast<std::uint16_t>(std::strlen(texts[0].data()) + 1);
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            ui::form_field& field = fields[i];
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            ui::form_field& field = fields.fields[i];
             field.row = i == 0 ? first_row : second_row;
             field.column = menu_column;
             field.width = width;
             field.capacity = width;
-            field.text = texts[i].data();
+            field.text = texts[i];
             field.allowed = "";
             field.help_file = help_file.c_str();
-            field.alt_next = field.alt_previous = &field;
+            field.alt_next = field.alt_previous = i;
         }
-        fields[0].next = &fields[1];
-        fields[1].previous = &fields[0];
-        first = &fields[0];
     }
 };
 
@@ -66,13 +63,13 @@ struct type_menu {
 // be read returns to the menu without a word.
 void show_programs(session& run, const list_context& context, const program_type& type,
                    update_outcome& outcome) {
-    static_cast<void>(run.screen.delay_ticks(0));  // the progress box counts from here
+    run.screen.restart_ticks();  // the progress box counts from here
     please_wait(run);
     catalogue entries;
     const sys::data_result read =
         read_catalogue(sys::directory_file(context.files.catalogue_directory, type.catalogue),
                        catalogue_capacity, entries);
-    static_cast<void>(run.screen.delay_ticks(progress_ticks));  // the box stays readable
+    run.screen.delay_ticks(progress_ticks);  // the box stays readable
     close_message(run);
     if (read != sys::data_ok) return;
     try {
@@ -89,7 +86,7 @@ void run_program_menu(session& run, const list_context& context, update_outcome&
     for (;;) {
         draw_background(run, text::program_title, text::menu_title, "", text::menu_legend);
         type_menu menu(context.files.menu_help);
-        const ui::key pressed = ui::run_form(run.screen, menu.first, chosen_item,
+        const ui::key pressed = ui::run_form(run.screen, menu.fields, chosen_item,
                                              {ui::key::esc, ui::key::enter, ui::key::f10},
                                              ui::blank_markers, form_options(run));
         if (pressed == ui::key::esc) return;

@@ -16,9 +16,7 @@ constexpr int status_column = 2;
 constexpr std::size_t status_width = 78;
 
 void show_box(session& run, std::string_view text, char kind) {
-    const std::string whole(text);
-    ui::show_message(run.screen, whole.c_str(), static_cast<int>(whole.size()), '$', kind,
-                     run.work_area());
+    ui::show_message(run.screen, {.text = text, .escape = '$', .kind = kind}, run.work_area());
     run.box_shown = true;
 }
 
@@ -39,9 +37,12 @@ ui::key wait_key_in_set(ui::screen& screen, const ui::key_set& keys) {
         for (const ui::key k : keys) {
             if (pressed != 0 && folded_byte(k) == pressed) return k;
         }
-        static_cast<void>(  // a tone out of range is simply not heard
-            screen.sound_tone(refusal_tone_hz, refusal_tone_ticks));
+        screen.sound_tone(refusal_tone_hz, refusal_tone_ticks);
     }
+}
+
+void wait_for_esc(ui::screen& screen) {
+    static_cast<void>(wait_key_in_set(screen, {ui::key::esc}));  // Esc is the only answer
 }
 
 void close_message(session& run) {
@@ -60,7 +61,7 @@ void please_wait(session& run) {
 void show_error(session& run, std::string_view text) {
     close_message(run);
     show_box(run, std::string(text) + text::error_legend, 'E');
-    static_cast<void>(wait_key_in_set(run.screen, {ui::key::esc}));  // Esc is the only answer
+    wait_for_esc(run.screen);
     close_message(run);
 }
 
@@ -70,6 +71,13 @@ ui::key ask(session& run, std::string_view text, const ui::key_set& keys) {
     const ui::key key = wait_key_in_set(run.screen, keys);
     close_message(run);
     return key;
+}
+
+void tell(session& run, std::string_view text) {
+    close_message(run);
+    show_box(run, text, 'W');
+    wait_for_esc(run.screen);
+    close_message(run);
 }
 
 ui::key continue_prompt(session& run, std::string_view text) {
@@ -84,7 +92,7 @@ void show_status_line(ui::screen& screen, std::string_view text) {
     const std::string shown(text.substr(0, status_width));
     const std::string margin((status_width - shown.size()) / 2, ' ');
     ui::set_cursor(status_row, status_column);
-    static_cast<void>(screen.put_string((margin + shown + margin).c_str()));  // fits the row
+    screen.put_string((margin + shown + margin).c_str());  // fits the row
     ui::set_cursor(cursor >> 8, cursor & 0xFF);
 }
 

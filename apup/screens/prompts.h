@@ -24,6 +24,7 @@ namespace apup {
 // character and a scan code of the same value are the same key here (a
 // typed "D" answers as F10 does).
 ui::key wait_key_in_set(ui::screen& screen, const ui::key_set& keys);
+void wait_for_esc(ui::screen& screen);
 
 void close_message(session& run);
 void show_notice(session& run, std::string_view text);
@@ -31,6 +32,8 @@ void please_wait(session& run);
 void show_error(session& run, std::string_view text);
 // Shows a warning and waits for a key of `keys`; returns it.
 ui::key ask(session& run, std::string_view text, const ui::key_set& keys);
+// Shows a warning that only Esc takes away.
+void tell(session& run, std::string_view text);
 // A notice with the Esc / F10 legend; returns key::esc or key::f10.
 ui::key continue_prompt(session& run, std::string_view text);
 // Centred on row 24, 78 columns from column 2; empty clears the line.

@@ -85,13 +85,11 @@ void screen_dialog::show_error(update_error error, std::string_view name) {
 }
 
 void screen_dialog::show_file(std::string_view name) {
-    const std::string shown(name);
-    ui::show_message(run_.screen, shown.c_str(), static_cast<int>(shown.size()), ' ', 'N',
-                     run_.work_area());
+    ui::show_message(run_.screen, {.text = name, .kind = 'N'}, run_.work_area());
     run_.box_shown = true;
     // Reading the clock brings the terminal up to date before the work, and
     // sets the reference a pause counts from.
-    static_cast<void>(run_.screen.delay_ticks(0));
+    run_.screen.restart_ticks();
 }
 
 void screen_dialog::close_file_box() {
@@ -99,8 +97,7 @@ void screen_dialog::close_file_box() {
 }
 
 void screen_dialog::pause() {
-    static_cast<void>(run_.screen.delay_ticks(0));  // sets the reference the next delay counts from
-    static_cast<void>(run_.screen.delay_ticks(readable_ticks));  // always 0
+    run_.screen.pause_ticks(readable_ticks);
 }
 
 }  // namespace apup

@@ -1,7 +1,7 @@
 #pragma once
 // Fixed numbers of the PC that both the emulated machine and the screen
-// library above it speak: the text screen, the BIOS clock, the timer and
-// speaker ports, the attribute bits and the code page 437 frame glyphs.
+// library above it speak: the text screen and its cells, the video modes,
+// the BIOS clock, the attribute bits and the code page 437 frame glyphs.
 
 #include <cstdint>
 
@@ -10,19 +10,39 @@ namespace host {
 // The text screen: 80 x 25 cells of character and attribute.
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
-constexpr std::uint16_t colour_segment = 0xB800;
-constexpr std::uint16_t mono_segment = 0xB000;
+
+// One cell of the text screen: a code page 437 character and its attribute.
+struct cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;
+    friend constexpr bool operator==(cell, cell) = default;
+};
+
+// BIOS video modes (INT 10h service 00h). Modes 0-3 are the colour
+// adapter's text modes (0 and 1 of 40 columns), 4-6 and 8 up graphics
+// modes, 7 the monochrome adapter's text mode; the others are named by
+// their number.
+enum class video_mode : std::uint8_t {
+    grey_text_40 = 0,
+    colour_text_40 = 1,
+    grey_text = 2,
+    colour_text = 3,
+    first_graphics = 4,
+    monochrome_text = 7,
+};
+constexpr bool is_graphics(video_mode mode) {
+    return mode >= video_mode::first_graphics && mode != video_mode::monochrome_text;
+}
+
+// Keyboard words (scan code x 256 + character): in the extended services
+// the grey keys of an enhanced keyboard carry this byte as their character
+// (the cursor block) or as their scan code (the keypad's Enter and slash).
+constexpr std::uint8_t grey_key_char = 0xE0;
 
 // BIOS clock ticks per day (about 18.2 a second); the count returns to 0 at
 // midnight.
 constexpr std::uint32_t bios_ticks_per_day = 1'573'040;
 static_assert(bios_ticks_per_day == 0x1800B0);
-
-// Timer channel 2 drives the speaker; port 61h gates it.
-constexpr std::uint32_t timer_clock = 1'193'180;
-constexpr std::uint16_t port_timer2 = 0x42;
-constexpr std::uint16_t port_timer_command = 0x43;
-constexpr std::uint16_t port_speaker = 0x61;
 
 // Attribute byte: foreground in bits 0-3 (bit 3 intensity), background in
 // bits 4-6, blink in bit 7.

@@ -24,6 +24,9 @@ class unique_fd {
     explicit operator bool() const { return fd_ >= 0; }
     // Gives the descriptor to the caller, who closes it.
     int release() { return std::exchange(fd_, -1); }
+    // The descriptor now belongs to what it was handed to (a DIR from
+    // fdopendir), which closes it.
+    void disown() { fd_ = -1; }
     void reset(int fd = -1) {
         // A close that fails still frees the descriptor; nothing was written
         // through descriptors held here that the result could report.

@@ -93,7 +93,7 @@ dos_error find_first(std::string_view dos_pattern, std::uint8_t search_attribute
     unique_fd listing(dup(area.dir.get()));
     DIR* dir = listing ? fdopendir(listing.get()) : nullptr;
     if (!dir) return dos_error_from_errno(errno);
-    static_cast<void>(listing.release());  // the DIR closes it now
+    listing.disown();  // the DIR closes it now
     // DOS lists "." and ".." first in a subdirectory, never at a root.
     if (!where.names.empty()) area.pending = {{".", DT_DIR}, {"..", DT_DIR}};
     while (dirent* entry = readdir(dir)) {

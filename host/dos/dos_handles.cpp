@@ -220,7 +220,7 @@ dos_error create_new_file(std::string_view dos_path, std::uint8_t attributes, in
     if (err == dos_ok) err = adopt(fd.release(), mode, handle);
     // The file this call made goes again when it cannot be handed over; if
     // even that fails, it is an empty file under a temporary name.
-    if (err != dos_ok) static_cast<void>(unlinkat(entry.dir.get(), entry.name.c_str(), 0));
+    if (err != dos_ok) remove_entry(entry.dir.get(), entry.name.c_str());
     return err;
 }
 
@@ -387,6 +387,10 @@ dos_error make_directory(std::string_view dos_path) {
     if (dos_error err = open_parent(target, entry)) return err;
     if (mkdirat(entry.dir.get(), entry.name.c_str(), 0777) != 0) return errno_error();
     return dos_ok;
+}
+
+void remove_entry(int dir, const char* name) {
+    static_cast<void>(unlinkat(dir, name, 0));  // see the declaration
 }
 
 }  // namespace host

@@ -102,6 +102,14 @@ dos_error beneath_error(int err);
 // other descriptors' locks, until a signal asks the program to end. False
 // with errno set when it is refused.
 [[nodiscard]] bool ofd_lock(int fd, short type, off_t start, off_t length, bool wait);
+// Gives back [start, start + length) of `fd`'s own locks. An unlock never
+// waits and refuses nothing the descriptor holds; there is nothing to report.
+void ofd_unlock(int fd, off_t start, off_t length);
+
+// Removes the entry `name` of folder `dir` where a failure changes nothing
+// the caller could act on: a file of its own making that it gives up, or
+// one another program may have removed first.
+void remove_entry(int dir, const char* name);
 
 // ---- Attributes -------------------------------------------------------------------
 

@@ -50,6 +50,10 @@ void drop_smb_cache(int handle) {
 
 }  // namespace
 
+void ofd_unlock(int fd, off_t start, off_t length) {
+    static_cast<void>(ofd_lock(fd, F_UNLCK, start, length, false));  // nothing to report
+}
+
 bool ofd_lock(int fd, short type, off_t start, off_t length, bool wait) {
     struct flock lock {};
     lock.l_type = type;

@@ -119,10 +119,7 @@ bool is_temporary_name(const char* name) {
 void remove_dead_temporaries(int dir) {
     const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
-    struct close_dir {
-        void operator()(DIR* d) const { static_cast<void>(closedir(d)); }
-    };
-    std::unique_ptr<DIR, close_dir> folder(fdopendir(listing));
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(fdopendir(listing), closedir);
     if (!folder) {
         close(listing);
         return;
@@ -136,7 +133,7 @@ void remove_dead_temporaries(int dir) {
         if (!file || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (now - st.st_mtime < leftover_age_seconds || locked_elsewhere(file.get())) continue;
         // Another writer may have removed it first; either way it is gone.
-        static_cast<void>(unlinkat(dir, entry->d_name, 0));
+        remove_entry(dir, entry->d_name);
     }
 }
 
@@ -213,14 +210,13 @@ dos_error rewrite_file_whole(std::string_view dos_path, std::span<const std::byt
         !exists ||
         (fstat(fd.get(), &fresh) == 0 && fchmod(fd.get(), old.st_mode & 07777) == 0 &&
          (fresh.st_gid == old.st_gid || fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) == 0));
-    auto give_up = [&](dos_error err) {
+    auto discard_temporary = [&] {
         fd.reset();
         // The temporary file is ours alone; nothing else refers to it.
-        static_cast<void>(unlinkat(dir.get(), temporary.c_str(), 0));
-        return err;
+        remove_entry(dir.get(), temporary.c_str());
     };
     if (!kept) {
-        static_cast<void>(give_up(dos_ok));
+        discard_temporary();
         return write_in_place(target, contents, attributes);
     }
     dos_error err = write_all(fd.get(), contents);
@@ -232,9 +228,11 @@ dos_error rewrite_file_whole(std::string_view dos_path, std::span<const std::byt
     // final name.
     if (err == dos_ok && renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0)
         err = errno_error();
-    if (err != dos_ok) return give_up(err);
-    // The data is flushed already: a close has nothing left to report.
-    static_cast<void>(::close(fd.release()));
+    if (err != dos_ok) {
+        discard_temporary();
+        return err;
+    }
+    fd.reset();  // the data is flushed already: a close has nothing left to report
     sync_folder(dir.get());
     if (way) *way = rewrite_way::replaced;
     return dos_ok;

@@ -8,26 +8,26 @@
 namespace host {
 namespace {
 
-constexpr std::size_t colour_memory_bytes = 0x4000;
-constexpr std::size_t mono_memory_bytes = 0x1000;
+constexpr std::size_t colour_memory_cells = 0x2000;  // 16 KB
+constexpr std::size_t mono_memory_cells = 0x0800;    // 4 KB
 constexpr std::uint8_t open_bus = 0xFF;
-constexpr std::uint16_t port_cga_status = 0x3DA;
-constexpr std::uint8_t speaker_bits = 0x03;      // timer gate and speaker data
+constexpr std::uint32_t timer_clock = 1'193'180;
 constexpr std::uint8_t equipment_colour = 0x21;  // 80-column colour, diskette
 constexpr std::uint8_t equipment_mono = 0x31;
+constexpr std::uint8_t equipment_video_bits = 0x30;  // 30h monochrome, 20h 80-column colour
+constexpr std::uint8_t equipment_colour_bit = 0x20;
 // Scan codes the standard services (00h/01h) do not know: F11, F12 and the
 // extended combinations; they skip such keys.
 constexpr std::uint8_t last_standard_scan = 0x84;
-constexpr std::uint8_t grey_key_char = 0xE0;
 constexpr std::uint8_t main_enter_scan = 0x1C;
 constexpr std::uint8_t main_slash_scan = 0x35;
 
 struct machine_state {
     pc_setup setup;
-    std::array<std::uint8_t, colour_memory_bytes> colour_ram{};
-    std::array<std::uint8_t, mono_memory_bytes> mono_ram{};
+    std::array<cell, colour_memory_cells> colour_ram{};
+    std::array<cell, mono_memory_cells> mono_ram{};
     std::array<std::uint8_t, 256> bios_data{};
-    int mode = 3;
+    video_mode mode = video_mode::colour_text;
     int columns = screen_columns;
     int row = 0, column = 0;
     int cursor_start = 6, cursor_end = 7;
@@ -35,11 +35,7 @@ struct machine_state {
     std::size_t key_head = 0, key_count = 0;
     std::uint64_t last_day = 0;
     bool day_known = false;
-    std::uint8_t speaker = 0;
-    std::uint16_t divisor = 0;
-    bool divisor_high_next = false;
     bool tone_sounding = false;
-    std::uint8_t retrace = 0;
 };
 
 machine_state& state() {
@@ -53,27 +49,38 @@ machine_state& machine() {
     return state();
 }
 
-std::uint16_t segment_of_mode(int mode) {
-    return mode == 7 ? mono_segment : colour_segment;
+std::uint16_t segment_of_mode(video_mode mode) {
+    return mode == video_mode::monochrome_text ? mono_segment : colour_segment;
 }
 
-std::span<std::uint8_t> active_memory(machine_state& m) {
+std::span<cell> active_memory(machine_state& m) {
     return video_memory(segment_of_mode(m.mode));
 }
 
 std::size_t cell_index(const machine_state& m, int row0, int column0) {
-    return (static_cast<std::size_t>(row0) * static_cast<std::size_t>(m.columns) +
-            static_cast<std::size_t>(column0)) *
-           2;
+    return static_cast<std::size_t>(row0) * static_cast<std::size_t>(m.columns) +
+           static_cast<std::size_t>(column0);
 }
 
 void put_cell(machine_state& m, int row0, int column0, std::uint8_t c, std::uint8_t attr,
               bool keep_attr) {
     auto mem = active_memory(m);
     const std::size_t at = cell_index(m, row0, column0);
-    if (at + 1 >= mem.size()) return;
-    mem[at] = c;
-    if (!keep_attr) mem[at + 1] = attr;
+    if (at >= mem.size()) return;
+    mem[at].character = c;
+    if (!keep_attr) mem[at].attribute = attr;
+}
+
+// A video memory answers when a byte written with 55h and AAh reads back
+// the same; its old value is put back.
+bool memory_answers(std::uint16_t segment, std::uint16_t offset) {
+    const std::uint8_t old = memory_read(segment, offset);
+    for (std::uint8_t probe : {std::uint8_t{0x55}, std::uint8_t{0xAA}}) {
+        memory_write(segment, offset, probe);
+        if (memory_read(segment, offset) != probe) return false;
+    }
+    memory_write(segment, offset, old);
+    return true;
 }
 
 void scroll_rect(machine_state& m, bool up, int lines, std::uint8_t attr, int top, int left,
@@ -88,10 +95,7 @@ void scroll_rect(machine_state& m, bool up, int lines, std::uint8_t attr, int to
     const int height = bottom - top + 1;
     if (lines <= 0 || lines > height) lines = height;
     auto copy_row = [&](int from, int to) {
-        for (int c = left; c <= right; ++c) {
-            mem[cell_index(m, to, c)] = mem[cell_index(m, from, c)];
-            mem[cell_index(m, to, c) + 1] = mem[cell_index(m, from, c) + 1];
-        }
+        for (int c = left; c <= right; ++c) mem[cell_index(m, to, c)] = mem[cell_index(m, from, c)];
     };
     if (up) {
         for (int r = top; r + lines <= bottom; ++r) copy_row(r + lines, r);
@@ -140,20 +144,15 @@ void reset_pc(const pc_setup& setup) {
     machine_state& m = state();
     m = machine_state{};
     m.setup = setup;
-    m.mode = setup.mono ? 7 : 3;
+    m.mode = setup.mono ? video_mode::monochrome_text : video_mode::colour_text;
     m.bios_data[bios_equipment] = setup.mono ? equipment_mono : equipment_colour;
     m.cursor_start = setup.mono ? 11 : 6;
     m.cursor_end = setup.mono ? 12 : 7;
-    auto mem = active_memory(m);
-    for (std::size_t i = 0; i + 1 < mem.size(); i += 2) {
-        mem[i] = ' ';
-        mem[i + 1] = 0x07;
-    }
 }
 
-std::span<const std::uint8_t> shown_video_memory() {
+std::span<const cell> shown_cells() {
     auto mem = active_memory(state());
-    return mem.first(std::min<std::size_t>(mem.size(), screen_rows * screen_columns * 2));
+    return mem.first(std::min<std::size_t>(mem.size(), screen_rows * screen_columns));
 }
 
 bool mono_adapter() {
@@ -170,15 +169,18 @@ video_mode_info bios_get_mode() {
     return {m.mode, m.columns};
 }
 
-void bios_set_mode(int mode) {
+void bios_set_mode(video_mode mode) {
     machine_state& m = machine();
     const std::uint16_t seg = segment_of_mode(mode);
     if (video_memory(seg).empty()) return;  // no such adapter: nothing happens
+    const bool mono = mode == video_mode::monochrome_text;
     m.mode = mode;
-    m.columns = (mode == 0 || mode == 1) ? 40 : screen_columns;
+    m.columns = (mode == video_mode::grey_text_40 || mode == video_mode::colour_text_40)
+                    ? 40
+                    : screen_columns;
     m.row = m.column = 0;
-    m.cursor_start = mode == 7 ? 11 : 6;
-    m.cursor_end = mode == 7 ? 12 : 7;
+    m.cursor_start = mono ? 11 : 6;
+    m.cursor_end = mono ? 12 : 7;
     scroll_rect(m, true, 0, 0x07, 0, 0, screen_rows - 1, m.columns - 1);
 }
 
@@ -208,8 +210,8 @@ std::uint16_t bios_read_cell() {
     machine_state& m = machine();
     auto mem = active_memory(m);
     const std::size_t at = cell_index(m, m.row, m.column);
-    if (at + 1 >= mem.size()) return 0;
-    return static_cast<std::uint16_t>(mem[at] | (mem[at + 1] << 8));
+    if (at >= mem.size()) return 0;
+    return static_cast<std::uint16_t>(mem[at].character | (mem[at].attribute << 8));
 }
 
 void bios_write_char_attr(std::uint8_t c, std::uint8_t attr) {
@@ -259,23 +261,67 @@ bool bios_ega_present() {
     return machine().setup.ega;
 }
 
-std::span<std::uint8_t> video_memory(std::uint16_t segment) {
+bool adapter_has_mode(video_mode mode) {
+    const int number = static_cast<int>(mode);
+    std::array<std::uint8_t, 16> modes{};
+    if (bios_functionality(modes)) {
+        if (number / 8 >= static_cast<int>(modes.size())) return false;
+        return ((modes[static_cast<std::size_t>(number / 8)] >> (number % 8)) & 1) != 0;
+    }
+    if (number > 16) return false;
+    constexpr auto mono = video_mode::monochrome_text;
+    if (mode <= mono) {
+        if (bios_get_mode().mode == mono) {
+            return mode == mono || memory_answers(colour_segment, 0x1FFE);
+        }
+        return mode != mono || memory_answers(mono_segment, 0x0FFE);
+    }
+    if (number <= 12) return false;
+    return bios_ega_present();
+}
+
+void switch_video_mode(video_mode mode) {
+    if (!adapter_has_mode(mode)) return;
+    constexpr auto mono = video_mode::monochrome_text;
+    const video_mode current = bios_get_mode().mode;
+    std::uint8_t equipment = bios_data(bios_equipment);
+    if (current == mono && mode != mono) {
+        equipment = static_cast<std::uint8_t>(equipment & ~equipment_colour_bit);
+    } else if (current != mono && mode == mono) {
+        equipment |= equipment_video_bits;
+    }
+    set_bios_data(bios_equipment, equipment);
+    bios_set_mode(mode);
+}
+
+text_page current_text_page() {
+    machine_state& m = machine();
+    return {active_memory(m), m.columns};
+}
+
+std::span<cell> video_memory(std::uint16_t segment) {
     machine_state& m = state();
     if (segment == colour_segment && (!m.setup.mono || m.setup.second_adapter)) return m.colour_ram;
     if (segment == mono_segment && (m.setup.mono || m.setup.second_adapter)) return m.mono_ram;
     return {};
 }
 
+// Byte `offset` of the memory: the character of cell offset / 2 when even,
+// its attribute when odd.
 std::uint8_t memory_read(std::uint16_t segment, std::uint16_t offset) {
     machine();
     auto mem = video_memory(segment);
-    return offset < mem.size() ? mem[offset] : open_bus;
+    const std::size_t at = offset / 2u;
+    if (at >= mem.size()) return open_bus;
+    return offset % 2 == 0 ? mem[at].character : mem[at].attribute;
 }
 
 void memory_write(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     machine();
     auto mem = video_memory(segment);
-    if (offset < mem.size()) mem[offset] = value;
+    const std::size_t at = offset / 2u;
+    if (at >= mem.size()) return;
+    (offset % 2 == 0 ? mem[at].character : mem[at].attribute) = value;
 }
 
 std::uint8_t bios_data(std::uint16_t offset) {
@@ -286,54 +332,20 @@ void set_bios_data(std::uint16_t offset, std::uint8_t value) {
     machine().bios_data[offset & 0xFF] = value;
 }
 
-std::uint8_t model_byte() {
-    return machine().setup.model;
+void speaker_on(std::uint32_t frequency) {
+    machine_state& m = machine();
+    if (frequency == 0) return;
+    const std::uint32_t divisor = timer_clock / frequency;
+    if (m.tone_sounding) pc_backend_instance().tone_off();
+    m.tone_sounding = true;
+    pc_backend_instance().tone_on(divisor != 0 ? divisor : 0x10000);
 }
 
-std::uint8_t port_in(std::uint16_t port) {
+void speaker_off() {
     machine_state& m = machine();
-    switch (port) {
-        case port_cga_status:
-            // Retrace and vertical-retrace bits toggle on every read, so a
-            // wait for the start of a retrace ends on the second read.
-            m.retrace ^= 0x09;
-            return m.retrace;
-        case port_speaker:
-            return m.speaker;
-        default:
-            return open_bus;
-    }
-}
-
-void port_out(std::uint16_t port, std::uint8_t value) {
-    machine_state& m = machine();
-    switch (port) {
-        case port_timer_command:
-            m.divisor_high_next = false;
-            return;
-        case port_timer2:
-            if (m.divisor_high_next) {
-                m.divisor = static_cast<std::uint16_t>((m.divisor & 0x00FF) | (value << 8));
-            } else {
-                m.divisor = static_cast<std::uint16_t>((m.divisor & 0xFF00) | value);
-            }
-            m.divisor_high_next = !m.divisor_high_next;
-            return;
-        case port_speaker: {
-            m.speaker = value;
-            const bool on = (value & speaker_bits) == speaker_bits;
-            if (on == m.tone_sounding) return;
-            m.tone_sounding = on;
-            if (on) {
-                pc_backend_instance().tone_on(m.divisor ? m.divisor : 0x10000);
-            } else {
-                pc_backend_instance().tone_off();
-            }
-            return;
-        }
-        default:
-            return;
-    }
+    if (!m.tone_sounding) return;
+    m.tone_sounding = false;
+    pc_backend_instance().tone_off();
 }
 
 std::optional<std::uint16_t> bios_key_read(std::uint8_t service) {
@@ -393,6 +405,11 @@ dos_date dos_get_date() {
     std::tm local{};
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void dos_take_midnight() {
+    set_bios_data(bios_midnight_flag, 1);
+    dos_get_date();
 }
 
 void bios_idle(std::uint32_t ticks) {

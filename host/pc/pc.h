@@ -1,10 +1,10 @@
 #pragma once
-// The emulated PC under the text-mode programs: 80 x 25 text video memory of
-// one adapter (colour at B800h or monochrome at B000h), the BIOS video,
-// keyboard and time-of-day services, the BIOS data bytes the programs read,
-// the model byte, and the timer and speaker ports. A back end (the terminal,
-// or the in-memory test machine) shows the memory and supplies keys and time.
-// The machine comes up at its first use.
+// The emulated PC under the text-mode programs: the video memory of one
+// adapter (colour at B800h or monochrome at B000h) held as cells, the BIOS
+// video, keyboard and time-of-day services, the BIOS data bytes, and the
+// speaker. A back end (the terminal, or the in-memory test machine) shows
+// the text page and supplies keys and time. The machine comes up at its
+// first use.
 
 #include <array>
 #include <cstdint>
@@ -22,11 +22,11 @@ constexpr std::size_t keyboard_buffer_words = 16;
 
 // --- video (INT 10h) ---
 struct video_mode_info {
-    int mode;
+    video_mode mode;
     int columns;
 };
 video_mode_info bios_get_mode();              // 0Fh
-void bios_set_mode(int mode);                 // 00h
+void bios_set_mode(video_mode mode);          // 00h
 void bios_set_cursor(int row0, int column0);  // 02h, counted from 0
 struct cursor_info {
     int row0, column0;
@@ -47,16 +47,39 @@ bool bios_functionality(std::array<std::uint8_t, 16>& modes);
 // 12h / 10h: true when an EGA answers.
 bool bios_ega_present();
 
-// --- memory and ports ---
+// Whether the machine can show `mode`: the BIOS's table where it answers
+// service 1Bh, else the adapters whose video memory answers a probe, and an
+// EGA for modes 13 and up.
+bool adapter_has_mode(video_mode mode);
+// Sets `mode` when it is available, switching the equipment bits to the
+// other adapter when the mode is on it; an unavailable mode leaves the
+// current one.
+void switch_video_mode(video_mode mode);
+
+// --- the text page ---
+// The cells of the current mode's page, row after row of `columns`: what
+// the adapter shows. Writes show at the next screen update.
+struct text_page {
+    std::span<cell> cells;
+    int columns;
+};
+text_page current_text_page();
+
+// --- memory and BIOS data ---
+constexpr std::uint16_t colour_segment = 0xB800;
+constexpr std::uint16_t mono_segment = 0xB000;
 std::uint8_t memory_read(std::uint16_t segment, std::uint16_t offset);
 void memory_write(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 // Video memory of the adapter present at `segment` (empty when none).
-std::span<std::uint8_t> video_memory(std::uint16_t segment);
+std::span<cell> video_memory(std::uint16_t segment);
 std::uint8_t bios_data(std::uint16_t offset);  // segment 0040h
 void set_bios_data(std::uint16_t offset, std::uint8_t value);
-std::uint8_t model_byte();  // F000:FFFEh
-std::uint8_t port_in(std::uint16_t port);
-void port_out(std::uint16_t port, std::uint8_t value);
+
+// --- speaker ---
+// Timer channel 2 drives the speaker at `frequency` Hz (its divisor of the
+// 1,193,180 Hz clock) until speaker_off.
+void speaker_on(std::uint32_t frequency);
+void speaker_off();
 
 // --- keyboard (INT 16h) ---
 // Services 00h/10h: the next key word, waiting for one; nullopt when the
@@ -80,6 +103,9 @@ struct dos_date {
     int year, month, day;
 };
 dos_date dos_get_date();  // 21h/2Ah: also takes note of a passed midnight
+// A tick reading saw midnight pass: the BIOS flag is handed on to DOS, which
+// advances its date.
+void dos_take_midnight();
 // Brings the screen up to date and sleeps until a key arrives, a signal
 // comes, or about `ticks` ticks have passed (at most one tick for 0).
 void bios_idle(std::uint32_t ticks);

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/base/pc_constants.h"
+
 namespace host {
 
 class pc_backend {
@@ -44,7 +46,6 @@ void install_pc_backend(std::unique_ptr<pc_backend> backend);
 struct pc_setup {
     bool mono = false;            // monochrome adapter: mode 7 at B000h
     bool second_adapter = false;  // the other adapter as well (colour beside mono)
-    std::uint8_t model = 0xFC;    // model byte (FDh: PCjr, no retrace wait)
     bool functionality = false;   // BIOS answers service 1Bh
     std::uint8_t modes[16] = {};
     bool ega = false;
@@ -55,10 +56,10 @@ void reset_pc(const pc_setup& setup);
 // services the BIOS offers; false when the buffer is full.
 bool keyboard_type(std::uint16_t word);
 
-// What a back end shows: the video memory of the current mode (80 x 25
-// cells of character and attribute), the BIOS cursor and whether the
-// monochrome adapter is in use.
-std::span<const std::uint8_t> shown_video_memory();
+// What a back end shows: the text page of the current mode (80 x 25 cells
+// of character and attribute), the BIOS cursor and whether the monochrome
+// adapter is in use.
+std::span<const cell> shown_cells();
 bool mono_adapter();
 bool cursor_hidden();
 

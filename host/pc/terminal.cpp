@@ -34,6 +34,12 @@ constexpr long ms_per_day = 86'400'000;
 constexpr long escape_wait_ms = 25;
 constexpr long long ms_per_tick = 55;
 
+// A cell as the frame writer and the curses screen keep it: attribute x 256
+// + character.
+std::uint16_t packed(cell c) {
+    return static_cast<std::uint16_t>(c.character | c.attribute << 8);
+}
+
 long long now_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -255,7 +261,7 @@ class terminal_backend final : public byte_backend {
     void draw() override {
         if (!screen_) return;
         if (!fits()) return;
-        auto mem = shown_video_memory();
+        auto mem = shown_cells();
         const cursor_info cur = bios_get_cursor();
         const int shape = cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
         if (writer_) {
@@ -267,8 +273,8 @@ class terminal_backend final : public byte_backend {
         for (int r = 0; r < screen_rows; ++r) {
             for (int c = 0; c < screen_columns; ++c) {
                 const std::size_t i = static_cast<std::size_t>(r * screen_columns + c);
-                if (2 * i + 1 >= mem.size()) break;
-                const auto cell = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
+                if (i >= mem.size()) break;
+                const auto cell = packed(mem[i]);
                 if (shown_[i] == cell) continue;
                 shown_[i] = cell;
                 changed = true;
@@ -394,10 +400,10 @@ class terminal_backend final : public byte_backend {
         return std::make_unique<frame_writer>(std::move(terminal));
     }
 
-    void write_frame(std::span<const std::uint8_t> mem, const frame_cursor& cursor) {
+    void write_frame(std::span<const cell> mem, const frame_cursor& cursor) {
         frame_cells wanted{};
-        for (std::size_t i = 0; i < wanted.size() && 2 * i + 1 < mem.size(); ++i)
-            wanted[i] = static_cast<std::uint16_t>(mem[2 * i] | mem[2 * i + 1] << 8);
+        for (std::size_t i = 0; i < wanted.size() && i < mem.size(); ++i)
+            wanted[i] = packed(mem[i]);
         const std::string out = writer_->frame(shown_, wanted, cursor);
         for (std::size_t done = 0; done < out.size();) {
             const ssize_t n = write(out_fd_, out.data() + done, out.size() - done);

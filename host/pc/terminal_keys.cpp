@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "host/base/pc_constants.h"
 #include "host/pc/pc_cp437.h"
 
 namespace host {
 namespace {
 
 constexpr char esc_char = 0x1B;
-constexpr std::uint8_t grey = 0xE0;
 
 constexpr std::uint16_t word_of(std::uint8_t scan, std::uint8_t ch) {
     return static_cast<std::uint16_t>(scan << 8 | ch);
@@ -49,8 +49,8 @@ constexpr int mod_shift = 1, mod_alt = 2, mod_ctrl = 4;
 
 std::uint16_t grey_word(const grey_key& k, int mods) {
     if (mods & mod_alt) return word_of(k.alt, 0);
-    if (mods & mod_ctrl) return word_of(k.ctrl, grey);
-    return word_of(k.plain, grey);
+    if (mods & mod_ctrl) return word_of(k.ctrl, grey_key_char);
+    return word_of(k.plain, grey_key_char);
 }
 
 // Function key n (1-12) with modifiers.

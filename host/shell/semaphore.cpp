@@ -70,7 +70,7 @@ std::uint32_t last_handle = 0;
 // never asks about this handle's own bytes, which the lock would replace.
 bool range_locked(int fd, off_t start, off_t length) {
     if (!ofd_lock(fd, F_WRLCK, start, length, false)) return errno == EAGAIN || errno == EACCES;
-    static_cast<void>(ofd_lock(fd, F_UNLCK, start, length, false));
+    ofd_unlock(fd, start, length);
     return false;
 }
 
@@ -221,7 +221,7 @@ int open_semaphore_file(const unique_fd& folder, const std::string& name) {
                 return fd.release();
             // Nobody else may use a file of another group: it goes again.
             fd.reset();
-            static_cast<void>(unlinkat(folder.get(), name.c_str(), 0));
+            remove_entry(folder.get(), name.c_str());
             errno = EACCES;
             return -1;
         }
@@ -314,7 +314,7 @@ bool join(int fd, int initial, int& value, off_t& slot_taken) {
         have_slot = ofd_lock(fd, F_WRLCK, open_base + slot, 1, false);
         if (have_slot) slot_taken = open_base + slot;
     }
-    static_cast<void>(ofd_lock(fd, F_UNLCK, init_lock, 1, false));
+    ofd_unlock(fd, init_lock, 1);
     return ok && have_slot;
 }
 
@@ -454,9 +454,8 @@ shell_code semaphore_close(std::uint32_t handle) {
     // only the bytes this handle holds. Unlocking the whole file from one
     // handle makes the cifs client give up, on the server, the locks of the
     // workstation's other handles of the file too.
-    for (int unit : sem->units)
-        static_cast<void>(ofd_lock(sem->fd, F_UNLCK, unit_base + unit, 1, false));
-    static_cast<void>(ofd_lock(sem->fd, F_UNLCK, sem->open_slot, 1, false));
+    for (int unit : sem->units) ofd_unlock(sem->fd, unit_base + unit, 1);
+    ofd_unlock(sem->fd, sem->open_slot, 1);
     close(sem->fd);
     open_semaphores.erase(handle);
     return shell_ok;

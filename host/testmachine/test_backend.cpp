@@ -87,14 +87,16 @@ void set_virtual_ticks(std::uint32_t ticks, std::uint64_t day) {
     bios_read_ticks();  // the new day is not a midnight that passed
 }
 
+cell shown_cell(int row, int column) {
+    return shown_cells()[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
+}
+
 std::uint8_t cell_char(int row, int column) {
-    auto mem = shown_video_memory();
-    return mem[static_cast<std::size_t>(((row - 1) * screen_columns + column - 1) * 2)];
+    return shown_cell(row, column).character;
 }
 
 std::uint8_t cell_attribute(int row, int column) {
-    auto mem = shown_video_memory();
-    return mem[static_cast<std::size_t>(((row - 1) * screen_columns + column - 1) * 2 + 1)];
+    return shown_cell(row, column).attribute;
 }
 
 std::string dump_text_row(int row) {

@@ -46,6 +46,7 @@ void set_virtual_ticks(std::uint32_t ticks, std::uint64_t day = 0);
 // 437), and single cells.
 std::string dump_text();
 std::string dump_text_row(int row);  // row counted from 1
+cell shown_cell(int row, int column);
 std::uint8_t cell_attribute(int row, int column);
 std::uint8_t cell_char(int row, int column);
 

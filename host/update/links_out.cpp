@@ -24,7 +24,7 @@ dos_error links_leading_out(std::string_view dos_folder, std::vector<std::string
         return beneath_error(err);
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(dir.get()), closedir);
     if (!listing) return dos_error_from_errno(errno);
-    static_cast<void>(dir.release());  // the listing owns it now
+    dir.disown();  // the listing owns it now
     const std::string prefix = target.relative.empty() ? "" : target.relative + "/";
     while (const dirent* entry = readdir(listing.get())) {
         struct stat st {};

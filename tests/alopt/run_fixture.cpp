@@ -14,11 +14,11 @@ namespace {
 constexpr std::uint64_t key_spacing = 60;
 constexpr std::uint8_t box_top_left = 0xC9, box_top_right = 0xBB, box_side = 0xBA;
 
-std::uint8_t cell(std::span<const std::uint8_t> memory, int row, int column) {
-    return memory[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
+std::uint8_t cell(std::span<const host::cell> memory, int row, int column) {
+    return memory[static_cast<std::size_t>((row - 1) * 80 + column - 1)].character;
 }
-std::uint8_t attribute(std::span<const std::uint8_t> memory, int row, int column) {
-    return memory[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
+std::uint8_t attribute(std::span<const host::cell> memory, int row, int column) {
+    return memory[static_cast<std::size_t>((row - 1) * 80 + column - 1)].attribute;
 }
 
 char kind_of(std::uint8_t colour) {
@@ -38,7 +38,7 @@ char kind_of(std::uint8_t colour) {
 
 // A message box: a double-line top-left corner anywhere but the list
 // window's own corner, its text the cells between its sides.
-bool find_box(std::span<const std::uint8_t> memory, seen_box& box) {
+bool find_box(std::span<const host::cell> memory, seen_box& box) {
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
             if ((row == 1 && column == 1) || cell(memory, row, column) != box_top_left) continue;
@@ -74,7 +74,7 @@ void zepalopt_run::SetUp() {
     program_screen.start_timer();
     next_key_at = host::test_machine_state().now;
     host::set_key_wait_observer([this] {
-        const auto memory = host::shown_video_memory();
+        const auto memory = host::shown_cells();
         std::string screen = host::dump_text();
         if (!screens.empty() && screens.back() == screen) return;
         screens.push_back(std::move(screen));

@@ -17,16 +17,28 @@ class screen_pieces : public alopt_test::zepalopt_run {};
 TEST_F(screen_pieces, ExitClearsInTheColourFoundAtStartAndPutsTheCursorTopLeft) {
     program_screen.current_attribute = 0x2E;
     ui::set_cursor(25, 1);
-    static_cast<void>(program_screen.put_char('x'));
+    program_screen.put_char('x');
     const alopt::kept_screen_state kept(program_screen);
     write_roster(roster_record_line("A", "S1", "001"));
     keys({ui::key::esc});
     EXPECT_EQ(run(), 0);
     alopt::restore_screen_state();
-    EXPECT_EQ(ui::get_video_mode(), 3);
+    EXPECT_EQ(ui::get_video_mode(), ui::video_mode::colour_text);
     EXPECT_EQ(host::cell_attribute(12, 40), 0x2E);
     EXPECT_EQ(host::cell_char(12, 40), ' ');
     EXPECT_EQ(ui::get_cursor(), 1 * 256 + 1);
+}
+
+TEST_F(screen_pieces, MonochromeExitClearsInTheColourFoundAtStart) {
+    host::install_test_machine({.mono = true});
+    program_screen = ui::screen{};
+    program_screen.current_attribute = 0x0F;
+    ui::set_cursor(25, 1);
+    program_screen.put_char('x');
+    { const alopt::kept_screen_state kept(program_screen); }
+    alopt::restore_screen_state();
+    EXPECT_EQ(ui::get_video_mode(), ui::video_mode::monochrome_text);
+    EXPECT_EQ(host::cell_attribute(12, 40), 0x0F) << "the colour of the monochrome page";
 }
 
 TEST_F(screen_pieces, MonochromeScreenKeepsItsMode) {
@@ -34,7 +46,7 @@ TEST_F(screen_pieces, MonochromeScreenKeepsItsMode) {
     program_screen.start_timer();
     keys({ui::key::esc});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(ui::get_video_mode(), 7);
+    EXPECT_EQ(ui::get_video_mode(), ui::video_mode::monochrome_text);
 }
 
 TEST_F(screen_pieces, HelpFilesFromTheCurrentDirectoryThenTheInstalledFolder) {

@@ -103,13 +103,13 @@ TEST_F(start_run, HelpOfEachScreen) {
         std::filesystem::path(__FILE__).parent_path() / "../../share";
     for (const char* name : {"ZEPAPUP0.HLP", "ZEPAPUP1.HLP", "ZEPAPUP2.HLP"})
         std::filesystem::copy_file(shipped / name, host(std::string("sys/HELP/") + name));
-    EXPECT_EQ(run({{"Identify Program Type", 0x3B00},
+    EXPECT_EQ(run({{"Identify Program Type", ui::key::f1},
                    {"Choose which catalogue", keys::esc},
                    {"Identify Program Type", keys::enter},
-                   {apup::text::list_title, 0x3B00},
+                   {apup::text::list_title, ui::key::f1},
                    {"every program of the type you chose", keys::esc},
                    {apup::text::list_title, keys::f10},
-                   {"Input from drive", 0x3B00},
+                   {"Input from drive", ui::key::f1},
                    {"Type the drive that holds", keys::esc},
                    {"Input from drive", keys::esc},
                    {apup::text::list_title, keys::esc},

@@ -193,8 +193,9 @@ TEST_F(update_run, CapitalDContinuesAsF10) {
 }
 
 std::vector<step> typing(const std::string& text) {
-    std::vector<step> steps = {{"Input from drive", 0x5300}, {"Input from drive", 0x5300}};
-    for (char c : text) steps.push_back({"Input from drive", static_cast<unsigned char>(c)});
+    std::vector<step> steps = {{"Input from drive", ui::key::del},
+                               {"Input from drive", ui::key::del}};
+    for (char c : text) steps.push_back({"Input from drive", c});
     steps.push_back({"Input from drive", keys::f10});
     return steps;
 }

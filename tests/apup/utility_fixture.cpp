@@ -65,7 +65,7 @@ void utility_run::insert(const diskette& d) {
 int utility_run::run(std::vector<step> steps, const std::string& special) {
     host::test_machine& machine = host::install_test_machine();
     ui::screen program_screen;
-    host::script_key_at(never, keys::esc);
+    host::script_key_at(never, keys::esc.word);
     std::size_t next = 0;
     int idle_waits = 0;
     host::set_key_wait_observer([&] {
@@ -77,7 +77,7 @@ int utility_run::run(std::vector<step> steps, const std::string& special) {
         if (!sounding && next < steps.size() &&
             flat(screen).find(flat(steps[next].seen)) != std::string::npos) {
             if (steps[next].before) steps[next].before();
-            host::script_key(steps[next].key);
+            host::script_key(steps[next].key.word);
             ++next;
             idle_waits = 0;
             return;
@@ -89,7 +89,7 @@ int utility_run::run(std::vector<step> steps, const std::string& special) {
         }
         // A stuck run is ended the way an administrator would leave it.
         if (idle_waits >= stuck_waits && idle_waits % 50 == 0)
-            host::script_key(idle_waits % 100 == 0 ? keys::esc : 'N');
+            host::script_key(idle_waits % 100 == 0 ? keys::esc.word : scripted_key('N').word);
     });
     const std::string arguments[] = {"SYS:\\CATALOG", "SYS:\\ITEMS", "SYS:\\HELP", special};
     const std::string_view views[] = {arguments[0], arguments[1], arguments[2], arguments[3]};

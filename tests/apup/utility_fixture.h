@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "kit/scripted_key.h"
 #include "kit/temp_network.h"
 
 namespace apup_test {
 
 namespace keys {
-constexpr std::uint16_t esc = 0x011B;
-constexpr std::uint16_t enter = 0x1C0D;
-constexpr std::uint16_t f10 = 0x4400;
-constexpr std::uint16_t down = 0x5000;
-constexpr std::uint16_t space = 0x3920;
+constexpr scripted_key esc{ui::key::esc};
+constexpr scripted_key enter{ui::key::enter};
+constexpr scripted_key f10{ui::key::f10};
+constexpr scripted_key down{ui::key::down};
+constexpr scripted_key space{' '};
 }  // namespace keys
 
 // The screen's text with frames, glyphs and line ends as single blanks, so
@@ -30,7 +31,7 @@ std::string flat(const std::string& screen);
 
 struct step {
     std::string seen;  // text that must be on the screen, wrapped or not
-    std::uint16_t key;
+    scripted_key key;
     std::function<void()> before = {};
 };
 

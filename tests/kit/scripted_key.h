@@ -7,7 +7,7 @@
 #include "ui/key.h"
 
 struct scripted_key {
-    constexpr scripted_key(ui::key k) : word(ui::bios_word(k)) {}
+    constexpr scripted_key(ui::key k) : word(ui::code_of(k)) {}
     constexpr scripted_key(char c) : word(static_cast<unsigned char>(c)) {}
     std::uint16_t word;
 };

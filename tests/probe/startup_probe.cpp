@@ -84,10 +84,6 @@ int probe_main(int argc, char** argv, char**) {
             queue_exit_message(text);
         return 4;
     }
-    if (!std::strcmp(what, "alloc")) {
-        alloc_or_exit(std::numeric_limits<std::size_t>::max() / 2);
-        return 0;
-    }
     if (!std::strcmp(what, "wait")) {
         std::fputs("ready\n", stdout);
         std::fflush(stdout);

@@ -36,8 +36,7 @@ struct exit_case {
 TEST(Startup, ExitPathsOfTheProbe) {
     temp_network net;
     // The sanitizer's own fault handler would report the overflow first.
-    setenv("ASAN_OPTIONS",
-           "allocator_may_return_null=1:handle_segv=0:detect_stack_use_after_return=0", 1);
+    setenv("ASAN_OPTIONS", "handle_segv=0:detect_stack_use_after_return=0", 1);
     const char* steps_out = "start step B\nstart step A\nexit step B\nexit step A\n";
     const exit_case cases[] = {
         {"normal", 0, steps_out, ""},
@@ -50,7 +49,6 @@ TEST(Startup, ExitPathsOfTheProbe) {
         {"twice", 3, "start step B\nstart step A\nexit step B\nexit step A\n",
          "\nfirst\nProbe Title\nsecond\n\nPress any key\n"},
         {"queue", 4, steps_out, "1\n2\n3\n4\n5\n\nPress any key\n"},
-        {"alloc", 3, steps_out, "\nNot enough memory available for\nProbe Title\nPress any key\n"},
         // The stack may run out inside the allocator or stdio: only
         // async-signal-safe steps run, so neither the exit steps nor the
         // buffered output, but the message.

@@ -65,7 +65,7 @@ class edit_field_test : public widget_test::machine_test {
         field.column = field_column;
         field.width = static_cast<std::uint16_t>(w);
         field.capacity = static_cast<std::uint16_t>(m);
-        field.text = buffer.data();
+        field.text = buffer;
         field.allowed = allowed;
         state = {0, static_cast<int>(text.size())};
         show_field(form, field);
@@ -145,7 +145,7 @@ TEST_F(edit_field_test, keys_edit_scroll_and_mark_the_box) {
         const key pressed = run(c.keys + std::vector<scripted_key>{esc});
         EXPECT_EQ(character_of(pressed), 27);
         EXPECT_TRUE(is_character(pressed));
-        EXPECT_EQ(std::string(field.text), c.want_text);
+        EXPECT_EQ(std::string(field.text.data()), c.want_text);
         EXPECT_EQ(state.extent, static_cast<int>(c.want_text.size()));
         EXPECT_EQ(cursor_cell(), c.want_cell);
         EXPECT_EQ(state.cursor_index, c.want_index);
@@ -190,7 +190,7 @@ TEST_F(edit_field_test, keys_that_end_the_field) {
         EXPECT_EQ(is_character(pressed) ? character_of(pressed) : scan_of(pressed), c.want_code);
         EXPECT_EQ(!is_character(pressed), c.want_extended);
         EXPECT_EQ(error_beeps(), c.want_beeps);
-        EXPECT_EQ(std::string(field.text), "");
+        EXPECT_EQ(std::string(field.text.data()), "");
     }
 }
 
@@ -209,21 +209,20 @@ TEST_F(edit_field_test, ins_switches_the_cursor_shape) {
 TEST_F(edit_field_test, choice_fields_only_turn_and_keep_the_cursor_hidden) {
     prepare(5, 5, "Alpha", letters);
     std::vector<char> other_text = {'B', 'e', 't', 'a', ' ', '\0'};
-    form_field other = field;
-    other.text = other_text.data();
-    field.alt_next = field.alt_previous = &other;
-    other.alt_next = other.alt_previous = &field;
-    form_field* first = &field;
-    form.first = &first;
-    form.last = &field;
+    ui::form choice{.fields = {field, field}, .places = {0}};
+    choice.fields[1].text = other_text;
+    choice.fields[0].alt_next = choice.fields[0].alt_previous = 1;
+    choice.fields[1].alt_next = choice.fields[1].alt_previous = 0;
+    form.shown = &choice;
+    form.place = 0;
 
     script_keys({'a', key::home, key::del, key::backspace, key::right, key::esc});
-    form_field* current = &field;
+    form_field* current = &choice.fields[0];
     edit_field_keys(form, current, state);
     EXPECT_EQ(error_beeps(), 4);
-    EXPECT_EQ(current, &other);
-    EXPECT_EQ(first, &other);
-    EXPECT_EQ(std::string(field.text), "Alpha");
+    EXPECT_EQ(current, &choice.fields[1]);
+    EXPECT_EQ(choice.places[0], 1u);
+    EXPECT_EQ(std::string(field.text.data()), "Alpha");
     EXPECT_EQ(box_text(5), "Beta ");
 }
 

@@ -22,32 +22,46 @@ using widget_test::script_keys;
 constexpr char more_left = 0x11, more_right = 0x10;
 constexpr field_markers entry_markers{'[', ']', more_left, more_right};
 
-// A chain of `count` fields, one per row from row 5, column 30.
+// A form of `count` fields, one per row from row 5, column 30.
 struct form_under_test {
     std::vector<std::array<char, 40>> texts;
-    std::vector<form_field> fields;
-    form_field* first = nullptr;
+    form fields;
 
     form_under_test(int count, bool menu, int width = 10, int capacity = 10) {
         texts.resize(count);
-        fields.resize(count);
+        fields.fields.resize(count);
         for (int i = 0; i < count; ++i) {
-            form_field& f = fields[i];
+            form_field& f = fields.fields[i];
             texts[i].fill('\0');
             std::snprintf(texts[i].data(), texts[i].size(), "Option %d", i + 1);
             f.row = static_cast<std::uint16_t>(5 + i);
             f.column = 30;
             f.width = static_cast<std::uint16_t>(width);
             f.capacity = static_cast<std::uint16_t>(capacity);
-            f.text = texts[i].data();
+            f.text = texts[i];
             f.allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
-            if (menu) f.alt_next = f.alt_previous = &f;
-            if (i > 0) {
-                f.previous = &fields[i - 1];
-                fields[i - 1].next = &f;
-            }
+            if (menu) f.alt_next = f.alt_previous = static_cast<std::size_t>(i);
+            fields.places.push_back(static_cast<std::size_t>(i));
         }
-        first = &fields[0];
+    }
+    // Adds an alternative of field `of` with another text; returns its index.
+    std::size_t add_alternative(std::size_t of, const char* text) {
+        texts.emplace_back();
+        std::strcpy(texts.back().data(), text);
+        form_field other = fields.fields[of];
+        other.text = texts.back();
+        const std::size_t index = fields.fields.size();
+        other.alt_next = other.alt_previous = of;
+        fields.fields[of].alt_next = fields.fields[of].alt_previous = index;
+        fields.fields.push_back(other);
+        // The texts moved: every field views its own again.
+        for (std::size_t i = 0; i < fields.fields.size(); ++i) fields.fields[i].text = texts[i];
+        return index;
+    }
+    std::vector<std::size_t> places_in_order() const {
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < texts.size(); ++i) order.push_back(i);
+        return order;
     }
 };
 
@@ -85,11 +99,11 @@ TEST_F(form_test, moves_between_fields_and_ends_on_exit_keys) {
         int current = c.start;
         script_keys(c.keys);
         const key result =
-            run_form(screen, form.first, current, c.exit_keys, {' ', ' ', more_left, more_right},
+            run_form(screen, form.fields, current, c.exit_keys, {' ', ' ', more_left, more_right},
                      {'$', "No Help Available", {}});
         EXPECT_EQ(result, c.want_key);
         EXPECT_EQ(current, c.want_current);
-        EXPECT_EQ(form.first, &form.fields[0]);
+        EXPECT_EQ(form.fields.places, form.places_in_order()) << "every field in its own place";
         EXPECT_EQ(error_beeps(), 0);
         // Every field is back in its own colour.
         for (int i = 0; i < 4; ++i) EXPECT_EQ(host::cell_attribute(5 + i, 30), 0x17) << i;
@@ -101,7 +115,7 @@ TEST_F(form_test, the_current_field_is_highlighted_while_it_is_edited) {
     int current = 2;
     widget_test::screen_watch watch;
     script_keys({key::down, key::enter});
-    run_form(screen, form.first, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
+    run_form(screen, form.fields, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
     ASSERT_GE(watch.frames(), 2u);
     EXPECT_EQ(watch.attribute(0, 6, 30), 0x0F);  // option 2, white on black
     EXPECT_EQ(watch.attribute(0, 6, 39), 0x0F);
@@ -119,11 +133,11 @@ TEST_F(form_test, show_only_draws_the_fields_and_returns_one_key) {
     field.column = 30;
     field.width = 20;
     field.capacity = 36;
-    field.text = path.data();
-    form_field* first = &field;
+    field.text = path;
+    form fields{.fields = {field}};
     int current = 0;
     script_keys({key::f1});
-    EXPECT_EQ(run_form(screen, first, current, {key::esc, key::f10}, entry_markers,
+    EXPECT_EQ(run_form(screen, fields, current, {key::esc, key::f10}, entry_markers,
                        {'$', "No Help Available", {}}),
               key::f1);
     EXPECT_EQ(current, 0);
@@ -142,48 +156,63 @@ TEST_F(form_test, the_form_edits_the_callers_text_and_pads_it) {
     field.column = 10;
     field.width = 10;
     field.capacity = 10;
-    field.text = text.data();
+    field.text = text;
     field.allowed = "ABC";
-    form_field* first = &field;
+    form fields{.fields = {field}};
     int current = 1;
     script_keys({key::end, 'C', key::home, key::ins, 'A', key::esc});
-    EXPECT_EQ(run_form(screen, first, current, {key::esc}, entry_markers, {'$', "", {}}), key::esc);
+    EXPECT_EQ(run_form(screen, fields, current, {key::esc}, entry_markers, {'$', "", {}}),
+              key::esc);
     EXPECT_EQ(std::string(text.data()), "AABC");
     for (std::size_t i = 4; i < text.size(); ++i) EXPECT_EQ(text[i], '\0') << i;
 }
 
-TEST_F(form_test, turning_the_first_field_changes_the_callers_first_field) {
+TEST_F(form_test, turning_the_first_field_changes_the_callers_first_place) {
     form_under_test form(2, false);
-    std::array<char, 40> other_text{};
-    std::strcpy(other_text.data(), "Other");
-    form_field& a = form.fields[0];
-    form_field b = a;
-    b.text = other_text.data();
-    a.alt_next = a.alt_previous = &b;
-    b.alt_next = b.alt_previous = &a;
+    const std::size_t b = form.add_alternative(0, "Other");
     int current = 1;
     script_keys({key::right, key::esc});
-    run_form(screen, form.first, current, {key::esc}, entry_markers, {'$', "", {}});
-    EXPECT_EQ(form.first, &b);
-    EXPECT_EQ(b.next, &form.fields[1]);
-    EXPECT_EQ(form.fields[1].previous, &b);
-    EXPECT_EQ(b.previous, nullptr);
+    run_form(screen, form.fields, current, {key::esc}, entry_markers, {'$', "", {}});
+    EXPECT_EQ(form.fields.places, (std::vector<std::size_t>{b, 1}));
     EXPECT_EQ(current, 1);
     std::string shown;
     for (int c = 30; c < 35; ++c) shown += static_cast<char>(host::cell_char(5, c));
     EXPECT_EQ(shown, "Other");
 
     script_keys({key::left, key::esc});
-    run_form(screen, form.first, current, {key::esc}, entry_markers, {'$', "", {}});
-    EXPECT_EQ(form.first, &a);
-    EXPECT_EQ(form.fields[1].previous, &a);
+    run_form(screen, form.fields, current, {key::esc}, entry_markers, {'$', "", {}});
+    EXPECT_EQ(form.fields.places, (std::vector<std::size_t>{0, 1}));
+}
+
+TEST_F(form_test, a_linked_field_is_redrawn_with_its_field) {
+    // The second field shows the first one's text at another place; only the
+    // first is edited, the second follows it by its link.
+    std::array<char, 11> text{};
+    std::strcpy(text.data(), "AB");
+    form_field entry;
+    entry.row = 3;
+    entry.column = 10;
+    entry.width = entry.capacity = 10;
+    entry.text = text;
+    entry.allowed = "ABC";
+    entry.linked = 1;
+    form_field mirror = entry;
+    mirror.row = 20;
+    mirror.linked.reset();
+    form fields{.fields = {entry, mirror}, .places = {0}};
+    int current = 1;
+    script_keys({key::end, 'C', key::esc});
+    run_form(screen, fields, current, {key::esc}, entry_markers, {'$', "", {}});
+    std::string shown;
+    for (int c = 10; c < 13; ++c) shown += static_cast<char>(host::cell_char(20, c));
+    EXPECT_EQ(shown, "ABC");
 }
 
 TEST_F(form_test, only_the_first_ten_fields_take_part) {
     form_under_test form(12, true);
     int current = 1;
     script_keys({key::up, key::esc});
-    run_form(screen, form.first, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
+    run_form(screen, form.fields, current, {key::esc, key::enter}, blank_markers, {'$', "", {}});
     EXPECT_EQ(current, 10);
     EXPECT_EQ(host::cell_char(5 + 10, 30), ' ');  // the eleventh field is not shown
     EXPECT_EQ(host::cell_char(5 + 9, 30), 'O');
@@ -191,10 +220,7 @@ TEST_F(form_test, only_the_first_ten_fields_take_part) {
 
 TEST_F(form_test, turning_the_tenth_field_keeps_it_the_last) {
     form_under_test form(12, true);
-    form_field& tenth = form.fields[9];
-    form_field other = tenth;
-    tenth.alt_next = tenth.alt_previous = &other;
-    other.alt_next = other.alt_previous = &tenth;
+    const std::size_t other = form.add_alternative(9, "Option 10");
     struct turn_case {
         const char* name;
         int start;
@@ -212,10 +238,13 @@ TEST_F(form_test, turning_the_tenth_field_keeps_it_the_last) {
         SCOPED_TRACE(c.name);
         int current = c.start;
         script_keys(c.keys);
+        form.fields.places = form.places_in_order();
+        form.fields.places.pop_back();  // the alternative has no place of its own
         form_run run(screen, {key::esc}, blank_markers, {'$', "", {}});
-        run_form(run, form.first, current);
+        run_form(run, form.fields, current);
         EXPECT_EQ(current, c.want_current);
-        EXPECT_EQ(run.last, form.fields[8].next);  // the field now tenth in the chain
+        EXPECT_EQ(form.fields.places[9], other);  // the turned field is still the tenth
+        EXPECT_EQ(run.field_count, 10);
     }
 }
 
@@ -232,7 +261,7 @@ TEST_F(form_test, cursor_shapes_per_adapter_and_restored_at_the_end) {
         int current = 1;
         script_keys({key::esc});
         form_run run(screen, {key::esc}, entry_markers, {'$', "", {}});
-        run_form(run, form.first, current);
+        run_form(run, form.fields, current);
         EXPECT_EQ(run.overtype_shape, c.overtype);
         EXPECT_EQ(run.insert_shape, c.insert);
         EXPECT_EQ(run.highlight, c.mono ? 0x70 : 0x0F);

@@ -141,7 +141,6 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     write_help(help_text);
     const char* items[] = {"One", "Two"};
     list_pane pane;
-    pane.count = 2;
     pane.items = items;
     pane.exit_keys = {key::esc};
     list_window window;
@@ -173,11 +172,11 @@ TEST_F(help_test, f1_in_a_list_and_in_a_field) {
     field.text = text;
     field.allowed = "0123456789";
     field.help_file = "SYS:\\HELP\\NONE.HLP";
-    form_field* first = &field;
+    form fields{.fields = {field}};
     int current = 1;
     screen_watch watch;
     script_keys({key::f1, key::esc, key::esc});
-    EXPECT_EQ(run_form(screen, first, current, {key::esc}, field_markers{'[', ']', '\x11', '\x10'},
+    EXPECT_EQ(run_form(screen, fields, current, {key::esc}, field_markers{'[', ']', '\x11', '\x10'},
                        {'$', "No Help Available", work}),
               key::esc);
     EXPECT_GE(frame_showing(watch, "Available"), 0);

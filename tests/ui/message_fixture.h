@@ -55,8 +55,9 @@ class message_test : public screen_test {
         return "";
     }
 
-    void show(const std::string& text, char escape, char kind) {
-        ui::show_message(screen, text.c_str(), static_cast<int>(text.size()), escape, kind, area);
+    void show(const std::string& text, char escape, char kind,
+              const std::array<std::string, 6>& parameters = {}) {
+        ui::show_message(screen, {text, escape, kind, parameters}, area);
     }
 
     // Checks that the box at `left`, `top` shows `picture` (UTF-8 rows) in

@@ -64,7 +64,7 @@ TEST_F(message_limits, texts_beyond_the_limits_stay_inside_screen_and_work_area)
         machine = &fresh_screen(screen);
         fill_screen();
         std::vector<std::uint8_t> buffer(message_work_area_size + guard, 0xA5);
-        show_message(screen, c.text.c_str(), static_cast<int>(c.text.size()), c.escape, 'E',
+        show_message(screen, {.text = c.text, .escape = c.escape, .kind = 'E'},
                      std::span(buffer).first(message_work_area_size));
         for (std::size_t i = message_work_area_size; i < buffer.size(); ++i) {
             ASSERT_EQ(buffer[i], 0xA5) << c.name << ": written beyond the work area";
@@ -112,7 +112,8 @@ TEST_F(message_limits, small_work_area_cuts_or_skips_the_box) {
         fill_screen();
         const std::string before = screen_chars_and_attributes();
         std::vector<std::uint8_t> buffer(c.size + 16, 0x5A);
-        show_message(screen, "Please Wait ...", 15, '$', 'N', std::span(buffer).first(c.size));
+        show_message(screen, {.text = "Please Wait ...", .escape = '$', .kind = 'N'},
+                     std::span(buffer).first(c.size));
         for (std::size_t i = c.size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0x5A) << c.size;
         int rows = 0;
         for (int r = 1; r <= 25; ++r) {
@@ -136,9 +137,9 @@ TEST_F(message_limits, drawing_state_is_kept) {
     EXPECT_EQ(screen.viewport.lower_right, before.lower_right);
     EXPECT_EQ(screen.viewport.cursor_row, before.cursor_row);
     EXPECT_EQ(screen.viewport.cursor_column, before.cursor_column);
-    EXPECT_EQ(screen.viewport.cell_offset, before.cell_offset);
+    EXPECT_EQ(screen.viewport.cell_index, before.cell_index);
     remove_message(screen);
-    EXPECT_EQ(screen.viewport.cell_offset, before.cell_offset);
+    EXPECT_EQ(screen.viewport.cell_index, before.cell_index);
 }
 
 TEST_F(message_limits, remove_twice_restores_the_same_cells) {
@@ -163,7 +164,7 @@ TEST(message_colours, kinds_on_both_adapters) {
     for (const colour_case& c : cases) {
         for (bool mono : {false, true}) {
             fresh_screen(screen, {.mono = mono});
-            show_message(screen, "Please Wait ...", 15, '$', c.kind, area);
+            show_message(screen, {.text = "Please Wait ...", .escape = '$', .kind = c.kind}, area);
             EXPECT_EQ(host::cell_attribute(11, 29), mono ? c.mono : c.colour)
                 << c.kind << (mono ? " mono" : " colour");
             EXPECT_EQ(host::cell_char(11, 29), 0xC9) << c.kind;

@@ -175,7 +175,7 @@ TEST_F(message_markup, parameters) {
         char escape;
         const char* shown;
     };
-    set_message_parameters(screen, "disk A", "", nullptr, "$n", "x", "y");
+    const std::array<std::string, 6> parameters = {"disk A", "", "", "$n", "x", "y"};
     const parameter_case cases[] = {
         {"Put $1 in", '$', "Put disk A in"},
         {"Empty$2 and $3unset", '$', "Empty and unset"},
@@ -184,14 +184,13 @@ TEST_F(message_markup, parameters) {
     };
     for (const parameter_case& c : cases) {
         fill_screen();
-        show(c.text, c.escape, 'N');
+        show(c.text, c.escape, 'N', parameters);
         const std::string expected = c.shown;
         const int w = std::max(15, static_cast<int>(expected.size()));
         EXPECT_EQ(box_lines(3, w)[1], expected) << c.text;
         remove_message(screen);
     }
-    set_message_parameters(screen, "one", nullptr, nullptr, nullptr, nullptr, nullptr);
-    show("$4 stays", '$', 'N');  // the fourth parameter was replaced by an empty text
+    show("$4 stays", '$', 'N', {"one"});  // the fourth parameter is an empty text
     EXPECT_EQ(box_lines(3, 15)[1], "stays");
 }
 

@@ -52,7 +52,6 @@ struct list_under_test {
         : labels(std::move(texts)) {
         for (const auto& l : labels) items.push_back(l.c_str());
         marks.assign(labels.size() + 1, 0);
-        pane.count = static_cast<std::int16_t>(labels.size());
         pane.items = items;
         pane.marks = with_marks ? std::span<std::uint8_t>(marks) : std::span<std::uint8_t>{};
         set_standard_legends(pane);
@@ -161,10 +160,10 @@ TEST_F(pick_list_test, keys_move_search_and_mark) {
 TEST_F(pick_list_test, a_beep_throws_away_the_keys_typed_ahead) {
     list_under_test list(numbered(30), 0, 0, true);
     const std::uint64_t at = host::test_machine_state().now + 50;
-    host::script_key_at(at, bios_word(key::up));  // beeps: the list is at its first item
-    host::script_key_at(at, bios_word(key::down));
-    host::script_key_at(at, bios_word(key::down));
-    host::script_key_at(at + 100, bios_word(key::esc));
+    host::script_key_at(at, code_of(key::up));  // beeps: the list is at its first item
+    host::script_key_at(at, code_of(key::down));
+    host::script_key_at(at, code_of(key::down));
+    host::script_key_at(at + 100, code_of(key::esc));
     static_cast<void>(pick_list(screen, list.window, nullptr));  // the panes say what it left
     EXPECT_EQ(error_beeps(), 1);
     EXPECT_EQ(list.pane.highlighted, 0);
@@ -267,7 +266,7 @@ TEST_F(pick_list_test, draw_only_reads_no_key) {
     list.window.active_pane = 0;
     screen.set_viewport(1, 1, 80, 25);
     screen.current_attribute = 0x1E;
-    host::script_key_at(host::test_machine_state().now + 1000, bios_word(key::esc));
+    host::script_key_at(host::test_machine_state().now + 1000, code_of(key::esc));
     EXPECT_EQ(pick_list(screen, list.window, nullptr), 0);
     EXPECT_EQ(list.window.active_pane, 0);
     EXPECT_EQ(host::test_machine_state().script.size(), 1u);
@@ -331,31 +330,25 @@ TEST_F(pick_list_test, a_switch_key_listed_as_exit_ends_the_list) {
     EXPECT_EQ(list.pane.exit_key, key::right);
 }
 
-// The lazy loader: items are made present only when drawn or probed.
-struct lazy_list {
-    static inline std::vector<std::string> texts;
-    static inline int loaded = 0;
-    static void load(list_pane& pane, int first, int last) {
-        for (int i = first; i <= last && i < pane.count; ++i) {
+// The lazy loader: items are made present only when drawn or probed; the
+// loader holds the texts it loads from and counts what it loaded.
+TEST_F(pick_list_test, the_loader_loads_only_what_is_drawn_or_probed) {
+    const std::vector<std::string> texts = numbered(5000);
+    int loaded = 0;
+    const item_loader load = [&texts, &loaded](list_pane& pane, int first, int last) {
+        for (int i = first; i <= last && i < pane.count(); ++i) {
             if (pane.items[i]) continue;
             pane.items[i] = texts[i].c_str();
             ++loaded;
         }
-    }
-};
-
-TEST_F(pick_list_test, the_loader_loads_only_what_is_drawn_or_probed) {
-    lazy_list::texts = numbered(5000);
-    lazy_list::loaded = 0;
+    };
     std::vector<const char*> items(5000, nullptr);
     list_under_test list({}, 19, 0, false);
-    list.pane.count = 5000;
     list.pane.items = items;
     script_keys({key::down, key::page_down, key::end, key::esc});
-    static_cast<void>(
-        pick_list(screen, list.window, lazy_list::load));  // the panes say what it left
+    pick_list(screen, list.window, load);  // the panes say what it left
     // The first page, one row scrolled in, the next page and the last page.
-    EXPECT_EQ(lazy_list::loaded, 20 + 20 + 1 + 20);
+    EXPECT_EQ(loaded, 20 + 20 + 1 + 20);
     EXPECT_EQ(list.pane.highlighted, 4999);
     EXPECT_EQ(row_text(22), "║│Item 5000" + std::string(67, ' ') + "│║");
 }

@@ -9,11 +9,24 @@ namespace {
 
 using screen_time = screen_test;
 
-TEST_F(screen_time, delay_zero_only_sets_the_reference) {
+TEST_F(screen_time, delay_zero_and_restart_only_set_the_reference) {
     host::set_virtual_ticks(1000);
-    EXPECT_EQ(screen.delay_ticks(0), 0);
+    screen.delay_ticks(0);
     EXPECT_EQ(screen.tick_reference, 1000u);
     EXPECT_EQ(machine->now, 1000u);
+    host::set_virtual_ticks(1010);
+    screen.restart_ticks();
+    EXPECT_EQ(screen.tick_reference, 1010u);
+    EXPECT_EQ(machine->now, 1010u);
+}
+
+TEST_F(screen_time, pause_counts_from_now) {
+    host::set_virtual_ticks(1000);
+    screen.delay_ticks(0);
+    host::set_virtual_ticks(1040);  // longer than the pause since the reference
+    screen.pause_ticks(18);
+    EXPECT_EQ(machine->now, 1058u);
+    EXPECT_EQ(screen.tick_reference, 1058u);
 }
 
 TEST_F(screen_time, delay_counts_from_the_reference) {
@@ -118,35 +131,32 @@ TEST_F(screen_time, wait_key_or_ticks_across_midnight_takes_a_key) {
 TEST_F(screen_time, sound_tone_bounds_and_divisor) {
     struct tone_case {
         int frequency;
-        int result;
         std::uint32_t divisor;  // 0: no tone
     };
     const tone_case cases[] = {
-        {36, 1, 0}, {32768, 1, 0}, {-5, 1, 0}, {37, 0, 32248}, {300, 0, 3977}, {32767, 0, 36},
+        {36, 0}, {32768, 0}, {-5, 0}, {37, 32248}, {300, 3977}, {32767, 36},
     };
     for (const tone_case& c : cases) {
         machine = &fresh_screen(screen);
-        EXPECT_EQ(screen.sound_tone(c.frequency, 4), c.result) << c.frequency;
+        const std::uint64_t before = machine->now;
+        screen.sound_tone(c.frequency, 4);
         if (c.divisor == 0) {
             EXPECT_TRUE(machine->tones.empty()) << c.frequency;
+            EXPECT_EQ(machine->now, before) << c.frequency << ": no tone takes no time";
             continue;
         }
         ASSERT_EQ(machine->tones.size(), 1u) << c.frequency;
         EXPECT_EQ(machine->tones[0].divisor, c.divisor) << c.frequency;
         EXPECT_EQ(machine->tones[0].end - machine->tones[0].start, 4u) << c.frequency;
-        EXPECT_EQ(host::port_in(0x61) & 0x03, 0x01) << "speaker off, gate kept";
     }
 }
 
 TEST_F(screen_time, speaker_off_ends_a_tone) {
-    host::port_out(0x43, 0xB6);
-    host::port_out(0x42, 0x00);
-    host::port_out(0x42, 0x10);
-    host::port_out(0x61, 0x03);
+    host::speaker_on(291);  // 1,193,180 / 291: divisor 4100
     machine->now += 7;
     speaker_off();
     ASSERT_EQ(machine->tones.size(), 1u);
-    EXPECT_EQ(machine->tones[0].divisor, 0x1000u);
+    EXPECT_EQ(machine->tones[0].divisor, 4100u);
     EXPECT_EQ(machine->tones[0].end - machine->tones[0].start, 7u);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/pc/pc.h"
 #include "screen_fixture.h"
 
 using namespace ui;
@@ -29,7 +30,7 @@ TEST_F(screen_viewport, goto_wraps_and_scrolls) {
         screen.viewport_goto(c.row, c.column);
         EXPECT_EQ(screen.viewport.cursor_row, c.screen_row) << c.row << "," << c.column;
         EXPECT_EQ(screen.viewport.cursor_column, c.screen_column) << c.row << "," << c.column;
-        EXPECT_EQ(screen.viewport.cell_offset, ((c.screen_row - 1) * 80 + c.screen_column - 1) * 2);
+        EXPECT_EQ(screen.viewport.cell_index, (c.screen_row - 1) * 80 + c.screen_column - 1);
     }
     screen.viewport_goto(2, 1);
     screen.viewport_put_char('X');
@@ -84,7 +85,7 @@ TEST_F(screen_viewport, put_field) {
         const std::string shown = c.shown;
         EXPECT_EQ(row_text(3, 1, static_cast<int>(shown.size())), shown)
             << c.text << " " << c.width;
-        EXPECT_EQ(screen.viewport.cell_offset, (2 * 80 + shown.size() - 1) * 2)
+        EXPECT_EQ(screen.viewport.cell_index, 2 * 80 + shown.size() - 1)
             << c.text << " " << c.width;
     }
 }
@@ -128,17 +129,21 @@ TEST_F(screen_viewport, scroll_and_clear_stay_inside) {
     EXPECT_EQ(host::cell_attribute(4, 1), 0x07);
 }
 
-TEST_F(screen_viewport, adapter_is_read_at_set_viewport) {
-    screen.set_viewport(1, 1, 80, 25);
-    EXPECT_EQ(screen.viewport.video_segment, 0xB800);
-    EXPECT_EQ(screen.viewport.retrace_port, 0x3DA);
+TEST_F(screen_viewport, cells_go_to_the_page_of_the_mode_in_use) {
     fresh_screen(screen, {.mono = true});
     screen.set_viewport(1, 1, 80, 25);
-    EXPECT_EQ(screen.viewport.video_segment, 0xB000);
-    EXPECT_EQ(screen.viewport.retrace_port, 0);
-    fresh_screen(screen, {.model = 0xFD});
-    screen.set_viewport(1, 1, 80, 25);
-    EXPECT_EQ(screen.viewport.retrace_port, 0);
+    screen.viewport_goto(2, 3);
+    screen.current_attribute = 0x0F;
+    screen.viewport_put_char('m');
+    EXPECT_EQ(host::shown_cell(2, 3), (cell{'m', 0x0F}));
+    EXPECT_EQ(screen.read_screen_cell(2, 3), (cell{'m', 0x0F}));
+
+    fresh_screen(screen);
+    set_video_mode(video_mode::colour_text_40);
+    screen.set_viewport(1, 1, 40, 25);
+    screen.viewport_goto(2, 1);
+    screen.viewport_put_char('w');
+    EXPECT_EQ(host::current_text_page().cells[40].character, 'w') << "rows of 40 cells";
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class screen_watch {
   public:
     screen_watch() {
         host::set_key_wait_observer([this] {
-            const auto memory = host::shown_video_memory();
+            const auto memory = host::shown_cells();
             if (frames_.empty() ||
                 !std::equal(memory.begin(), memory.end(), frames_.back().begin())) {
                 frames_.emplace_back(memory.begin(), memory.end());
@@ -66,10 +66,10 @@ class screen_watch {
 
     std::size_t frames() const { return frames_.size(); }
     std::uint8_t character(std::size_t frame, int row, int column) const {
-        return frames_.at(frame).at(offset(row, column));
+        return frames_.at(frame).at(offset(row, column)).character;
     }
     std::uint8_t attribute(std::size_t frame, int row, int column) const {
-        return frames_.at(frame).at(offset(row, column) + 1);
+        return frames_.at(frame).at(offset(row, column)).attribute;
     }
     // The characters of one row from `first` to `last` (ASCII cells only).
     std::string text(std::size_t frame, int row, int first, int last) const {
@@ -80,9 +80,9 @@ class screen_watch {
 
   private:
     static std::size_t offset(int row, int column) {
-        return static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+        return static_cast<std::size_t>((row - 1) * 80 + column - 1);
     }
-    std::vector<std::vector<std::uint8_t>> frames_;
+    std::vector<std::vector<host::cell>> frames_;
 };
 
 // A fresh colour (or monochrome) PC in mode 3 (7), white on blue.

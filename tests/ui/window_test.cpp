@@ -32,7 +32,6 @@ class window_test : public widget_test::machine_test {
 
     void SetUp() override {
         machine_test::SetUp();
-        pane.count = 5;
         pane.items = five_items;
         set_standard_legends(pane);
         window.legend = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
@@ -110,8 +109,7 @@ TEST_F(window_test, two_panes_split_the_interior) {
         {79, 38, 38, 41, 76},  // 77 columns: remainder 1, still the narrow gap
     };
     second.number = 2;
-    second.count = 2;
-    second.items = five_items;
+    second.items = std::span(five_items).first(2);
     pane.next = &second;
     window.pane_count = 2;
     for (const auto& c : cases) {
