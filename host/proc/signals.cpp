@@ -206,6 +206,11 @@ void drain_wakeup() {
     }
 }
 
+void wake_on_resize() {
+    install(
+        SIGWINCH, [](int) { wake(); }, SA_RESTART);
+}
+
 void post_break() {
     on_break(SIGINT);
 }

@@ -28,6 +28,9 @@ bool termination_pending();
 int wakeup_fd();
 // Empties the wakeup pipe (after the flags were read).
 void drain_wakeup();
+// A change of the terminal's size (SIGWINCH) ends the waits, so the screen
+// is drawn again for the new size.
+void wake_on_resize();
 // Sets the Ctrl-Break flag as SIGINT does (the terminal's Ctrl-Break key).
 void post_break();
 
