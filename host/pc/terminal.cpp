@@ -27,8 +27,8 @@ constexpr std::array<short, 8> curses_colour = {COLOR_BLACK,  COLOR_BLUE, COLOR_
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
-// Terminals the direct front end does not serve (no 16 colours, no UTF-8,
-// not ANSI, monochrome asked for): curses draws the cells.
+// Terminals the direct front end does not serve (fewer than 8 colours, no
+// UTF-8, not ANSI, monochrome asked for): curses draws the cells.
 class curses_backend final : public byte_backend {
   public:
     curses_backend(std::FILE* out, std::FILE* in, const char* term_type, bool utf8)

@@ -209,14 +209,18 @@ class direct_backend final : public byte_backend {
 };
 
 // The strings of the terminal terminfo has loaded, when it takes the frame
-// writer's sequences: 16 colours, CSI cursor moves and colours, and a
-// cursor that waits at the last column.
+// writer's sequences: 16 colours, or 8 and bold, CSI cursor moves and
+// colours, and a cursor that waits at the last column.
 bool read_strings(int out_fd, direct_strings& strings, frame_terminal& terminal) {
-    if (tigetnum("colors") < 16 || tigetnum("pairs") <= 0) return false;
+    const int colours = tigetnum("colors");
+    if (colours < 8 || tigetnum("pairs") <= 0) return false;
     if (!is_ansi(capability("cup")) || !is_ansi(capability("setaf")) ||
         !is_ansi(capability("setab")) || tigetflag("xenl") <= 0) {
         return false;
     }
+    // As curses shows the bright colours on 8: in bold.
+    terminal.bold_for_bright = colours < 16;
+    if (terminal.bold_for_bright && capability("bold") != "\x1b[1m") return false;
     const std::string clear = capability("clear");
     if (clear.empty()) return false;
     terminal.erase_in_colour = tigetflag("bce") > 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The front end for ANSI terminals of 16 colours and more with UTF-8 (xterm
+// The front end for ANSI terminals of 8 colours and more with UTF-8 (xterm
 // and its kin): it takes the terminal's strings from terminfo and writes the
 // frames of the frame writer itself, without curses' screens, whose set-up
 // is most of a program's start-up on such a terminal.

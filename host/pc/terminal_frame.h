@@ -1,7 +1,7 @@
 #pragma once
 // The bytes that bring an ANSI terminal (xterm and its kin: CSI cursor
-// moves, 16-colour SGR, UTF-8) from the screen it shows to the emulated
-// screen: each changed cell's glyph, one SGR with only the parts of the
+// moves, SGR of 16 colours or of 8 and bold, UTF-8) from the screen it shows
+// to the emulated screen: each changed cell's glyph, one SGR with only the parts of the
 // attribute that change, the shortest cursor move to each run of changed
 // cells, runs of blanks erased where the terminal erases in the current
 // colours, and a scroll of a band of rows where that is shorter. Pure: the
@@ -25,6 +25,7 @@ struct frame_terminal {
     bool erase_in_colour = false;  // bce: erased cells take the background in effect
     bool scroll_region = false;    // DECSTBM and reverse index
     std::string hide_cursor, show_cursor, block_cursor;  // civis, cnorm, cvvis
+    bool bold_for_bright = false;                        // 8 colours: a bright foreground is bold
 };
 
 // Where the cursor is wanted at the end of a frame; shape 0 hides it, 1 is
