@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 
+#include "host/base/unique_fd.h"
 #include "host/config/config.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
@@ -40,7 +42,25 @@ std::string join_host(const std::string& root, const std::vector<std::string>& n
     return path.empty() ? "/" : path;
 }
 
+// The path with every link on it resolved, the path itself when it leads
+// nowhere. realpath reads every prefix of a path as a link, each a walk from
+// the root; a deeper path is opened once instead and named as the kernel
+// names what it opened.
 std::string canonical(const std::string& path) {
+    constexpr std::size_t walked_once_from = 4;  // names on the path
+    if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) >= walked_once_from) {
+        const unique_fd opened(::open(path.c_str(), O_PATH | O_CLOEXEC));
+        char name[PATH_MAX];
+        const ssize_t n = opened
+                              ? readlink(("/proc/self/fd/" + std::to_string(opened.get())).c_str(),
+                                         name, sizeof name)
+                              : -1;
+        const std::string_view named(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+        // Without /proc, or for a file removed meanwhile, realpath answers.
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof name && named.front() == '/' &&
+            !named.ends_with(" (deleted)"))
+            return std::string(named);
+    }
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : path;
 }
