@@ -214,9 +214,10 @@ namespace {
 // `mode` holds the entry's type, and its permission bits when
 // `permissions_known`; only a file system without extended attributes needs
 // those, and then they are read here. `tell_volume`: say so when it lacks
-// them.
+// them. `with_shareable`: the shareable bit is wanted too (an open asks only
+// for read only).
 dos_error attributes_of(const xattr_place& place, mode_t mode, bool permissions_known,
-                        bool tell_volume, std::uint8_t& attributes) {
+                        bool tell_volume, std::uint8_t& attributes, bool with_shareable = true) {
     attributes = S_ISDIR(mode) ? attr_directory : 0;
     // Only files and folders carry user attributes.
     if (!S_ISDIR(mode) && !S_ISREG(mode)) return dos_ok;
@@ -224,7 +225,8 @@ dos_error attributes_of(const xattr_place& place, mode_t mode, bool permissions_
     if (place.smb_mount()) {
         std::uint32_t word = 0;
         if (read_smb_word(place, word) == 0) attributes |= word & samba_bits;
-        if (read_value(place, shareable_name, value) == 0) attributes |= attr_shareable;
+        if (with_shareable && read_value(place, shareable_name, value) == 0)
+            attributes |= attr_shareable;
         return dos_ok;
     }
     const int err = read_value(place, dos_attrib_name, value);
@@ -237,7 +239,8 @@ dos_error attributes_of(const xattr_place& place, mode_t mode, bool permissions_
         return dos_ok;
     }
     if (err == 0) attributes |= samba_attribute_bits(value);
-    if (read_value(place, shareable_name, value) == 0) attributes |= attr_shareable;
+    if (with_shareable && read_value(place, shareable_name, value) == 0)
+        attributes |= attr_shareable;
     return dos_ok;
 }
 
@@ -283,11 +286,14 @@ dos_error store_place_attributes(const xattr_place& place, const struct stat& st
     return store_after_record(place, st, attributes, err);
 }
 
-dos_error store_new_file_attributes(const xattr_place& place, const struct stat& st,
-                                    std::uint8_t attributes) {
+dos_error store_new_file_attributes(const xattr_place& place, std::uint8_t attributes) {
     if (place.smb_mount()) return store_smb_attributes(place, attributes);
-    return store_after_record(place, st, attributes,
-                              place.set(dos_attrib_name, samba_attribute_value({}, attributes)));
+    const int err = place.set(dos_attrib_name, samba_attribute_value({}, attributes));
+    // Only a file system without extended attributes needs the permission
+    // bits, to keep read only there.
+    struct stat st {};
+    if (is_unsupported(err) && place.stat(st) != 0) return dos_error_from_errno(errno);
+    return store_after_record(place, st, attributes, err);
 }
 
 dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes,
@@ -308,9 +314,12 @@ dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes
 
 bool place_read_only(const xattr_place& place) {
     struct stat st {};
+    return place.stat(st) == 0 && place_read_only(place, st);
+}
+
+bool place_read_only(const xattr_place& place, const struct stat& st) {
     std::uint8_t attributes = 0;
-    return place.stat(st) == 0 &&
-           attributes_of(place, st.st_mode, true, false, attributes) == dos_ok &&
+    return attributes_of(place, st.st_mode, true, false, attributes, false) == dos_ok &&
            (attributes & attr_read_only);
 }
 

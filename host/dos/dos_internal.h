@@ -180,8 +180,7 @@ dos_error store_place_attributes(const xattr_place& place, const struct stat& st
                                  std::uint8_t attributes);
 // The same for a file this program has just created, which holds no record
 // of Samba's to keep: nothing is read first.
-dos_error store_new_file_attributes(const xattr_place& place, const struct stat& st,
-                                    std::uint8_t attributes);
+dos_error store_new_file_attributes(const xattr_place& place, std::uint8_t attributes);
 // DOS 4301h on an entry: refuses the derived bits and folders, stores, and
 // reads back into `stored` what the entry now holds.
 dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes,
@@ -189,6 +188,8 @@ dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes
 // Is the entry (a file held open) read only? Asked by opens, which use no
 // attributes otherwise, so it tells nothing about the volume.
 [[nodiscard]] bool place_read_only(const xattr_place& place);
+// The same for an entry whose stat is known.
+[[nodiscard]] bool place_read_only(const xattr_place& place, const struct stat& st);
 
 // R, H, S and A of a user.DOSATTRIB value in any form Samba writes: the hex
 // text ("0x21") or its binary record (versions 1 to 5).

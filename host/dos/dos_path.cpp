@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 
+#include "host/base/unique_fd.h"
 #include "host/config/config.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
@@ -40,10 +42,48 @@ std::string join_host(const std::string& root, const std::vector<std::string>& n
     return path.empty() ? "/" : path;
 }
 
+// The path with every link on it resolved, the path itself when it leads
+// nowhere. realpath reads every prefix of a path as a link, each a walk from
+// the root; a deeper path is opened once instead and named as the kernel
+// names what it opened.
 std::string canonical(const std::string& path) {
+    constexpr std::size_t walked_once_from = 4;  // names on the path
+    if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) >= walked_once_from) {
+        const unique_fd opened(::open(path.c_str(), O_PATH | O_CLOEXEC));
+        char name[PATH_MAX];
+        const ssize_t n = opened
+                              ? readlink(("/proc/self/fd/" + std::to_string(opened.get())).c_str(),
+                                         name, sizeof name)
+                              : -1;
+        const std::string_view named(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+        // Without /proc, or for a file removed meanwhile, realpath answers.
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof name && named.front() == '/' &&
+            !named.ends_with(" (deleted)"))
+            return std::string(named);
+    }
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : path;
 }
+
+// The resolved paths and drive folders of one pass over every drive: the
+// drives mapped to one volume share its folder, which is resolved once.
+struct resolve_memo {
+    std::map<std::string, std::string> real;
+    std::map<std::string, std::pair<dos_error, std::string>> drive_roots;
+
+    const std::string& canonical_of(const std::string& path) {
+        auto it = real.find(path);
+        if (it == real.end()) it = real.emplace(path, canonical(path)).first;
+        return it->second;
+    }
+};
+
+std::string canonical(const std::string& path, resolve_memo* memo) {
+    return memo ? memo->canonical_of(path) : canonical(path);
+}
+
+dos_error match_host_path(const std::string& root, const std::vector<std::string>& names,
+                          bool last_may_be_new, std::string& host_path, resolve_memo* memo);
 
 bool is_inside(const std::string& root, const std::string& path) {
     if (root == "/") return true;
@@ -59,17 +99,17 @@ const volume_config* find_volume(std::string_view name) {
 
 // The host folder of a volume path such as 'SYS:\LOGIN' (names matched).
 dos_error volume_folder(std::string_view volume, const std::vector<std::string>& names,
-                        std::string& folder) {
+                        std::string& folder, resolve_memo* memo) {
     const volume_config* vol = find_volume(volume);
     if (!vol) return dos_invalid_drive;
     std::vector<std::string> dir;
     apply_components(dir, names);
-    return match_host_path(vol->path, dir, false, folder);
+    return match_host_path(vol->path, dir, false, folder, memo);
 }
 
 // The host folder a drive letter stands for: C: is the host root unless the
 // configuration maps it.
-dos_error drive_root(char drive, std::string& root) {
+dos_error drive_root(char drive, std::string& root, resolve_memo* memo = nullptr) {
     const auto& drives = config().drives;
     auto it = drives.find(drive);
     if (it == drives.end()) {
@@ -82,9 +122,18 @@ dos_error drive_root(char drive, std::string& root) {
         root = target;
         return dos_ok;
     }
+    if (memo) {
+        if (auto known = memo->drive_roots.find(target); known != memo->drive_roots.end()) {
+            root = known->second.second;
+            return known->second.first;
+        }
+    }
     dos_path_parts parts;
-    if (parse_dos_path(target, parts) != dos_ok || parts.volume.empty()) return dos_invalid_drive;
-    return volume_folder(parts.volume, parts.components, root);
+    dos_error err = dos_invalid_drive;
+    if (parse_dos_path(target, parts) == dos_ok && !parts.volume.empty())
+        err = volume_folder(parts.volume, parts.components, root, memo);
+    if (memo) memo->drive_roots[target] = {err, root};
+    return err;
 }
 
 std::string config_key() {
@@ -113,10 +162,11 @@ void refresh_state() {
     for (const auto& entry : config().drives)
         if (entry.first != 'C') letters.push_back(entry.first);
     std::size_t best = 0;
+    resolve_memo memo;
     for (char letter : letters) {
         std::string root;
-        if (drive_root(letter, root) != dos_ok) continue;
-        root = canonical(root);
+        if (drive_root(letter, root, &memo) != dos_ok) continue;
+        root = canonical(root, &memo);
         if (!is_inside(root, cwd)) continue;
         if (root.size() > best || state.dirs.empty()) {
             best = root.size();
@@ -166,6 +216,13 @@ dos_error locate_dos_path(const dos_path_parts& parts, dos_location& where) {
 
 dos_error match_host_path(const std::string& root, const std::vector<std::string>& names,
                           bool last_may_be_new, std::string& host_path) {
+    return match_host_path(root, names, last_may_be_new, host_path, nullptr);
+}
+
+namespace {
+
+dos_error match_host_path(const std::string& root, const std::vector<std::string>& names,
+                          bool last_may_be_new, std::string& host_path, resolve_memo* memo) {
     std::string path = root.empty() ? "/" : root;
     struct stat st {};
     // A missing drive folder is a medium that is not there (an unmounted
@@ -196,20 +253,22 @@ dos_error match_host_path(const std::string& root, const std::vector<std::string
         path = std::move(found);
     }
     // A symbolic link on the way must not lead out of the drive's folder.
-    const std::string real_root = canonical(root.empty() ? "/" : root);
-    std::string real = canonical(path);
+    const std::string real_root = canonical(root.empty() ? "/" : root, memo);
+    std::string real = canonical(path, memo);
     // A link whose target cannot be resolved (missing, a loop) could still
     // lead out: creating a file through it would create its target.
     if (real == path && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         return dos_access_denied;
     if (real == path && lstat(path.c_str(), &st) != 0) {
         const std::size_t slash = path.rfind('/');
-        real = canonical(slash == 0 ? "/" : path.substr(0, slash));
+        real = canonical(slash == 0 ? "/" : path.substr(0, slash), memo);
     }
     if (!is_inside(real_root, real)) return dos_access_denied;
     host_path = std::move(path);
     return dos_ok;
 }
+
+}  // namespace
 
 dos_error match_host_target(const dos_location& where, bool last_may_be_new, host_target& target) {
     std::string host_path;

@@ -2,178 +2,37 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
-#include <fcntl.h>
-#include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <string>
 
 #include "host/config/config.h"
 #include "host/pc/pc.h"
 #include "host/pc/pc_cp437.h"
+#include "host/pc/terminal_bytes.h"
+#include "host/pc/terminal_direct.h"
 #include "host/pc/terminal_frame.h"
-#include "host/pc/terminal_keys.h"
 #include "host/proc/console.h"
 #include "host/proc/signals.h"
 
 namespace host {
 namespace {
 
-constexpr long ms_per_day = 86'400'000;
-// A lone Esc is the Esc key once nothing has followed it for this long;
-// sequences of a terminal arrive in one burst, well within it.
-constexpr long escape_wait_ms = 25;
-constexpr long long ms_per_tick = 55;
-
-// A cell as the frame writer and the curses screen keep it: attribute x 256
-// + character.
-std::uint16_t packed(cell c) {
-    return static_cast<std::uint16_t>(c.character | c.attribute << 8);
-}
-
-long long now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
-// BIOS ticks of the local time: the day count times the ticks of a day plus
-// the ticks since local midnight.
-std::uint64_t local_clock_ticks() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    const long long local_seconds = static_cast<long long>(ts.tv_sec) + local.tm_gmtoff;
-    const auto day = static_cast<std::uint64_t>(local_seconds / 86'400);
-    const long long ms_of_day = (local_seconds % 86'400) * 1000 + ts.tv_nsec / 1'000'000;
-    const auto ticks = static_cast<std::uint64_t>(ms_of_day) * bios_ticks_per_day /
-                       static_cast<std::uint64_t>(ms_per_day);
-    return day * bios_ticks_per_day + ticks;
-}
-
-long ms_until_tick(std::uint32_t ticks) {
-    const std::uint64_t now = local_clock_ticks();
-    const std::uint64_t target = now + (ticks ? ticks : 1);
-    const auto ms =
-        static_cast<long long>(target * static_cast<std::uint64_t>(ms_per_day) /
-                               bios_ticks_per_day) -
-        static_cast<long long>(now * static_cast<std::uint64_t>(ms_per_day) / bios_ticks_per_day);
-    return static_cast<long>(ms > 0 ? ms : 1);
-}
-
-bool locale_is_utf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 // PC colour numbers to curses colours.
 constexpr std::array<short, 8> curses_colour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
-class byte_backend : public pc_backend {
+// Terminals the direct front end does not serve (fewer than 8 colours, no
+// UTF-8, not ANSI, monochrome asked for): curses draws the cells.
+class curses_backend final : public byte_backend {
   public:
-    byte_backend(int in_fd, bool utf8) : in_fd_(in_fd), utf8_(utf8) {}
-
-    std::uint64_t clock_ticks() override { return local_clock_ticks(); }
-
-    void show_screen() override {
-        const long long now = now_ms();
-        if (now - last_shown_ms_ < ms_per_tick) return;
-        last_shown_ms_ = now;
-        draw();
-    }
-
-    void take_input() override {
-        read_available();
-        decode_pending();
-    }
-
-    void idle(std::uint32_t ticks) override {
-        last_shown_ms_ = now_ms();
-        draw();
-        long timeout = ms_until_tick(ticks);
-        if (!pending_.empty()) timeout = std::min(timeout, escape_wait_ms);
-        pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
-        const nfds_t count = (wakeup_fd() >= 0 ? 2 : 1);
-        if (ended_) fds[0].fd = -1;
-        if (poll(fds, count, static_cast<int>(timeout)) > 0 && count == 2 && fds[1].revents) {
-            drain_wakeup();
-        }
-        // Bytes that arrived are taken now, so the next wait does not wake
-        // for them again.
-        take_input();
-    }
-
-    bool input_ended() override { return ended_ && pending_.empty(); }
-    void tone_on(std::uint32_t) override {}
-    void tone_off() override {}
-    void console_write(std::string_view text) override {
-        [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text.data(), text.size());
-    }
-    void release() override {}
-
-  protected:
-    virtual void draw() {}
-    // False while typed keys must not reach the program.
-    virtual bool keys_act() { return true; }
-    int input_fd() const { return in_fd_; }
-
-  private:
-    void read_available() {
-        if (ended_) return;
-        for (;;) {
-            pollfd fd{in_fd_, POLLIN, 0};
-            if (poll(&fd, 1, 0) <= 0) return;
-            char buf[256];
-            const ssize_t n = read(in_fd_, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ended_ = true;
-                return;
-            }
-            pending_.append(buf, static_cast<std::size_t>(n));
-            last_byte_ms_ = now_ms();
-            if (static_cast<std::size_t>(n) < sizeof buf) return;
-        }
-    }
-
-    void decode_pending() {
-        while (!pending_.empty()) {
-            const bool more = !ended_ && now_ms() - last_byte_ms_ < escape_wait_ms;
-            const decoded_key k = decode_key(pending_, more, utf8_);
-            if (k.used == 0) return;  // wait for the rest of the sequence
-            pending_.erase(0, k.used);
-            // A key typed where its screen cannot be seen is dropped whole.
-            if (!k.known || !keys_act()) continue;
-            if (k.ctrl_break) post_break();
-            // A full buffer drops the key, as the BIOS does.
-            keyboard_type(k.word);
-        }
-    }
-
-    int in_fd_;
-    bool utf8_;
-    bool ended_ = false;
-    std::string pending_;
-    long long last_byte_ms_ = 0;
-    long long last_shown_ms_ = 0;
-};
-
-class terminal_backend final : public byte_backend {
-  public:
-    terminal_backend(std::FILE* out, std::FILE* in, const char* term_type)
-        : byte_backend(fileno(in), init_locale()), out_fd_(fileno(out)) {
+    curses_backend(std::FILE* out, std::FILE* in, const char* term_type, bool utf8)
+        : byte_backend(fileno(in), utf8), out_fd_(fileno(out)) {
         // The settings from before curses: newterm already turns echo and
         // the line-end mapping off.
         keep_terminal_settings(input_fd());
@@ -213,21 +72,15 @@ class terminal_backend final : public byte_backend {
         utf8_glyphs_ = locale_is_utf8();
         reset_pc({.mono = !colour_});
         start_blank();
-        if (colour_ && bright_ && utf8_glyphs_) writer_ = make_frame_writer();
-        if (writer_) {
-            // curses clears the screen once; the frames are written here.
-            refresh();
-        } else {
-            // curses flushes its output at every cursor move until it has
-            // once come back from endwin: a frame would go out as a write
-            // per line. Leaving now makes the first frame that resume.
-            endwin();
-        }
+        // curses flushes its output at every cursor move until it has once
+        // come back from endwin: a frame would go out as a write per line.
+        // Leaving now makes the first frame that resume.
+        endwin();
         set_terminal_release(release_active);
         active_ = this;
     }
 
-    ~terminal_backend() override { release(); }
+    ~curses_backend() override { release(); }
 
     void tone_on(std::uint32_t) override {
         if (config().bell && screen_) beep();
@@ -247,8 +100,6 @@ class terminal_backend final : public byte_backend {
 
     void release() override {
         if (!screen_) return;
-        // Frames written past curses hide the cursor without its knowing,
-        // and endwin shows it again only where curses hid it itself.
         curs_set(1);
         endwin();
         cancel_terminal_reset();
@@ -264,10 +115,6 @@ class terminal_backend final : public byte_backend {
         auto mem = shown_cells();
         const cursor_info cur = bios_get_cursor();
         const int shape = cursor_hidden() ? 0 : ((cur.end & 0x1F) - (cur.start & 0x1F) > 3 ? 2 : 1);
-        if (writer_) {
-            write_frame(mem, {shape, cur.row0, cur.column0});
-            return;
-        }
         const bool mono = mono_adapter();
         bool changed = false;
         for (int r = 0; r < screen_rows; ++r) {
@@ -298,11 +145,6 @@ class terminal_backend final : public byte_backend {
     bool keys_act() override { return !screen_ || size_fits(); }
 
   private:
-    static bool init_locale() {
-        std::setlocale(LC_CTYPE, "");
-        return locale_is_utf8();
-    }
-
     // Whether the terminal holds the PC's screen now: its size from the
     // kernel, which a resize changes before curses has seen it.
     bool size_fits() const {
@@ -347,7 +189,6 @@ class terminal_backend final : public byte_backend {
             resizeterm(ws.ws_row, ws.ws_col);
             shown_.fill(unknown_cell);
             clearok(curscr, TRUE);
-            if (writer_) writer_->forget();
         }
         if (LINES >= screen_rows && COLS >= screen_columns) {
             if (too_small_) {
@@ -370,47 +211,8 @@ class terminal_backend final : public byte_backend {
         mvaddnstr(0, 0, "This program needs a terminal of at least 80 x 25 characters.", COLS);
         if (LINES > 1) mvaddnstr(1, 0, size_line, COLS);
         curs_set(0);
-        // Frames written past curses leave its idea of the screen stale.
-        if (writer_) {
-            clearok(curscr, TRUE);
-            writer_->forget();
-        }
         refresh();
         return false;
-    }
-
-    // Frames go out through the frame writer on terminals that take the
-    // ANSI sequences it writes: 16 colours, UTF-8, CSI cursor moves and
-    // colours, and a cursor that waits at the last column.
-    static std::unique_ptr<frame_writer> make_frame_writer() {
-        auto text = [](const char* name) {
-            const char* value = tigetstr(name);
-            return value && value != reinterpret_cast<char*>(-1) ? std::string(value)
-                                                                 : std::string();
-        };
-        auto ansi = [&](const char* name) { return text(name).rfind("\x1b[", 0) == 0; };
-        if (!ansi("cup") || !ansi("setaf") || !ansi("setab") || tigetflag("xenl") <= 0)
-            return nullptr;
-        frame_terminal terminal;
-        terminal.erase_in_colour = tigetflag("bce") > 0;
-        terminal.scroll_region = ansi("csr") && text("ri") == "\x1bM";
-        terminal.hide_cursor = text("civis");
-        terminal.show_cursor = text("cnorm");
-        terminal.block_cursor = text("cvvis").empty() ? terminal.show_cursor : text("cvvis");
-        return std::make_unique<frame_writer>(std::move(terminal));
-    }
-
-    void write_frame(std::span<const cell> mem, const frame_cursor& cursor) {
-        frame_cells wanted{};
-        for (std::size_t i = 0; i < wanted.size() && i < mem.size(); ++i)
-            wanted[i] = packed(mem[i]);
-        const std::string out = writer_->frame(shown_, wanted, cursor);
-        for (std::size_t done = 0; done < out.size();) {
-            const ssize_t n = write(out_fd_, out.data() + done, out.size() - done);
-            if (n < 0 && errno == EINTR && !termination_pending()) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
     }
 
     attr_t mono_attributes(std::uint8_t attr, bool& invisible) const {
@@ -521,7 +323,7 @@ class terminal_backend final : public byte_backend {
         bool operator==(const cursor_state&) const = default;
     };
 
-    static inline terminal_backend* active_ = nullptr;
+    static inline curses_backend* active_ = nullptr;
     cursor_state cursor_;
     SCREEN* screen_ = nullptr;
     int out_fd_;
@@ -532,19 +334,12 @@ class terminal_backend final : public byte_backend {
     std::array<short, 128> pairs_{};
     int next_pair_ = 1;
     frame_cells shown_{};
-    std::unique_ptr<frame_writer> writer_;
 };
 
 class headless_backend final : public byte_backend {
   public:
-    headless_backend() : byte_backend(STDIN_FILENO, init_locale()) {
+    headless_backend() : byte_backend(STDIN_FILENO, take_locale()) {
         reset_pc({.mono = config().mono});
-    }
-
-  private:
-    static bool init_locale() {
-        std::setlocale(LC_CTYPE, "");
-        return locale_is_utf8();
     }
 };
 
@@ -552,7 +347,9 @@ class headless_backend final : public byte_backend {
 
 std::unique_ptr<pc_backend> make_terminal_backend(std::FILE* out, std::FILE* in,
                                                   const char* term_type) {
-    return std::make_unique<terminal_backend>(out, in, term_type);
+    const bool utf8 = take_locale();
+    if (auto direct = make_direct_backend(out, in, term_type, utf8)) return direct;
+    return std::make_unique<curses_backend>(out, in, term_type, utf8);
 }
 
 std::unique_ptr<pc_backend> make_headless_backend() {

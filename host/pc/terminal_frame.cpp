@@ -58,8 +58,14 @@ void frame_writer::set_attribute(std::uint8_t attribute, std::string& out) {
     const auto before = static_cast<std::uint8_t>(known ? at_.attribute : 0);
     // An unknown state starts from a reset, so nothing else lingers.
     if (!known) add(0);
-    if (!known || (before & 0x0F) != fg)
+    if (terminal_.bold_for_bright) {
+        // Bold (1) and normal intensity (22) stand for the brightness bit.
+        if ((fg & 0x08) != (known ? (before & 0x08) : 0)) add(fg & 0x08 ? 1 : 22);
+        if (!known || (before & 0x07) != (fg & 7))
+            add(30 + ansi_colour[static_cast<std::size_t>(fg & 7)]);
+    } else if (!known || (before & 0x0F) != fg) {
         add((fg >= 8 ? 90 : 30) + ansi_colour[static_cast<std::size_t>(fg & 7)]);
+    }
     if (!known || ((before >> 4) & 0x07) != bg) add(40 + ansi_colour[static_cast<std::size_t>(bg)]);
     if ((attribute & blink_bit) != (known ? (before & blink_bit) : 0))
         add(attribute & blink_bit ? 5 : 25);

@@ -1,7 +1,7 @@
 #pragma once
 // The bytes that bring an ANSI terminal (xterm and its kin: CSI cursor
-// moves, 16-colour SGR, UTF-8) from the screen it shows to the emulated
-// screen: each changed cell's glyph, one SGR with only the parts of the
+// moves, SGR of 16 colours or of 8 and bold, UTF-8) from the screen it shows
+// to the emulated screen: each changed cell's glyph, one SGR with only the parts of the
 // attribute that change, the shortest cursor move to each run of changed
 // cells, runs of blanks erased where the terminal erases in the current
 // colours, and a scroll of a band of rows where that is shorter. Pure: the
@@ -19,12 +19,19 @@ namespace host {
 // unknown_cell stands for a cell whose contents on the terminal are not
 // known, so it is always written.
 using frame_cells = std::array<std::uint16_t, screen_rows * screen_columns>;
+
+// A cell as the frame writer and the curses screen keep it: attribute x 256
+// + character.
+constexpr std::uint16_t packed(cell c) {
+    return static_cast<std::uint16_t>(c.character | c.attribute << 8);
+}
 constexpr std::uint16_t unknown_cell = 0xFFFF;
 
 struct frame_terminal {
     bool erase_in_colour = false;  // bce: erased cells take the background in effect
     bool scroll_region = false;    // DECSTBM and reverse index
     std::string hide_cursor, show_cursor, block_cursor;  // civis, cnorm, cvvis
+    bool bold_for_bright = false;                        // 8 colours: a bright foreground is bold
 };
 
 // Where the cursor is wanted at the end of a frame; shape 0 hides it, 1 is

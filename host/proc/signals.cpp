@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace host {
 namespace {
@@ -177,11 +178,9 @@ void install_signal_handlers(void (*divide_error)(), void (*stack_overflow)()) {
     record_stack(&top_marker);
     overflow_handler = stack_overflow;
     install_fault(SIGSEGV, on_segv, SA_ONSTACK | SA_NODEFER);
-    for (int sig : ending_signals) install_ending(sig);
     // A file-size limit fails the write with EFBIG, as a full disk fails it
     // with ENOSPC, instead of ending the program half-way through a file.
     install(SIGXFSZ, SIG_IGN, 0);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_ending(sig);
 }
 
 bool take_break_signal() {
@@ -206,6 +205,11 @@ void drain_wakeup() {
     }
 }
 
+void wake_on_resize() {
+    install(
+        SIGWINCH, [](int) { wake(); }, SA_RESTART);
+}
+
 void post_break() {
     on_break(SIGINT);
 }
@@ -217,6 +221,14 @@ void keep_terminal_settings(int in_fd) {
 }
 
 void prepare_terminal_reset(int out_fd, std::string_view bytes) {
+    // The other ending signals are caught only to give the terminal back
+    // first; until there is a terminal to give back their default action
+    // ends the program just as the handler would.
+    static bool ending_caught = false;
+    if (!std::exchange(ending_caught, true)) {
+        for (int sig : ending_signals) install_ending(sig);
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_ending(sig);
+    }
     reset_armed.store(false);
     reset.length = std::min(bytes.size(), reset.bytes.size());
     std::memcpy(reset.bytes.data(), bytes.data(), reset.length);

@@ -3,9 +3,10 @@
 // only sets a flag; SIGTERM and SIGHUP ask for the program to end through its
 // exit steps, and interrupt a blocking call instead of letting it restart;
 // SIGFPE (integer division by zero) and a SIGSEGV that is a stack overflow
-// call handlers that never return (the latter on a stack of its own). Every
-// other signal that ends a program gives the terminal back first and then
-// ends it as it would have ended without us. Waits in the host layer poll
+// call handlers that never return (the latter on a stack of its own). Once a
+// terminal front end has prepared its reset, every other signal that ends a
+// program gives the terminal back first and then ends it as it would have
+// ended without us. Waits in the host layer poll
 // wakeup_fd() so a signal ends them.
 
 #include <string_view>
@@ -28,6 +29,9 @@ bool termination_pending();
 int wakeup_fd();
 // Empties the wakeup pipe (after the flags were read).
 void drain_wakeup();
+// A change of the terminal's size (SIGWINCH) ends the waits, so the screen
+// is drawn again for the new size.
+void wake_on_resize();
 // Sets the Ctrl-Break flag as SIGINT does (the terminal's Ctrl-Break key).
 void post_break();
 

@@ -276,7 +276,7 @@ dos_error update_folder::hold(std::string_view name) {
     const xattr_place entry = place(folder_.get(), final.c_str());
     struct stat st {};
     if (entry.stat(st) != 0) return last_error();
-    if (S_ISDIR(st.st_mode) || place_read_only(entry)) return dos_access_denied;
+    if (S_ISDIR(st.st_mode) || place_read_only(entry, st)) return dos_access_denied;
     // The list only needs to be durable at the commit, which writes it again
     // and flushes it; an undo ignores it.
     if (dos_error err = write_all(journal_.get(), final + "\r\n")) return err;
@@ -376,9 +376,7 @@ dos_error update_folder::stage_copy(const find_area& source, bool& replaced) {
             copy_bytes(input.get(), output.get(), static_cast<std::uint64_t>(source_st.st_size)))
         return err;
     if (dos_error err = carry_time(source_st, output.get())) return err;
-    struct stat st {};
-    if (fstat(output.get(), &st) != 0) return last_error();
-    return store_new_file_attributes(place(output.get()), st, attributes);
+    return store_new_file_attributes(place(output.get()), attributes);
 }
 
 dos_error update_folder::stage_text(std::string_view name, std::string_view text) {

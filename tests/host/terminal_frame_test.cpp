@@ -26,6 +26,8 @@ struct ansi_model {
     bool wrap_pending = false;
     int fg = 7, bg = 0;
     bool blink = false;
+    bool bold_for_bright = false;  // SGR 1 and 22 are the brightness bit
+    bool bold = false;
     int top = 0, bottom = screen_rows - 1;
     bool erase_in_colour = true;
     bool cursor_visible = true;
@@ -40,7 +42,7 @@ struct ansi_model {
             line_feed();
             wrap_pending = false;
         }
-        const int attribute = (blink ? 0x80 : 0) | bg << 4 | fg;
+        const int attribute = (blink ? 0x80 : 0) | bg << 4 | foreground();
         cells[static_cast<std::size_t>(row * screen_columns + column)] =
             static_cast<std::uint16_t>(attribute << 8 | c);
         if (column == screen_columns - 1) {
@@ -68,8 +70,9 @@ struct ansi_model {
     }
     // An erased cell: the current colours with bce, else the terminal's
     // default colours, which no PC attribute stands for (0xFF here).
+    int foreground() const { return bold_for_bright && bold ? fg | 8 : fg; }
     std::uint16_t erased() const {
-        const int attribute = erase_in_colour ? (blink ? 0x80 : 0) | bg << 4 | fg : 0xFF;
+        const int attribute = erase_in_colour ? (blink ? 0x80 : 0) | bg << 4 | foreground() : 0xFF;
         return static_cast<std::uint16_t>(attribute << 8 | ' ');
     }
     void line_feed() {
@@ -83,14 +86,16 @@ struct ansi_model {
     void sgr(const std::vector<int>& params) {
         for (int p : params.empty() ? std::vector<int>{0} : params) {
             if (p == 0)
-                fg = 7, bg = 0, blink = false;
+                fg = 7, bg = 0, blink = false, bold = false;
+            else if ((p == 1 || p == 22) && bold_for_bright)
+                bold = p == 1;
             else if (p == 5)
                 blink = true;
             else if (p == 25)
                 blink = false;
             else if (p >= 30 && p <= 37)
                 fg = pc_of_ansi[p - 30];
-            else if (p >= 90 && p <= 97)
+            else if (p >= 90 && p <= 97 && !bold_for_bright)
                 fg = 8 + pc_of_ansi[p - 90];
             else if (p >= 40 && p <= 47)
                 bg = pc_of_ansi[p - 40];
@@ -223,43 +228,44 @@ frame_cells two_marks(frame_cells cells) {
 }
 
 TEST(frame_writer, terminal_shows_every_frame) {
-    for (bool bce : {true, false}) {
-        for (bool region : {true, false}) {
-            host::frame_terminal terminal{bce, region, "<hide>", "<show>", "<show>"};
-            host::frame_writer writer(terminal);
-            ansi_model model;
-            model.erase_in_colour = bce;
-            frame_cells shown = filled(host::unknown_cell);
-            struct step {
-                frame_cells wanted;
-                host::frame_cursor cursor;
-            };
-            const std::vector<step> steps = {
-                {list_screen(0, 0), {0, 0, 0}},
-                {list_screen(0, 1), {0, 0, 0}},
-                {list_screen(1, 1), {1, 5, 10}},  // scrolled up one line
-                {list_screen(0, 1), {1, 5, 11}},  // and down again
-                {list_screen(20, 19, 0x80), {2, 24, 79}},
-                {list_screen(20, 19), {0, 0, 0}},  // blink off again
-                {filled(0x0720), {1, 24, 0}},
-                {list_screen(3, 4), {0, 0, 0}},
-                {two_marks(list_screen(3, 4)), {0, 0, 0}},  // a short hop forward
-            };
-            for (std::size_t k = 0; k < steps.size(); ++k) {
-                const std::string bytes = writer.frame(shown, steps[k].wanted, steps[k].cursor);
-                model.feed(bytes, terminal);
-                for (std::size_t i = 0; i < shown.size(); ++i) {
-                    // Without bce an erased blank shows in the default
-                    // colours: the writer must not have erased there.
-                    ASSERT_EQ(model.cells[i], steps[k].wanted[i])
-                        << "bce " << bce << " region " << region << " step " << k << " cell " << i;
-                }
-                EXPECT_EQ(shown, steps[k].wanted);
-                EXPECT_EQ(model.cursor_visible, steps[k].cursor.shape != 0) << k;
-                if (steps[k].cursor.shape != 0) {
-                    EXPECT_EQ(model.row, steps[k].cursor.row) << k;
-                    EXPECT_EQ(model.column, steps[k].cursor.column) << k;
-                }
+    for (int kind = 0; kind < 8; ++kind) {
+        const bool bce = kind & 1, region = kind & 2, bold = kind & 4;
+        host::frame_terminal terminal{bce, region, "<hide>", "<show>", "<show>", bold};
+        host::frame_writer writer(terminal);
+        ansi_model model;
+        model.erase_in_colour = bce;
+        model.bold_for_bright = bold;
+        frame_cells shown = filled(host::unknown_cell);
+        struct step {
+            frame_cells wanted;
+            host::frame_cursor cursor;
+        };
+        const std::vector<step> steps = {
+            {list_screen(0, 0), {0, 0, 0}},
+            {list_screen(0, 1), {0, 0, 0}},
+            {list_screen(1, 1), {1, 5, 10}},  // scrolled up one line
+            {list_screen(0, 1), {1, 5, 11}},  // and down again
+            {list_screen(20, 19, 0x80), {2, 24, 79}},
+            {list_screen(20, 19), {0, 0, 0}},  // blink off again
+            {filled(0x0720), {1, 24, 0}},
+            {list_screen(3, 4), {0, 0, 0}},
+            {two_marks(list_screen(3, 4)), {0, 0, 0}},  // a short hop forward
+        };
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const std::string bytes = writer.frame(shown, steps[k].wanted, steps[k].cursor);
+            model.feed(bytes, terminal);
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                // Without bce an erased blank shows in the default
+                // colours: the writer must not have erased there.
+                ASSERT_EQ(model.cells[i], steps[k].wanted[i])
+                    << "bce " << bce << " region " << region << " bold " << bold << " step " << k
+                    << " cell " << i;
+            }
+            EXPECT_EQ(shown, steps[k].wanted);
+            EXPECT_EQ(model.cursor_visible, steps[k].cursor.shape != 0) << k;
+            if (steps[k].cursor.shape != 0) {
+                EXPECT_EQ(model.row, steps[k].cursor.row) << k;
+                EXPECT_EQ(model.column, steps[k].cursor.column) << k;
             }
         }
     }

@@ -171,28 +171,32 @@ TEST_F(tmux_viewer, terminal_given_back_on_every_ending_signal) {
     }
 }
 
-// A terminal of 16 colours and more with bce gets its frames from the frame
-// writer, not from curses: the same screen, colours and keys.
+// An ANSI terminal of 16 colours, or of 8 and bold, gets its frames from
+// the frame writer, not from curses: the same screen, colours and keys.
 TEST_F(tmux_viewer, frames_written_directly_show_the_same_screen) {
-    start("-k -t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
-          "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color");
-    expect_box(29, 11, 51, 15);
-    EXPECT_NE(pane.row(13).find("Please Wait ..."), std::string::npos) << pane.screen();
-    // The notice's row: blue around the box, cyan inside it.
-    const std::string row = pane.tmux("capture-pane -e -p -t view -S 12 -E 12");
-    EXPECT_NE(row.find("44m"), std::string::npos) << "blue background: " << row;
-    EXPECT_NE(row.find("46m"), std::string::npos) << "cyan notice: " << row;
-    for (const char* key : {"F1", "Up", "F10"}) {
-        pane.send(key);
-        const std::string code = std::string(key) == "F1" ? "3B00h"
-                                 : key[0] == 'U'          ? "4800h"
-                                                          : "4400h";
-        EXPECT_TRUE(pane.wait_for([&] { return pane.row(25).find(code) != std::string::npos; }))
-            << key << ": " << pane.row(25);
+    for (const char* term : {"TERM=xterm-256color", "TERM=xterm"}) {
+        start("-k -t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")),
+              "Please Wait ...", std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + term);
+        expect_box(29, 11, 51, 15);
+        EXPECT_NE(pane.row(13).find("Please Wait ..."), std::string::npos) << pane.screen();
+        // The notice's row: blue around the box, cyan inside it.
+        const std::string row = pane.tmux("capture-pane -e -p -t view -S 12 -E 12");
+        EXPECT_NE(row.find("44m"), std::string::npos) << term << ": blue background: " << row;
+        EXPECT_NE(row.find("46m"), std::string::npos) << term << ": cyan notice: " << row;
+        for (const char* key : {"F1", "Up", "F10"}) {
+            pane.send(key);
+            const std::string code = std::string(key) == "F1" ? "3B00h"
+                                     : key[0] == 'U'          ? "4800h"
+                                                              : "4400h";
+            EXPECT_TRUE(pane.wait_for([&] { return pane.row(25).find(code) != std::string::npos; }))
+                << term << " " << key << ": " << pane.row(25);
+        }
+        pane.send("Escape");
+        ASSERT_TRUE(pane.shows("EXIT=0")) << pane.screen();
+        EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos)
+            << term << ": the screen was given back";
+        pane.tmux("kill-session -t view");
     }
-    pane.send("Escape");
-    ASSERT_TRUE(pane.shows("EXIT=0")) << pane.screen();
-    EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
 }
 
 TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
@@ -214,9 +218,9 @@ TEST_F(tmux_viewer, no_colour_gets_the_monochrome_adapter) {
     EXPECT_EQ(row.find("\x1b[4"), std::string::npos) << "no background colour: " << row;
 }
 
-// Through curses and through the frame writer alike.
+// Through curses (vt100) and through the frame writer alike.
 TEST_F(tmux_viewer, small_terminal_gets_a_message_until_enlarged) {
-    for (const char* term : {"TERM=screen", "TERM=xterm-256color"}) {
+    for (const char* term : {"TERM=vt100", "TERM=screen", "TERM=xterm-256color"}) {
         start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
               std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + term);
         // Each line of the message is cut at the terminal's width, so none
