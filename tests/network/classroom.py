@@ -19,6 +19,10 @@ PER_GUEST = 10
 STUDENTS = PER_GUEST * GUESTS
 LOGGED_RECORDS = STUDENTS + 4  # four more than the room: records no one clears
 REQUESTS = "sys/LOGIN/AUTOLOG/autolog"
+# A workstation waiting for its student's request looks at the file ten
+# times a second: thirty of them ask the server 300 times a second, and ten
+# to an emulated processor leave the teacher's workstation its share.
+READ_PAUSE_MS = 100
 
 
 def ws_range(index):
@@ -156,6 +160,8 @@ def server_peers(port):
         fields = line.split()
         if len(fields) >= 4:
             peers.add(fields[-1].rsplit(":", 1)[0])
+    # NFS's peers show as IPv4 in IPv6 ("[::ffff:10.77.0.101]").
+    peers = {p.strip("[]").replace("::ffff:", "") for p in peers}
     return {p for p in peers if p.startswith("10.77.0.1") and len(p) == len("10.77.0.101")}
 
 
@@ -167,17 +173,19 @@ def case_workstations(bed, server):
     if trouble:
         return False, trouble
     setup = time.monotonic() - start_time
-    names = all_at_once(bed, "name", "hostname; grep -c ' /ws/$W/%s ' /proc/mounts" % server.name, 60)
+    names = all_at_once(bed, "name", "hostname; grep -c \" /ws/$W/%s \" /proc/mounts" % server.name, 60)
     wrong = [w for w in range(1, STUDENTS + 1)
              if names.get(w, (1, ""))[1].split() != ["pc%02d" % w, "1"] or names[w][0] != 0]
     peers = server_peers(2049 if server.name == "nfs" else 445)
+    raw = subprocess.run(["ss", "-tn"], capture_output=True, text=True).stdout
+    open(os.path.join(bed.work, "ss-%s.txt" % server.name), "w").write(raw)
     memory = together(bed.guests, ["free | awk '/Mem:/ {print int($4 / 1024)}'"] * len(bed.guests))
     detail = "%d workstations (%d to a guest) up and mounted in %.1f s; %d distinct %s clients " \
              "connected; free memory on the guests %s MB" % (
                  STUDENTS, PER_GUEST, setup, len(peers), server.name.upper(),
                  "/".join(out.strip() for _, out in memory))
     if wrong:
-        detail += "; host name or mount wrong on %s" % wrong[:6]
+        detail += "; host name or mount wrong on %s, e.g. %r" % (wrong[:6], names.get(wrong[0]))
     return not wrong and len(peers) == STUDENTS, detail
 
 
@@ -226,7 +234,8 @@ def case_login(bed, server):
     bed.guests[0].run("rm -f %s/%s" % (mount_of(1, server), REQUESTS))
     alone = timed_logins(bed, server, 3)
     on_guests(bed, "rm -f /tmp/stop-readreq /tmp/stop-login")
-    start(bed, "readreq", env(server) + "zepbed readreq TEACH CLASSA $W /tmp/stop-readreq")
+    start(bed, "readreq", env(server) + "zepbed readreq TEACH CLASSA $W %d /tmp/stop-readreq"
+          % READ_PAUSE_MS)
     start(bed, "login", env(server) + "zepbed classlogin TEACH CLASSA 1 %d /tmp/stop-login"
           % STUDENTS, 1, 1)
     begin = time.monotonic()

@@ -56,7 +56,7 @@ int usage() {
         "       zepbed write DOS-PATH\n"
         "       zepbed request TEACHER FIRST LAST ROUNDS\n"
         "       zepbed classlogin TEACHER CLASS FIRST COUNT STOP-FILE\n"
-        "       zepbed readreq TEACHER CLASS STATION STOP-FILE\n"
+        "       zepbed readreq TEACHER CLASS STATION PAUSE-MS STOP-FILE\n"
         "       zepbed slots FIRST LAST\n"
         "       zepbed update ID DESCRIPTION NEW-DISKETTE CATALOGUE-DIR REWRITES\n"
         "       zepbed readcat CATALOGUE ENTRIES STOP-FILE\n"
@@ -290,12 +290,13 @@ int class_login(const char* teacher, const char* class_name, int first, int coun
 }
 
 // A workstation's reading of its own request, as the software that logs its
-// student in reads the file: without the semaphore, over and over until
-// STOP-FILE exists (at most five minutes). Every read of station STATION's
+// student in reads the file: without the semaphore, every PAUSE-MS
+// milliseconds until STOP-FILE exists (at most five minutes). Every read of station STATION's
 // slot must be empty (no request yet) or the class login's request for
 // student "S<station>" of TEACHER's CLASS, whole. Prints the reads of each
 // kind; a torn or wrong one fails.
-int read_request_until(const char* teacher, const char* class_name, int station, const char* stop) {
+int read_request_until(const char* teacher, const char* class_name, int station, int pause_ms,
+                       const char* stop) {
     if (!load_config()) return 3;
     std::array<char, sys::request_slot_size> request{};
     if (sys::fill_request_template(request, teacher, class_name, 25, 12, 600) != sys::autolog_ok)
@@ -329,6 +330,7 @@ int read_request_until(const char* teacher, const char* class_name, int station,
         else if (++wrong <= 3)
             std::printf("read %ld: %zu bytes '%.*s'\n", reads, got, static_cast<int>(got),
                         slot.data());
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
     }
     std::printf("reads %ld empty %ld requested %ld wrong %ld\n", reads, empty, requested, wrong);
     return wrong == 0 ? 0 : 1;
@@ -564,8 +566,9 @@ int main(int argc, char** argv) {
         return request_rounds(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (verb == "classlogin" && argc == 7)
         return class_login(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
-    if (verb == "readreq" && argc == 6)
-        return read_request_until(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    if (verb == "readreq" && argc == 7)
+        return read_request_until(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
+                                  argv[6]);
     if (verb == "slots" && argc == 4) return show_slots(std::atoi(argv[2]), std::atoi(argv[3]));
     if (verb == "update" && argc == 7)
         return update(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
