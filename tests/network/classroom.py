@@ -177,8 +177,6 @@ def case_workstations(bed, server):
     wrong = [w for w in range(1, STUDENTS + 1)
              if names.get(w, (1, ""))[1].split() != ["pc%02d" % w, "1"] or names[w][0] != 0]
     peers = server_peers(2049 if server.name == "nfs" else 445)
-    raw = subprocess.run(["ss", "-tn"], capture_output=True, text=True).stdout
-    open(os.path.join(bed.work, "ss-%s.txt" % server.name), "w").write(raw)
     memory = together(bed.guests, ["free | awk '/Mem:/ {print int($4 / 1024)}'"] * len(bed.guests))
     detail = "%d workstations (%d to a guest) up and mounted in %.1f s; %d distinct %s clients " \
              "connected; free memory on the guests %s MB" % (
