@@ -99,8 +99,9 @@ dos_error beneath_error(int err);
 // [start, start + length) of `fd` (length 0: to the end of the file): it
 // belongs to that descriptor alone, and the kernel or the file server drops
 // it when the descriptor is closed or its process dies. `wait` waits for
-// other descriptors' locks, until a signal asks the program to end. False
-// with errno set when it is refused.
+// other descriptors' locks, trying again after pauses of at most 50 ms,
+// until a signal asks the program to end. False with errno set when it is
+// refused.
 [[nodiscard]] bool ofd_lock(int fd, short type, off_t start, off_t length, bool wait);
 // Gives back [start, start + length) of `fd`'s own locks. An unlock never
 // waits and refuses nothing the descriptor holds; there is nothing to report.

@@ -12,8 +12,10 @@
 // asks the server for the length and drops the pages itself.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -54,17 +56,39 @@ void ofd_unlock(int fd, off_t start, off_t length) {
     static_cast<void>(ofd_lock(fd, F_UNLCK, start, length, false));  // nothing to report
 }
 
+// A waiting lock is tried again and again here rather than left to the
+// kernel's waiting form: for a lock the server refuses, the NFS client asks
+// again only after 1 s, then after twice as long each time up to 30 s, so
+// a workstation that met a lock held for milliseconds lay still for seconds
+// (with thirty workstations opening one semaphore at once, for minutes).
+// The pauses here grow from 1 to 50 ms, as a semaphore wait's do.
 bool ofd_lock(int fd, short type, off_t start, off_t length, bool wait) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = start;
     lock.l_len = length;
-    int rc;
-    do {
-        rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR && wait && !termination_pending());
-    return rc == 0;
+    constexpr int longest_pause_ms = 50;
+    int pause_ms = 1;
+    for (;;) {
+        if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+        const int refused = errno;
+        if (!wait || (refused != EAGAIN && refused != EACCES && refused != EINTR)) return false;
+        if (termination_pending()) {
+            errno = EINTR;
+            return false;
+        }
+        pollfd wake{wakeup_fd(), POLLIN, 0};
+        if (poll(&wake, 1, pause_ms) > 0) {
+            // Ctrl-Break only sets its flag, for the program's own check.
+            drain_wakeup();
+            if (termination_pending()) {
+                errno = EINTR;
+                return false;
+            }
+        }
+        pause_ms = std::min(pause_ms * 2, longest_pause_ms);
+    }
 }
 
 dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lock_wait wait) {

@@ -590,6 +590,11 @@ CASES = [
     ("debug", case_debug),
 ]
 
+# A classroom's thirty workstations, ten to a guest (classroom.py).
+from classroom import CASES as CLASSROOM_CASES  # noqa: E402
+
+CASES += CLASSROOM_CASES
+
 ONLY_ON = {"NFSv4.2 extended attributes": "nfs", "server's attributes listed": "smb"}
 
 

@@ -41,6 +41,10 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+long long milliseconds(clock_type::duration d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
 int usage() {
     std::fputs(
         "usage: zepbed mount TYPE SOURCE TARGET OPTIONS\n"
@@ -52,6 +56,7 @@ int usage() {
         "       zepbed write DOS-PATH\n"
         "       zepbed request TEACHER FIRST LAST ROUNDS\n"
         "       zepbed classlogin TEACHER CLASS FIRST COUNT STOP-FILE\n"
+        "       zepbed readreq TEACHER CLASS STATION PAUSE-MS STOP-FILE\n"
         "       zepbed slots FIRST LAST\n"
         "       zepbed update ID DESCRIPTION NEW-DISKETTE CATALOGUE-DIR REWRITES\n"
         "       zepbed readcat CATALOGUE ENTRIES STOP-FILE\n"
@@ -90,6 +95,7 @@ int do_mount(const char* type, const char* source, const char* target, const cha
 int count(const char* name, const char* counter, int rounds) {
     std::uint32_t h = 0;
     if (const int rc = open_semaphore(name, 1, h)) return rc;
+    const auto start = clock_type::now();
     for (int round = 0; round < rounds; ++round) {
         if (host::semaphore_wait(h, 0xFFFF) != host::shell_ok) return 6;
         const int fd = open(counter, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -103,6 +109,7 @@ int count(const char* name, const char* counter, int rounds) {
         if (close(fd) != 0 || !written) return 7;
         if (host::semaphore_signal(h) != host::shell_ok) return 8;
     }
+    std::printf("rounds %d in %lld ms\n", rounds, milliseconds(clock_type::now() - start));
     return host::semaphore_close(h) == host::shell_ok ? 0 : 9;
 }
 
@@ -246,7 +253,8 @@ alopt::raw_record student(int station) {
 
 // Class logins of CLASS, students at stations FIRST..FIRST+COUNT-1, each the
 // login's whole update of the request file under its semaphore, one after
-// another until STOP-FILE exists (at most five minutes). Prints the logins.
+// another until STOP-FILE exists (at most five minutes). Prints the logins,
+// how often the file was busy and a login's mean and longest time.
 int class_login(const char* teacher, const char* class_name, int first, int count,
                 const char* stop) {
     if (!load_config()) return 3;
@@ -258,9 +266,11 @@ int class_login(const char* teacher, const char* class_name, int first, int coun
         return 2;
     long busy = 0;
     int rounds = 0;
+    clock_type::duration total{}, longest{};
     std::vector<char> slots(sys::request_file_size(bed_station_count));
     const auto deadline = clock_type::now() + std::chrono::minutes(5);
     for (; access(stop, F_OK) != 0 && clock_type::now() < deadline; ++rounds) {
+        const auto start = clock_type::now();
         sys::request_file file;
         if (open_requests(file, busy) != sys::autolog_ok) return 4;
         std::fill(slots.begin(), slots.end(), '\0');
@@ -270,9 +280,60 @@ int class_login(const char* teacher, const char* class_name, int first, int coun
         if (!skipped.empty()) return 6;
         if (file.write_slots(slots) != sys::autolog_ok) return 7;
         if (file.close() != sys::autolog_ok) return 9;
+        const auto took = clock_type::now() - start;
+        total += took;
+        longest = std::max(longest, took);
     }
-    std::printf("rounds %d busy %ld\n", rounds, busy);
+    std::printf("rounds %d busy %ld mean %lld ms max %lld ms\n", rounds, busy,
+                rounds ? milliseconds(total) / rounds : 0, milliseconds(longest));
     return 0;
+}
+
+// A workstation's reading of its own request, as the software that logs its
+// student in reads the file: without the semaphore, every PAUSE-MS
+// milliseconds until STOP-FILE exists (at most five minutes). Every read of station STATION's
+// slot must be empty (no request yet) or the class login's request for
+// student "S<station>" of TEACHER's CLASS, whole. Prints the reads of each
+// kind; a torn or wrong one fails.
+int read_request_until(const char* teacher, const char* class_name, int station, int pause_ms,
+                       const char* stop) {
+    if (!load_config()) return 3;
+    std::array<char, sys::request_slot_size> request{};
+    if (sys::fill_request_template(request, teacher, class_name, 25, 12, 600) != sys::autolog_ok)
+        return 2;
+    const std::vector<alopt::raw_record> records{student(station)};
+    std::vector<char> expected(sys::request_file_size(bed_station_count));
+    std::vector<std::size_t> skipped;
+    alopt::fill_requests(records, bed_station_count, request, expected, skipped);
+    const std::size_t at = sys::request_slot_offset(station);
+    const std::span<const char> want(expected.data() + at, sys::request_slot_size);
+    const std::string path = sys::request_file_path(request_folder);
+    long reads = 0, empty = 0, requested = 0, wrong = 0;
+    const auto deadline = clock_type::now() + std::chrono::minutes(5);
+    while (access(stop, F_OK) != 0 && clock_type::now() < deadline) {
+        std::array<char, sys::request_slot_size> slot{};
+        std::size_t got = 0;
+        int handle = -1;
+        ++reads;
+        if (host::open_file(path, host::open_access::read, handle) == host::dos_ok) {
+            std::uint32_t position = 0;
+            if (host::seek_file(handle, static_cast<std::uint32_t>(at), host::seek_origin::start,
+                                position) == host::dos_ok)
+                static_cast<void>(
+                    host::read_file(handle, std::as_writable_bytes(std::span(slot)), got));
+            static_cast<void>(host::close_file(handle));
+        }
+        if (got == 0 || std::all_of(slot.begin(), slot.end(), [](char c) { return c == 0; }))
+            ++empty;
+        else if (got == slot.size() && std::equal(slot.begin(), slot.end(), want.begin()))
+            ++requested;
+        else if (++wrong <= 3)
+            std::printf("read %ld: %zu bytes '%.*s'\n", reads, got, static_cast<int>(got),
+                        slot.data());
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    }
+    std::printf("reads %ld empty %ld requested %ld wrong %ld\n", reads, empty, requested, wrong);
+    return wrong == 0 ? 0 : 1;
 }
 
 // The requests of stations FIRST..LAST as zepalopt reads the file: one line
@@ -412,7 +473,18 @@ int read_catalogue_until(const char* path, int entries, const char* stop) {
 // Runs PROGRAM on a terminal of its own (a pseudo-terminal of 80 x 25) until
 // one of the TEXTs ("|" between them) is on its screen, then types Esc and
 // waits for its end, all within SECONDS. Prints the text seen and the exit
-// code; a program still running at the time limit is killed.
+// code; a program still running at the time limit is killed. With
+// ZEP_BED_HOLD naming a file, the text seen is told by a line appended to
+// that name followed by ".seen", and Esc waits until the file exists: the
+// programs of a classroom stay on their screens until every one has shown.
+void tell_seen(const char* hold) {
+    const std::string seen_file = std::string(hold) + ".seen";
+    const int fd = open(seen_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    static_cast<void>(write(fd, "seen\n", 5));
+    close(fd);
+}
+
 int on_terminal(int seconds, std::string_view texts, char** program) {
     std::vector<std::string> wanted;
     for (std::size_t from = 0; from <= texts.size();) {
@@ -439,9 +511,10 @@ int on_terminal(int seconds, std::string_view texts, char** program) {
         _exit(127);
     }
     const auto deadline = clock_type::now() + std::chrono::seconds(seconds);
+    const char* hold = std::getenv("ZEP_BED_HOLD");
     std::string screen, seen;
     int status = 0;
-    bool ended = false;
+    bool ended = false, typed = false;
     while (!ended && clock_type::now() < deadline) {
         pollfd out{master, POLLIN, 0};
         if (poll(&out, 1, 100) > 0) {
@@ -452,10 +525,14 @@ int on_terminal(int seconds, std::string_view texts, char** program) {
         for (const std::string& text : wanted)
             if (seen.empty() && screen.find(text) != std::string::npos) {
                 seen = text;
-                // A lone Esc is told from the start of a key sequence by a pause.
-                const char esc = 0x1B;
-                if (write(master, &esc, 1) != 1) return 5;
+                if (hold) tell_seen(hold);
             }
+        if (!seen.empty() && !typed && (!hold || access(hold, F_OK) == 0)) {
+            // A lone Esc is told from the start of a key sequence by a pause.
+            const char esc = 0x1B;
+            if (write(master, &esc, 1) != 1) return 5;
+            typed = true;
+        }
         ended = waitpid(child, &status, WNOHANG) == child;
     }
     if (!ended) {
@@ -489,6 +566,9 @@ int main(int argc, char** argv) {
         return request_rounds(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (verb == "classlogin" && argc == 7)
         return class_login(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+    if (verb == "readreq" && argc == 7)
+        return read_request_until(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
+                                  argv[6]);
     if (verb == "slots" && argc == 4) return show_slots(std::atoi(argv[2]), std::atoi(argv[3]));
     if (verb == "update" && argc == 7)
         return update(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
