@@ -45,13 +45,17 @@ int usage() {
 // The file's lines, CR LF or LF ended, cut to what a field holds.
 int read_lines(const char* path) {
     int handle = -1;
-    if (const int error = host::open_file(path, host::open_access::read, handle)) return error;
+    if (const host::dos_error error = host::open_file(path, host::open_access::read, handle);
+        error != host::dos_ok)
+        return static_cast<int>(error);  // the exit code
     std::string data;
     {
         const host::file_handle file(handle);  // read only: closing it cannot lose anything
         std::array<std::byte, 4096> chunk;
         for (std::size_t count = 0;;) {
-            if (const int error = host::read_file(file.get(), chunk, count)) return error;
+            if (const host::dos_error error = host::read_file(file.get(), chunk, count);
+                error != host::dos_ok)
+                return static_cast<int>(error);
             if (count == 0) break;
             data.append(reinterpret_cast<const char*>(chunk.data()), count);
         }

@@ -129,15 +129,15 @@ TEST_F(utility_processes, ThirtyTwoRefusalsAtOnce) {
         std::string error_text;
         EXPECT_EQ(finish(c, error_text), 0) << error_text;
     }
-    host::bindery_object me;
-    ASSERT_EQ(host::current_user(me), 0);
-    EXPECT_TRUE(std::regex_match(log(), std::regex(entries(me.name, users)))) << log();
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
+    EXPECT_TRUE(std::regex_match(log(), std::regex(entries(me->name, users)))) << log();
 }
 
 TEST_F(utility_processes, TwoCopiesAtOnceAdmitOne) {
-    host::bindery_object me;
-    ASSERT_EQ(host::current_user(me), 0);
-    net.reconfigure("[bindery]\nsupervisor = \"" + me.name + "\"\n");
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
+    net.reconfigure("[bindery]\nsupervisor = \"" + me->name + "\"\n");
     child first = start(net.config_path, getuid());
     child second = start(net.config_path, getuid());
     // Both wait for a key: one at the menu, holding "ZEPAPPL", the other at
