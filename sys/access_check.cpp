@@ -64,7 +64,8 @@ void append_entry(const std::string& entry) {
             host::set_file_attributes(path, attributes & ~host::attr_read_only, own_file));
     }
     int handle = -1;
-    if (const host::dos_error rc = host::open_append(path, handle, host::open_mode::binary, own_file);
+    if (const host::dos_error rc =
+            host::open_append(path, handle, host::open_mode::binary, own_file);
         rc != host::dos_ok) {
         tell_not_logged("DOS error " + std::to_string(static_cast<int>(rc)));
         return;

@@ -175,8 +175,8 @@ TEST_F(utility_processes, TwoCopiesAtOnceAdmitOne) {
 // exit 0), and the security log's tells a refused user that the attempt was
 // not logged.
 TEST_F(utility_processes, UnopenableSemaphoresAreNamed) {
-    host::bindery_object me;
-    ASSERT_EQ(host::current_user(me), 0);
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
     const std::string folder = net.at("sys/SYSTEM/SEMAPHOR");
     // The semaphore's file as another user left it: of another user and
     // group where the test may give them, else with a second name.
@@ -218,7 +218,7 @@ TEST_F(utility_processes, UnopenableSemaphoresAreNamed) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms(01777));
-        net.reconfigure("[bindery]\nsupervisor = \"" + (c.admitted ? me.name : "SOMEONE-ELSE") +
+        net.reconfigure("[bindery]\nsupervisor = \"" + (c.admitted ? me->name : "SOMEONE-ELSE") +
                         "\"\n");
         c.plant();
         child run = start(net.config_path, getuid());
