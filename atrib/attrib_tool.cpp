@@ -132,7 +132,7 @@ int list_files(host::find_area& area) {
     do {
         sys::termination_check();
         print_line(listing_line(area.name, area.attribute));
-    } while (host::find_next(area) == 0);
+    } while (host::find_next(area) == host::dos_ok);
     return 0;
 }
 
@@ -149,17 +149,17 @@ int change_files(host::find_area& area, const std::string& directory,
         // The entry found is changed, not the path: a host name may hold
         // what a DOS path would read as a drive or a folder.
         std::uint8_t stored = area.attribute;
-        const int rc = host::set_found_attributes(area, attributes, stored);
+        const host::dos_error rc = host::set_found_attributes(area, attributes, stored);
         // The line shows what the entry holds now, read back: a volume
         // without extended attributes keeps only read only, and an
         // attribute it could not keep is an error, not a success.
         const bool kept = ((stored ^ attributes) & settable_bits) == 0;
-        if (rc == 0 || stored != area.attribute) print_line(listing_line(path, stored));
-        if (rc != 0 || !kept) {
+        if (rc == host::dos_ok || stored != area.attribute) print_line(listing_line(path, stored));
+        if (rc != host::dos_ok || !kept) {
             print_line("error in setting the attribute !!");
             return 1;
         }
-    } while (host::find_next(area) == 0);
+    } while (host::find_next(area) == host::dos_ok);
     return 0;
 }
 
@@ -253,7 +253,7 @@ int attrib_main(int argc, char** argv, char**) {
     host::find_area area;
     // The listing shows names and attributes only: no size, no date.
     if (host::find_first(specification, search_attributes, area,
-                         host::find_fields::names_and_attributes) != 0) {
+                         host::find_fields::names_and_attributes) != host::dos_ok) {
         print_line("file does not exist !!");
         return 1;
     }

@@ -82,7 +82,7 @@ void BM_read_catalogue(benchmark::State& state) {
     catalogue read;
     file_calls = 0;
     for (auto _ : state) {
-        if (read_catalogue(catalogue_path, catalogue_capacity, read) != 0 ||
+        if (read_catalogue(catalogue_path, catalogue_capacity, read) != sys::data_ok ||
             read.size() != static_cast<std::size_t>(entries)) {
             state.SkipWithError("read_catalogue failed");
             break;
@@ -99,13 +99,14 @@ void BM_read_lines(benchmark::State& state) {
     for (auto _ : state) {
         line_file file;
         std::uint32_t remaining = 0;
-        if (open_line_file(catalogue_path, file, remaining) != 0) {
+        if (open_line_file(catalogue_path, file, remaining) != sys::data_ok) {
             state.SkipWithError("open failed");
             break;
         }
         int read = 0;
-        while (remaining > 0 && read_line(file, line, line_maximum, remaining) == 0) ++read;
-        if (close_line_file(file) != 0) state.SkipWithError("close failed");
+        while (remaining > 0 && read_line(file, line, line_maximum, remaining) == sys::data_ok)
+            ++read;
+        if (close_line_file(file) != sys::data_ok) state.SkipWithError("close failed");
         benchmark::DoNotOptimize(read);
     }
     report_calls(state);
@@ -120,11 +121,12 @@ void BM_one_read(benchmark::State& state) {
     for (auto _ : state) {
         int handle = -1;
         std::size_t got = 0;
-        if (host::open_file(catalogue_path, host::open_access::read, handle) != 0) {
+        if (host::open_file(catalogue_path, host::open_access::read, handle) != host::dos_ok) {
             state.SkipWithError("open failed");
             break;
         }
-        if (host::read_file(handle, buffer, got) != 0 || host::close_file(handle) != 0) {
+        if (host::read_file(handle, buffer, got) != host::dos_ok ||
+            host::close_file(handle) != host::dos_ok) {
             state.SkipWithError("read failed");
             break;
         }

@@ -60,9 +60,9 @@ void make_network() {
     }
     int handle = -1;
     std::size_t written = 0;
-    if (host::create_file(roster_path, 0, handle) != 0 ||
-        host::write_file(handle, std::as_bytes(std::span(roster_bytes)), written) != 0 ||
-        host::close_file(handle) != 0) {
+    if (host::create_file(roster_path, 0, handle) != host::dos_ok ||
+        host::write_file(handle, std::as_bytes(std::span(roster_bytes)), written) != host::dos_ok ||
+        host::close_file(handle) != host::dos_ok) {
         std::abort();
     }
 }
@@ -97,9 +97,10 @@ void bm_one_read_of_the_file(benchmark::State& state) {
     for (auto _ : state) {
         int handle = -1;
         std::size_t got = 0;
-        if (host::open_file(roster_path, host::open_access::read, handle) != 0 ||
-            host::read_file(handle, std::as_writable_bytes(std::span(buffer)), got) != 0 ||
-            host::close_file(handle) != 0 || got != buffer.size()) {
+        if (host::open_file(roster_path, host::open_access::read, handle) != host::dos_ok ||
+            host::read_file(handle, std::as_writable_bytes(std::span(buffer)), got) !=
+                host::dos_ok ||
+            host::close_file(handle) != host::dos_ok || got != buffer.size()) {
             std::abort();
         }
         benchmark::DoNotOptimize(buffer.data());
@@ -149,9 +150,11 @@ void bm_one_write_of_the_file(benchmark::State& state) {
     for (auto _ : state) {
         int handle = -1;
         std::size_t written = 0;
-        if (host::open_file(roster_path, host::open_access::write, handle) != 0 ||
-            host::write_file(handle, std::as_bytes(std::span(roster_bytes)), written) != 0 ||
-            (flush && host::flush_file(handle) != 0) || host::close_file(handle) != 0) {
+        if (host::open_file(roster_path, host::open_access::write, handle) != host::dos_ok ||
+            host::write_file(handle, std::as_bytes(std::span(roster_bytes)), written) !=
+                host::dos_ok ||
+            (flush && host::flush_file(handle) != host::dos_ok) ||
+            host::close_file(handle) != host::dos_ok) {
             std::abort();
         }
     }

@@ -32,7 +32,8 @@ void zep_wait_signal(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        if (host::semaphore_wait(h, 0) != host::shell_ok || host::semaphore_signal(h) != 0) {
+        if (host::semaphore_wait(h, 0) != host::shell_ok ||
+            host::semaphore_signal(h) != host::shell_ok) {
             state.SkipWithError("wait or signal failed");
             break;
         }

@@ -43,15 +43,19 @@ int usage() {
 }
 
 // The file's lines, CR LF or LF ended, cut to what a field holds.
-int read_lines(const char* path) {
+host::dos_error read_lines(const char* path) {
     int handle = -1;
-    if (const int error = host::open_file(path, host::open_access::read, handle)) return error;
+    if (const host::dos_error error = host::open_file(path, host::open_access::read, handle);
+        error != host::dos_ok)
+        return error;
     std::string data;
     {
         const host::file_handle file(handle);  // read only: closing it cannot lose anything
         std::array<std::byte, 4096> chunk;
         for (std::size_t count = 0;;) {
-            if (const int error = host::read_file(file.get(), chunk, count)) return error;
+            if (const host::dos_error error = host::read_file(file.get(), chunk, count);
+                error != host::dos_ok)
+                return error;
             if (count == 0) break;
             data.append(reinterpret_cast<const char*>(chunk.data()), count);
         }
@@ -66,7 +70,7 @@ int read_lines(const char* path) {
         lines.push_back(std::move(line));
         start = end + 1;
     }
-    return 0;
+    return host::dos_ok;
 }
 
 // Items are handed to the list only when it draws or searches them.
@@ -153,8 +157,9 @@ int pick(int argc, char** argv, char**) {
     ui::screen screen;
     screen.start();
     if (argc < 2 || argc > 3) return usage();
-    if (const int error = read_lines(argv[1])) {
-        std::fprintf(stderr, "zeppick: cannot read %s (DOS error %d)\n", argv[1], error);
+    if (const host::dos_error error = read_lines(argv[1]); error != host::dos_ok) {
+        std::fprintf(stderr, "zeppick: cannot read %s (DOS error %d)\n", argv[1],
+                     static_cast<int>(error));
         return 1;
     }
     help.file = argc == 3 ? argv[2] : nullptr;

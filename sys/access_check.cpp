@@ -1,7 +1,6 @@
 #include "sys/access_check.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <string>
 
@@ -20,9 +19,6 @@ namespace {
 
 constexpr std::uint16_t group_type = 2;
 constexpr std::uint16_t longest_wait = 0xFFFF;
-constexpr int last_segment = 255;
-constexpr std::uint8_t more_segments = 0xFF;
-constexpr std::size_t id_size = 4;
 constexpr std::uint8_t log_kept_attributes = host::attr_read_only | host::attr_hidden;
 // Told at the exit: the log's place holds a link or another kind of file.
 constexpr char log_refused_text[] =
@@ -42,9 +38,11 @@ void tell_not_logged(std::string_view reason) {
     queue_exit_message(told.c_str());
 }
 
-bool read_connection(connection_info& info) {
+// The user logged in on this workstation, when the shell can tell.
+host::result<host::bindery_object, host::shell_code> this_user() {
     const int connection = connection_number();
-    return connection != 0 && connection_information(connection, info) == 0;
+    if (connection == 0) return host::shell_no_connection;
+    return connection_information(connection);
 }
 
 // Writes the entry while the log's semaphore is held. The log lies in a
@@ -66,15 +64,16 @@ void append_entry(const std::string& entry) {
             host::set_file_attributes(path, attributes & ~host::attr_read_only, own_file));
     }
     int handle = -1;
-    if (const int rc = host::open_append(path, handle, host::open_mode::binary, own_file);
-        rc != 0) {
-        tell_not_logged("DOS error " + std::to_string(rc));
+    if (const host::dos_error rc =
+            host::open_append(path, handle, host::open_mode::binary, own_file);
+        rc != host::dos_ok) {
+        tell_not_logged("DOS error " + std::to_string(static_cast<int>(rc)));
         return;
     }
     std::size_t written = 0;
     static_cast<void>(  // a short write cannot be told to anyone
         host::write_file(handle, std::as_bytes(std::span(entry.data(), entry.size())), written));
-    if (host::close_file(handle) == 0) {
+    if (host::close_file(handle) == host::dos_ok) {
         static_cast<void>(  // without the bits the next entry still gets through
             host::set_file_attributes(path, attributes | log_kept_attributes, own_file));
     }
@@ -99,38 +98,19 @@ void apply_configuration_trust() {
 }
 
 bool is_login_name(std::string_view name) {
-    connection_info info;
-    if (name.empty() || !read_connection(info)) return false;
-    return host::dos_names_equal(info.object_name, name);
-}
-
-bool value_holds_id(std::span<const std::uint8_t> value, std::span<const std::uint8_t, 4> id) {
-    for (std::size_t at = 0; at + id_size <= value.size(); at += id_size)
-        if (std::equal(id.begin(), id.end(), value.begin() + static_cast<std::ptrdiff_t>(at)))
-            return true;
-    return false;
+    if (name.empty()) return false;
+    const auto user = this_user();
+    return user && host::dos_names_equal(user->name, name);
 }
 
 admin_membership check_admin_group(std::string_view title) {
-    connection_info info;
-    if (!read_connection(info)) return admin_membership::unknown_user;
-    const std::string group(admin_group_name);
-    std::array<std::uint8_t, id_size> admin_id{};
-    bool member = false;
-    if (bindery_object_id(group_type, group.c_str(), admin_id.data()) == 0) {
-        for (int segment = 1; !member && segment <= last_segment; ++segment) {
-            std::uint8_t value[128];
-            std::uint8_t more = 0;
-            std::uint8_t flags = 0;
-            if (read_property_value(info.object_type, info.object_name, segment, "GROUPS_I'M_IN",
-                                    value, more, flags) != 0)
-                break;
-            member = value_holds_id(value, admin_id);
-            if (more != more_segments) break;
-        }
-    }
-    if (member) return admin_membership::member;
-    log_refusal(title, info.object_name);
+    const auto user = this_user();
+    if (!user) return admin_membership::unknown_user;
+    const auto admin = bindery_object_id(group_type, admin_group_name);
+    const auto groups = group_ids(user->type, user->name);
+    if (admin && groups && std::ranges::find(*groups, *admin) != groups->end())
+        return admin_membership::member;
+    log_refusal(title, user->name);
     return admin_membership::not_member;
 }
 

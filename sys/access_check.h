@@ -3,8 +3,6 @@
 // membership of the group "ADMIN" lets a user in; everyone else is refused
 // and the attempt is appended to the security log.
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,13 +35,9 @@ enum class [[nodiscard]] admin_membership{
     unknown_user,  // no connection information: neither admitted nor logged
 };
 
-// Decides membership of "ADMIN" over every group ID of every segment of the
-// user's "GROUPS_I'M_IN"; a user who is not a member is logged as refused.
+// Decides membership of "ADMIN" over every group ID of the user's
+// "GROUPS_I'M_IN"; a user who is not a member is logged as refused.
 admin_membership check_admin_group(std::string_view title);
-
-// True when one of the 4-byte IDs of a property value equals `id`.
-[[nodiscard]] bool value_holds_id(std::span<const std::uint8_t> value,
-                                  std::span<const std::uint8_t, 4> id);
 
 // The log entry of a refusal at the given local date and time.
 [[nodiscard]] std::string refusal_entry(std::string_view title, std::string_view login_name,

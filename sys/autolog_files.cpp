@@ -19,25 +19,26 @@ constexpr std::size_t title_skip = 2;
 constexpr host::last_name own_file = host::last_name::no_link;
 
 // Reads until `buffer` is full or the file ends.
-int read_fully(int handle, std::span<char> buffer, std::size_t& total) {
+host::dos_error read_fully(int handle, std::span<char> buffer, std::size_t& total) {
     total = 0;
     while (total < buffer.size()) {
         std::size_t got = 0;
-        const int rc = host::read_file(handle, std::as_writable_bytes(buffer.subspan(total)), got);
-        if (rc != 0) return rc;
+        const host::dos_error rc =
+            host::read_file(handle, std::as_writable_bytes(buffer.subspan(total)), got);
+        if (rc != host::dos_ok) return rc;
         if (got == 0) break;
         total += got;
     }
     return host::dos_ok;
 }
 
-int write_at(int handle, std::uint32_t offset, std::span<const char> data) {
+host::dos_error write_at(int handle, std::uint32_t offset, std::span<const char> data) {
     std::uint32_t position = 0;
-    int rc = host::seek_file(handle, offset, host::seek_origin::start, position);
-    if (rc != 0) return rc;
+    host::dos_error rc = host::seek_file(handle, offset, host::seek_origin::start, position);
+    if (rc != host::dos_ok) return rc;
     std::size_t written = 0;
     rc = host::write_file(handle, std::as_bytes(data), written);
-    if (rc == 0 && written != data.size()) rc = host::dos_write_fault;
+    if (rc == host::dos_ok && written != data.size()) rc = host::dos_write_fault;
     return rc;
 }
 
@@ -62,13 +63,13 @@ void put_field(request_slot slot, std::size_t offset, std::string_view text) {
 
 int read_station_count() {
     int handle = -1;
-    if (host::open_file(defaults_path, host::open_access::read, handle) != 0) {
+    if (host::open_file(defaults_path, host::open_access::read, handle) != host::dos_ok) {
         return default_station_count;
     }
     const host::file_handle file(handle);
     std::array<char, 2> bytes{};
     std::size_t got = 0;
-    if (read_fully(file.get(), bytes, got) != 0) return default_station_count;
+    if (read_fully(file.get(), bytes, got) != host::dos_ok) return default_station_count;
     return station_count_of(std::span(bytes).first(got));
 }
 
@@ -97,14 +98,15 @@ autolog_result class_file_paths(std::string_view d, std::string_view c, std::str
 autolog_result read_title_file(std::string_view title_path, std::span<char> title) {
     if (!title.empty()) title[0] = '\0';
     int handle = -1;
-    int rc = host::open_file(title_path, host::open_access::read, handle, host::open_mode::text);
-    if (rc != 0) return autolog_from_dos(rc);
+    host::dos_error rc =
+        host::open_file(title_path, host::open_access::read, handle, host::open_mode::text);
+    if (rc != host::dos_ok) return autolog_from_dos(rc);
     std::array<char, title_read_maximum> bytes{};
     std::size_t got = 0;
     rc = read_fully(handle, bytes, got);
-    const int close_rc = host::close_file(handle);
-    if (rc != 0) return autolog_from_dos(rc);
-    if (close_rc != 0) return autolog_from_dos(close_rc);
+    const host::dos_error close_rc = host::close_file(handle);
+    if (rc != host::dos_ok) return autolog_from_dos(rc);
+    if (close_rc != host::dos_ok) return autolog_from_dos(close_rc);
     class_title_of(std::string_view(bytes.data(), got), title);
     return autolog_ok;
 }
@@ -138,16 +140,16 @@ bool any_record_ends(std::span<const char> bytes) {
 
 // Whether a whole record from the file's position on ends in CR LF; the
 // position is put back where it was.
-int rest_holds_a_record_end(int handle, bool& found) {
+host::dos_error rest_holds_a_record_end(int handle, bool& found) {
     found = false;
     std::uint32_t start = 0;
-    int rc = host::seek_file(handle, 0, host::seek_origin::current, start);
-    if (rc != 0) return rc;
+    host::dos_error rc = host::seek_file(handle, 0, host::seek_origin::current, start);
+    if (rc != host::dos_ok) return rc;
     std::vector<char> chunk(roster_record_size * 256);
     std::size_t got = chunk.size();
     while (!found && got == chunk.size()) {
         rc = read_fully(handle, chunk, got);
-        if (rc != 0) return rc;
+        if (rc != host::dos_ok) return rc;
         found = any_record_ends(std::span(chunk).first(got));
     }
     std::uint32_t back = 0;
@@ -160,14 +162,14 @@ autolog_result roster_reader::open(std::string_view roster_path) {
     length_ = 0;
     known_roster_ = false;
     int handle = -1;
-    int rc = host::open_file(roster_path, host::open_access::read, handle);
-    if (rc != 0) return autolog_from_dos(rc);
+    host::dos_error rc = host::open_file(roster_path, host::open_access::read, handle);
+    if (rc != host::dos_ok) return autolog_from_dos(rc);
     host::file_handle file(handle);
     std::uint32_t length = 0;
     std::uint32_t position = 0;
     rc = host::seek_file(file.get(), 0, host::seek_origin::end, length);
-    if (rc == 0) rc = host::seek_file(file.get(), 0, host::seek_origin::start, position);
-    if (rc != 0) return autolog_from_dos(rc);
+    if (rc == host::dos_ok) rc = host::seek_file(file.get(), 0, host::seek_origin::start, position);
+    if (rc != host::dos_ok) return autolog_from_dos(rc);
     file_ = std::move(file);
     length_ = length;
     return autolog_ok;
@@ -175,16 +177,16 @@ autolog_result roster_reader::open(std::string_view roster_path) {
 
 autolog_result roster_reader::read(roster_record record) {
     std::size_t got = 0;
-    const int rc = read_fully(file_.get(), record, got);
-    if (rc != 0) return autolog_from_dos(rc);
+    const host::dos_error rc = read_fully(file_.get(), record, got);
+    if (rc != host::dos_ok) return autolog_from_dos(rc);
     if (got != record.size()) return autolog_short_record;
     if (known_roster_ || ends_record(record)) {
         known_roster_ = true;
         return autolog_ok;
     }
     bool found = false;
-    const int rest = rest_holds_a_record_end(file_.get(), found);
-    if (rest != 0) return autolog_from_dos(rest);
+    const host::dos_error rest = rest_holds_a_record_end(file_.get(), found);
+    if (rest != host::dos_ok) return autolog_from_dos(rest);
     known_roster_ = found;
     return found ? autolog_ok : autolog_not_a_roster;
 }
@@ -192,8 +194,8 @@ autolog_result roster_reader::read(roster_record record) {
 autolog_result roster_reader::read_all(std::vector<char>& bytes) {
     bytes.resize(length_);
     std::size_t got = 0;
-    const int rc = read_fully(file_.get(), bytes, got);
-    if (rc != 0) return autolog_from_dos(rc);
+    const host::dos_error rc = read_fully(file_.get(), bytes, got);
+    if (rc != host::dos_ok) return autolog_from_dos(rc);
     if (got != bytes.size()) return autolog_short_record;
     if (bytes.size() < roster_record_size) return autolog_ok;
     known_roster_ = known_roster_ || any_record_ends(bytes);
@@ -259,13 +261,14 @@ autolog_result request_file::open(std::string_view path, when_missing missing) {
     // The request folder is written by every teacher: a link planted in the
     // file's place would lead the requests into another user's file.
     int handle = -1;
-    int rc = host::open_file(path, host::open_access::read_write, handle, host::open_mode::binary,
-                             own_file);
+    host::dos_error rc = host::open_file(path, host::open_access::read_write, handle,
+                                         host::open_mode::binary, own_file);
     if (rc == host::dos_file_not_found && missing == when_missing::create)
         rc = host::create_file(path, 0, handle, host::open_mode::binary, own_file);
-    if (rc != 0) return autolog_from_dos(rc);
+    if (rc != host::dos_ok) return autolog_from_dos(rc);
     host::file_handle file(handle);
-    if (host::canonical_dos_path(path, semaphore_name_) != host::dos_ok) semaphore_name_ = path;
+    const auto canonical = host::canonical_dos_path(path);
+    semaphore_name_ = canonical ? *canonical : std::string(path);
     if (semaphore_.open(semaphore_name_, 1) != host::shell_ok) return autolog_busy;
     // Not taken at once: the guard closes the semaphore, and the file goes
     // with its handle, nothing written.
@@ -288,8 +291,8 @@ autolog_result request_file::open(std::string_view path, when_missing missing) {
 
 autolog_result request_file::read_slots(std::span<char> slots) {
     std::uint32_t position = 0;
-    int rc = host::seek_file(file_.get(), 0, host::seek_origin::start, position);
-    if (rc != 0) return autolog_from_dos(rc);
+    host::dos_error rc = host::seek_file(file_.get(), 0, host::seek_origin::start, position);
+    if (rc != host::dos_ok) return autolog_from_dos(rc);
     std::size_t got = 0;
     rc = read_fully(file_.get(), slots, got);
     std::fill(slots.begin() + static_cast<std::ptrdiff_t>(got), slots.end(), '\0');
@@ -302,7 +305,7 @@ autolog_result request_file::write_slots(std::span<const char> slots) {
 
 autolog_result request_file::close() {
     if (!file_.is_open()) return autolog_ok;
-    const int rc = file_.close();
+    const host::dos_error rc = file_.close();
     // Shareable is a courtesy to the other workstations; the requests are
     // written either way, so its failure is not the action's failure.
     static_cast<void>(sys::make_shareable(path_.c_str(), own_file));

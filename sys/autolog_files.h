@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos/dos_error.h"
 #include "host/dos/file_handle.h"
+#include "sys/file_result.h"
 #include "sys/semaphore_guard.h"
 
 namespace sys {
@@ -26,23 +28,31 @@ inline constexpr std::size_t roster_path_maximum = 45;
 inline constexpr std::size_t class_title_maximum = 38;
 inline constexpr std::size_t title_read_maximum = 40;
 
-// Results of the automatic-login files: 0, the DOS error number of a failed
-// file call passed through unchanged, or one of the codes below.
-enum [[nodiscard]] autolog_result : int{
-    autolog_ok = 0,
-    autolog_short_record = 30,  // a roster record ends before its 70 bytes
-    autolog_class_name_too_long =
-        241,  // C does not fit its 8-character field (or holds CR, LF, ...)
-    autolog_teacher_id_too_long =
-        242,  // ID does not fit its 10-character field (or holds CR, LF, ...)
-    autolog_roster_path_too_long = 243,  // the roster path does not fit its 45 characters
-    autolog_not_a_roster = 244,          // no roster record ends in CR LF at its offset 68
-    autolog_busy = 253,                  // the request file's semaphore is busy or unavailable
+// Results of the automatic-login files: success, the DOS error number of a
+// failed file call passed through unchanged, or one of the faults below.
+enum class autolog_fault : int {
+    none = 0,
+    short_record = 30,           // a roster record ends before its 70 bytes
+    class_name_too_long = 241,   // C does not fit its 8-character field (or holds CR, LF, ...)
+    teacher_id_too_long = 242,   // ID does not fit its 10-character field (or holds CR, LF, ...)
+    roster_path_too_long = 243,  // the roster path does not fit its 45 characters
+    not_a_roster = 244,          // no roster record ends in CR LF at its offset 68
+    busy = 253,                  // the request file's semaphore is busy or unavailable
 };
 
-// A DOS error number (or 0) as a result.
-constexpr autolog_result autolog_from_dos(int dos_error) {
-    return static_cast<autolog_result>(dos_error);
+using autolog_result = file_result<autolog_fault>;
+
+inline constexpr autolog_result autolog_ok{};
+inline constexpr autolog_result autolog_short_record{autolog_fault::short_record};
+inline constexpr autolog_result autolog_class_name_too_long{autolog_fault::class_name_too_long};
+inline constexpr autolog_result autolog_teacher_id_too_long{autolog_fault::teacher_id_too_long};
+inline constexpr autolog_result autolog_roster_path_too_long{autolog_fault::roster_path_too_long};
+inline constexpr autolog_result autolog_not_a_roster{autolog_fault::not_a_roster};
+inline constexpr autolog_result autolog_busy{autolog_fault::busy};
+
+// The error of a failed file call (or dos_ok) as a result.
+constexpr autolog_result autolog_from_dos(host::dos_error error) {
+    return autolog_result::from_dos(error);
 }
 
 // ---- Defaults, paths, title ---------------------------------------------------

@@ -60,13 +60,14 @@ data_result open_line_file(std::string_view path, line_file& file, std::uint32_t
     file = line_file{};
     remaining = 0;
     int handle = -1;
-    int rc = host::open_file(path, host::open_access::read, handle);
-    if (rc != 0) return from_dos(rc);
+    host::dos_error rc = host::open_file(path, host::open_access::read, handle);
+    if (rc != host::dos_ok) return from_dos(rc);
     file.handle = host::file_handle(handle);
     std::uint32_t position = 0;
     rc = host::seek_file(file.handle.get(), 0, host::seek_origin::end, remaining);
-    if (rc == 0) rc = host::seek_file(file.handle.get(), 0, host::seek_origin::start, position);
-    if (rc != 0) {
+    if (rc == host::dos_ok)
+        rc = host::seek_file(file.handle.get(), 0, host::seek_origin::start, position);
+    if (rc != host::dos_ok) {
         remaining = 0;
         file = line_file{};
     }
@@ -84,7 +85,7 @@ data_result open_line_bytes(std::span<const char> bytes, line_file& file,
 }
 
 data_result close_line_file(line_file& file) {
-    const int rc = file.handle.close();
+    const host::dos_error rc = file.handle.close();
     file = line_file{};
     return from_dos(rc);
 }

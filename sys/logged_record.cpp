@@ -56,38 +56,51 @@ std::optional<logged_record> decode_logged_record(std::span<const char, logged_r
     return record;
 }
 
-host::dos_error write_logged_record(int connection,
-                                    std::span<const char, logged_record_size> bytes) {
+namespace {
+
+// Opens the state file, locks connection's record and seeks to it, then
+// runs `work` on the handle; the lock and the handle are given back on every
+// path. Every workstation writes this folder: a link planted as the state
+// file would lead the record into another user's file, so none is followed.
+// Other workstations write their records of the same file at the same
+// moment, and an NFS client that holds the file's page in its cache sends
+// the whole page around this record, stale neighbours included. While a
+// lock on the record alone is held it sends the 16 bytes alone; taking the
+// lock also makes it drop what it cached (so a reader gets the server's
+// bytes), and the unlock returns only once the write is on the server. That
+// costs two calls on a local disk and a lock, an unlock and a commit with
+// the NFS server. An uncached write (O_DIRECT) would do without the lock
+// server but must be aligned to the disk's blocks on local disks, which a
+// 16-byte record is not. A file system without a lock service still gets
+// the access.
+template <typename Work>
+host::dos_error at_locked_record(int connection, Work work) {
     const std::optional<std::uint32_t> offset = logged_record_offset(connection);
     if (!offset) return host::dos_invalid_handle;
     int handle = 0;
-    // Every workstation writes this folder: a link planted as the state file
-    // would lead the record into another user's file.
     if (const host::dos_error rc =
             host::open_file(logged_path, host::open_access::read_write, handle,
-                            host::open_mode::binary, host::last_name::no_link))
+                            host::open_mode::binary, host::last_name::no_link);
+        rc != host::dos_ok)
         return rc;
-    // Other workstations write their records of the same file at the same
-    // moment, and an NFS client that holds the file's page in its cache
-    // sends the whole page around this record, stale neighbours included.
-    // While a lock on the record alone is held it sends the 16 bytes alone;
-    // taking the lock also makes it drop what it cached, and the unlock
-    // returns only once the write is on the server. That costs two calls on a
-    // local disk and a lock, an unlock and a commit with the NFS server. An
-    // uncached write (O_DIRECT) would do without the lock server but must be
-    // aligned to the disk's blocks on local disks, which a 16-byte record is
-    // not. A file system without a lock service still gets the write.
     const bool locked = host::lock_region(handle, *offset, logged_record_size,
                                           host::lock_wait::wait) == host::dos_ok;
     std::uint32_t position = 0;
-    const host::dos_error rc = host::seek_file(handle, *offset, host::seek_origin::start, position);
-    if (rc == host::dos_ok) {
-        std::size_t written = 0;
-        static_cast<void>(host::write_file(handle, std::as_bytes(bytes), written));
-    }
+    host::dos_error rc = host::seek_file(handle, *offset, host::seek_origin::start, position);
+    if (rc == host::dos_ok) rc = work(handle);
     if (locked) static_cast<void>(host::unlock_region(handle, *offset, logged_record_size));
-    static_cast<void>(host::close_file(handle));
+    static_cast<void>(host::close_file(handle));  // the record's bytes are written or read by now
     return rc;
+}
+
+}  // namespace
+
+host::dos_error write_logged_record(int connection,
+                                    std::span<const char, logged_record_size> bytes) {
+    return at_locked_record(connection, [&](int handle) {
+        std::size_t written = 0;
+        return host::write_file(handle, std::as_bytes(bytes), written);
+    });
 }
 
 host::dos_error clear_logged_record(int connection) {
@@ -97,29 +110,10 @@ host::dos_error clear_logged_record(int connection) {
 
 host::dos_error read_logged_record(int connection, logged_bytes& bytes) {
     bytes.fill('\0');
-    const std::optional<std::uint32_t> offset = logged_record_offset(connection);
-    if (!offset) return host::dos_invalid_handle;
-    int handle = 0;
-    // Opened for writing too, since the record lock is the writers' one: it
-    // makes a network client drop what it cached of the record, so the bytes
-    // read are the server's, and no writer is half through them.
-    if (const host::dos_error rc =
-            host::open_file(logged_path, host::open_access::read_write, handle,
-                            host::open_mode::binary, host::last_name::no_link))
-        return rc;
-    const bool locked = host::lock_region(handle, *offset, logged_record_size,
-                                          host::lock_wait::wait) == host::dos_ok;
-    std::uint32_t position = 0;
-    host::dos_error rc = host::seek_file(handle, *offset, host::seek_origin::start, position);
-    if (rc == host::dos_ok) {
+    return at_locked_record(connection, [&](int handle) {
         std::size_t got = 0;
-        rc = host::read_file(handle, std::as_writable_bytes(std::span(bytes)), got);
-        if (rc == host::dos_ok && got < bytes.size())
-            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), '\0');
-    }
-    if (locked) static_cast<void>(host::unlock_region(handle, *offset, logged_record_size));
-    static_cast<void>(host::close_file(handle));
-    return rc;
+        return host::read_file(handle, std::as_writable_bytes(std::span(bytes)), got);
+    });
 }
 
 }  // namespace sys

@@ -1,7 +1,6 @@
 // The shell's semaphore, volume, connection and attribute calls over the
-// host layer, with the shell's own calling conventions kept where callers
-// see them: the handle as two 16-bit halves and the volume reply in
-// big-endian words.
+// host layer, with the shell's own conventions kept where callers see them:
+// the handle as two 16-bit halves and the volume's counts in 16 bits.
 
 #include "sys/netshell.h"
 
@@ -19,32 +18,13 @@ namespace {
 
 constexpr std::size_t max_semaphore_name = 127;
 constexpr std::uint32_t word_limit = 0xFFFF;
-
-// Offsets of the volume reply.
-constexpr std::size_t at_sectors = 0;
-constexpr std::size_t at_total_blocks = 2;
-constexpr std::size_t at_free_blocks = 4;
-constexpr std::size_t at_total_entries = 6;
-constexpr std::size_t at_free_entries = 8;
-constexpr std::size_t at_name = 10;
-constexpr std::size_t name_field = 16;
-constexpr std::size_t at_removable = 26;
+constexpr std::size_t max_volume_name = 15;
 
 std::uint32_t whole(semaphore_handle h) {
     return std::uint32_t{h.high} << 16 | h.low;
 }
 
-void put_word(std::span<std::uint8_t> out, std::size_t at, std::uint32_t value) {
-    const auto word = static_cast<std::uint16_t>(std::min(value, word_limit));
-    out[at] = static_cast<std::uint8_t>(word >> 8);
-    out[at + 1] = static_cast<std::uint8_t>(word);
-}
-
-std::uint16_t get_word(std::span<const std::uint8_t> in, std::size_t at) {
-    return static_cast<std::uint16_t>(in[at] << 8 | in[at + 1]);
-}
-
-bool is_dos_error_passed_on(int err) {
+bool is_dos_error_passed_on(host::dos_error err) {
     return err == host::dos_file_not_found || err == host::dos_path_not_found ||
            err == host::dos_access_denied;
 }
@@ -88,9 +68,7 @@ host::shell_code close_semaphore(semaphore_handle handle) {
     return host::semaphore_close(whole(handle));
 }
 
-void encode_volume_reply(const host::volume_info& info,
-                         std::span<std::uint8_t, volume_reply_size> raw) {
-    std::fill(raw.begin(), raw.end(), std::uint8_t{0});
+volume_reply shell_volume(const host::volume_info& info) {
     std::uint32_t sectors = std::max<std::uint32_t>(info.sectors_per_block, 1);
     std::uint32_t total = info.total_blocks;
     std::uint32_t free = info.free_blocks;
@@ -99,44 +77,37 @@ void encode_volume_reply(const host::volume_info& info,
         total /= 2;
         free /= 2;
     }
-    put_word(raw, at_sectors, sectors);
-    put_word(raw, at_total_blocks, total);
-    put_word(raw, at_free_blocks, free);
-    put_word(raw, at_total_entries, info.total_entries);
-    put_word(raw, at_free_entries, info.free_entries);
-    std::memcpy(raw.data() + at_name, info.name.data(), std::min(info.name.size(), name_field));
-    put_word(raw, at_removable, info.removable ? 1 : 0);
+    volume_reply reply;
+    reply.sectors_per_block = static_cast<std::uint16_t>(sectors);
+    reply.total_blocks = std::min(total, word_limit);
+    reply.free_blocks = std::min(free, word_limit);
+    reply.total_entries = std::min(info.total_entries, word_limit);
+    reply.free_entries = std::min(info.free_entries, word_limit);
+    // The reply's name field holds 15 characters and the NUL.
+    reply.name = info.name.substr(0, std::min(info.name.find('\0'), max_volume_name));
+    reply.removable = info.removable;
+    return reply;
 }
 
-void decode_volume_reply(std::span<const std::uint8_t, volume_reply_size> raw,
-                         volume_reply& reply) {
-    reply = {};
-    reply.sectors_per_block = get_word(raw, at_sectors);
-    reply.total_blocks = get_word(raw, at_total_blocks);
-    reply.free_blocks = get_word(raw, at_free_blocks);
-    reply.total_entries = get_word(raw, at_total_entries);
-    reply.free_entries = get_word(raw, at_free_entries);
-    std::memcpy(reply.name, raw.data() + at_name, sizeof reply.name - 1);
-    reply.removable = get_word(raw, at_removable);
-}
-
-host::shell_code volume_statistics(int volume, volume_reply& reply) {
-    host::volume_info info;
-    if (host::shell_code rc = host::volume_statistics(volume, info)) return rc;
-    std::uint8_t raw[volume_reply_size];
-    encode_volume_reply(info, raw);
-    decode_volume_reply(raw, reply);
-    return host::shell_ok;
+host::result<volume_reply, host::shell_code> volume_statistics(int volume) {
+    const auto info = host::volume_statistics(volume);
+    if (!info) return info.code();
+    return shell_volume(*info);
 }
 
 int connection_number() {
-    int number = 0;
-    return host::connection_number(number) == host::shell_ok ? number : 0;
+    const auto number = host::connection_number();
+    return number ? *number : 0;
 }
 
-host::dos_error file_attributes(const char* path, std::uint8_t& attributes, host::last_name rule) {
+host::result<std::uint8_t, host::dos_error> file_attributes(const char* path,
+                                                            host::last_name rule) {
     if (!path) return host::dos_file_not_found;
-    return host::get_file_attributes(path, attributes, rule);
+    std::uint8_t attributes = 0;
+    if (const host::dos_error err = host::get_file_attributes(path, attributes, rule);
+        err != host::dos_ok)
+        return err;
+    return attributes;
 }
 
 host::dos_error set_file_attributes(const char* path, std::uint8_t attributes,
@@ -146,9 +117,10 @@ host::dos_error set_file_attributes(const char* path, std::uint8_t attributes,
 }
 
 host::dos_error make_shareable(const char* path, host::last_name rule) {
-    std::uint8_t attributes = 0;
-    host::dos_error err = file_attributes(path, attributes, rule);
-    if (err == 0) err = set_file_attributes(path, attributes | host::attr_shareable, rule);
+    const auto attributes = file_attributes(path, rule);
+    const host::dos_error err =
+        attributes ? set_file_attributes(path, *attributes | host::attr_shareable, rule)
+                   : attributes.code();
     return is_dos_error_passed_on(err) ? err : host::dos_ok;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The network shell operations the programs call: semaphores, volume
-// statistics, connection number, bindery requests and file attributes. Each
-// returns the shell's completion code unchanged (0 = success).
+// statistics, connection number, the bindery's answers and file attributes.
+// Each gives the shell's completion code unchanged (0 = success).
 
 #include <cstdint>
-#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "host/base/result.h"
 #include "host/dos/dos_error.h"
 #include "host/dos/dos_file.h"
 #include "host/shell/shell.h"
@@ -29,52 +31,41 @@ host::shell_code wait_semaphore(semaphore_handle handle, std::uint16_t timeout_t
 host::shell_code signal_semaphore(semaphore_handle handle);
 host::shell_code close_semaphore(semaphore_handle handle);
 
-// Volume statistics as the shell hands them back (reply decoded).
+// Volume statistics as the shell hands them back, its 16-bit counts widened
+// to 32 bits. Counts that do not fit 16 bits are given in larger blocks (sectors per block doubled)
+// so the capacity stays right; what still does not fit is 0xFFFF. The name is cut to 15 characters.
 struct volume_reply {
     std::uint16_t sectors_per_block = 0;
     std::uint32_t total_blocks = 0;
     std::uint32_t free_blocks = 0;
     std::uint32_t total_entries = 0;
     std::uint32_t free_entries = 0;
-    char name[16] = {};  // at most 15 characters and the NUL
-    std::uint16_t removable = 0;
+    std::string name;
+    bool removable = false;
 };
-inline constexpr std::size_t volume_reply_size = 28;
-// Fills the raw 28-byte reply (words big-endian) and decodes it.
-host::shell_code volume_statistics(int volume, volume_reply& reply);
-// The raw reply of a volume's statistics and its decoding. Counts that do not
-// fit 16 bits are given in larger blocks (sectors per block doubled) so the
-// capacity stays right; what still does not fit is 0xFFFF.
-void encode_volume_reply(const host::volume_info& info,
-                         std::span<std::uint8_t, volume_reply_size> raw);
-void decode_volume_reply(std::span<const std::uint8_t, volume_reply_size> raw, volume_reply& reply);
+[[nodiscard]] volume_reply shell_volume(const host::volume_info& info);
+host::result<volume_reply, host::shell_code> volume_statistics(int volume);
 
 // This workstation's connection number (1 = first); 0 when none.
 int connection_number();
 
-// Bindery request (E3h): request begins with a little-endian 16-bit count of
-// the bytes after it, then the sub-function. The reply is zeroed and its
-// first word set to 255 before the call.
-host::shell_code bindery_request(std::span<const std::uint8_t> request,
-                                 std::span<std::uint8_t> reply);
-
-// Built requests over bindery_request.
-struct connection_info {
-    std::uint8_t object_id[4] = {};
-    std::uint16_t object_type = 0;
-    char object_name[49] = {};  // 48 characters and the NUL
-};
-host::shell_code connection_information(int connection, connection_info& info);
-host::shell_code bindery_object_id(std::uint16_t type, const char* name, std::uint8_t id[4]);
-// Reads one 128-byte segment of a property of an object.
-host::shell_code read_property_value(std::uint16_t type, const char* name, int segment,
-                                     const char* property, std::uint8_t value[128],
-                                     std::uint8_t& more, std::uint8_t& flags);
+// The bindery's answers. Names of objects are at most 47 characters when
+// asked for and 48 when given back; object IDs stay 4 raw bytes, compared
+// byte by byte.
+//
+// The user logged in on `connection`, which must be this workstation's.
+host::result<host::bindery_object, host::shell_code> connection_information(int connection);
+// The ID of the object of `type` (1 user, 2 group) called `name`.
+host::result<host::object_id, host::shell_code> bindery_object_id(std::uint16_t type,
+                                                                  std::string_view name);
+// The IDs of the groups an object is in: its property "GROUPS_I'M_IN".
+host::result<std::vector<host::object_id>, host::shell_code> group_ids(std::uint16_t type,
+                                                                       std::string_view name);
 
 // DOS 43h: attribute byte of a path (shareable bit 80h included), of an
 // entry as `rule` says it must be.
-host::dos_error file_attributes(const char* path, std::uint8_t& attributes,
-                                host::last_name rule = host::last_name::follow);
+host::result<std::uint8_t, host::dos_error> file_attributes(
+    const char* path, host::last_name rule = host::last_name::follow);
 host::dos_error set_file_attributes(const char* path, std::uint8_t attributes,
                                     host::last_name rule = host::last_name::follow);
 // Gets the attributes, ORs in 80h and sets them: DOS errors 2, 3, 5 as they

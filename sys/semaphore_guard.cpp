@@ -4,14 +4,6 @@
 
 namespace sys {
 
-namespace {
-
-host::shell_code as_code(int rc) {
-    return static_cast<host::shell_code>(rc);
-}
-
-}  // namespace
-
 open_semaphore_guard::open_semaphore_guard(open_semaphore_guard&& other) noexcept
     : handle_(other.handle_), open_(std::exchange(other.open_, false)) {}
 
@@ -38,29 +30,29 @@ void open_semaphore_guard::give_back() noexcept {
 
 host::shell_code open_semaphore_guard::open(std::string_view name, int initial) {
     release();
-    const int rc = open_semaphore(name, initial, handle_, failure_);
+    const host::shell_code rc = open_semaphore(name, initial, handle_, failure_);
     open_ = rc == host::shell_ok;
-    return as_code(rc);
+    return rc;
 }
 
 host::shell_code open_semaphore_guard::wait(std::uint16_t timeout_ticks) {
     if (!open_) return host::shell_invalid;
-    return as_code(wait_semaphore(handle_, timeout_ticks));
+    return wait_semaphore(handle_, timeout_ticks);
 }
 
 host::shell_code open_semaphore_guard::signal() {
     if (!open_) return host::shell_invalid;
-    return as_code(signal_semaphore(handle_));
+    return signal_semaphore(handle_);
 }
 
 host::shell_code open_semaphore_guard::examine(int& value, int& open_count) const {
     if (!open_) return host::shell_invalid;
-    return as_code(examine_semaphore(handle_, value, open_count));
+    return examine_semaphore(handle_, value, open_count);
 }
 
 host::shell_code open_semaphore_guard::close() {
     if (!std::exchange(open_, false)) return host::shell_ok;
-    return as_code(close_semaphore(handle_));
+    return close_semaphore(handle_);
 }
 
 }  // namespace sys

@@ -12,13 +12,14 @@
 
 namespace sys {
 
-const char* application_title = "This Program";
-
 namespace {
 bool asks_for_key = true;
 }  // namespace
 
 namespace {
+
+// The title of the running program, for its fatal messages.
+const char* application_title = program_info{}.application_title;
 
 constexpr std::size_t max_steps = 16;
 constexpr std::size_t exit_queue_slots = 5;

@@ -47,6 +47,4 @@ void ignore_break();
 // so programs that never poll Ctrl-Break call this in their loops.
 void termination_check();
 
-extern const char* application_title;
-
 }  // namespace sys

@@ -54,10 +54,11 @@ std::size_t help_text(std::span<char> bytes) {
 std::size_t read_help_file(const char* path, std::span<char> buffer) {
     if (!path || buffer.empty()) return 0;
     int handle = -1;
-    if (host::open_file(path, host::open_access::read, handle) != 0) return 0;
+    if (host::open_file(path, host::open_access::read, handle) != host::dos_ok) return 0;
     const host::file_handle file(handle);  // read only: closing it cannot lose anything
     std::size_t count = 0;
-    if (host::read_file(file.get(), std::as_writable_bytes(buffer), count) != 0) return 0;
+    if (host::read_file(file.get(), std::as_writable_bytes(buffer), count) != host::dos_ok)
+        return 0;
     return help_text(buffer.first(count));
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 bool file_exists(const std::string& dos_path) {
     std::uint8_t attributes = 0;
-    return host::get_file_attributes(dos_path, attributes) == 0 &&
+    return host::get_file_attributes(dos_path, attributes) == host::dos_ok &&
            (attributes & host::attr_directory) == 0;
 }
 
@@ -31,12 +31,9 @@ std::string find_help_file(const std::string& given, std::string_view name,
                            std::span<const std::string> folders) {
     if (file_exists(given)) return given;
     for (const std::string& folder : folders) {
-        std::string dos_path;
-        if (!folder.empty() &&
-            host::dos_path_of_host(folder + "/" + std::string(name), dos_path) == 0 &&
-            file_exists(dos_path)) {
-            return dos_path;
-        }
+        if (folder.empty()) continue;
+        const auto dos_path = host::dos_path_of_host(folder + "/" + std::string(name));
+        if (dos_path && file_exists(*dos_path)) return *dos_path;
     }
     return given;
 }

@@ -192,11 +192,12 @@ int roster(int argc, char** argv) {
         std::string csv;
         const std::string& file = w.positional[2];
         constexpr std::size_t list_maximum = 16 << 20;
-        const int rc = file == "-" ? host::read_standard_input(csv, list_maximum)
-                                   : host::read_host_file(file, csv, list_maximum);
-        if (rc != 0) {
+        const host::dos_error rc = file == "-" ? host::read_standard_input(csv, list_maximum)
+                                               : host::read_host_file(file, csv, list_maximum);
+        if (rc != host::dos_ok) {
             return finish(adm_result::refused("cannot read " + file + " (DOS error " +
-                                              std::to_string(rc) + "); nothing was written"));
+                                              std::to_string(static_cast<int>(rc)) +
+                                              "); nothing was written"));
         }
         import_report report;
         const adm_result result =

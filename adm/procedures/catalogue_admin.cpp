@@ -18,20 +18,14 @@ namespace {
 // A program that removes an entry refuses with this inside the change.
 constexpr sys::data_result not_listed = sys::data_table_full;
 
-std::string dos_result_text(int rc) {
-    switch (rc) {
-        case sys::data_lock_failed:
-            return "the catalogue's lock cannot be taken";
-        case sys::data_invalid:
-            return "a line of the catalogue could not be read back as written";
-        case sys::data_no_memory:
-            return "memory ran out";
-        default:
-            return "DOS error " + std::to_string(rc);
-    }
+std::string dos_result_text(sys::data_result rc) {
+    if (rc == sys::data_lock_failed) return "the catalogue's lock cannot be taken";
+    if (rc == sys::data_invalid) return "a line of the catalogue could not be read back as written";
+    if (rc == sys::data_no_memory) return "memory ran out";
+    return "DOS error " + std::to_string(rc.number());
 }
 
-adm_result catalogue_failed(catalogue_kind kind, int rc) {
+adm_result catalogue_failed(catalogue_kind kind, sys::data_result rc) {
     return adm_result::refused(std::string(catalogue_path(kind)) + ": " + dos_result_text(rc) +
                                "; the catalogue was left as it was");
 }
@@ -106,28 +100,27 @@ adm_result program_description(catalogue_kind kind, const new_program& program,
 }
 
 // Makes every missing folder on the way to `folder` ("VOL:\A\B").
-int make_folders(const std::string& folder) {
+host::dos_error make_folders(const std::string& folder) {
     std::size_t at = folder.find('\\');
     while (at != std::string::npos) {
         at = folder.find('\\', at + 1);
         const std::string part = folder.substr(0, at);
         std::uint8_t attributes = 0;
-        if (host::get_file_attributes(part, attributes) == 0) {
+        if (host::get_file_attributes(part, attributes) == host::dos_ok) {
             if ((attributes & host::attr_directory) == 0) return host::dos_access_denied;
             continue;
         }
-        const int rc = host::make_directory(part);
-        if (rc != 0) return rc;
+        if (const host::dos_error rc = host::make_directory(part); rc != host::dos_ok) return rc;
     }
-    return 0;
+    return host::dos_ok;
 }
 
-int make_program_folder(const std::string& folder) {
-    int rc = make_folders(folder);
-    if (rc != 0) return rc;
+sys::data_result make_program_folder(const std::string& folder) {
+    if (const host::dos_error rc = make_folders(folder); rc != host::dos_ok)
+        return sys::from_dos(rc);
     const std::string extras = sys::directory_file(folder, apup::extras_file_name);
     std::uint8_t attributes = 0;
-    if (host::get_file_attributes(extras, attributes) == 0) return 0;
+    if (host::get_file_attributes(extras, attributes) == host::dos_ok) return sys::data_ok;
     return sys::replace_text_file(extras, "");
 }
 
@@ -139,8 +132,9 @@ std::string_view catalogue_path(catalogue_kind kind) {
 
 adm_result list_programs(catalogue_kind kind, std::vector<program_listing>& programs) {
     apup::catalogue entries;
-    const int rc = apup::read_catalogue(catalogue_path(kind), apup::catalogue_capacity, entries);
-    if (rc != 0) return catalogue_failed(kind, rc);
+    const sys::data_result rc =
+        apup::read_catalogue(catalogue_path(kind), apup::catalogue_capacity, entries);
+    if (!rc.ok()) return catalogue_failed(kind, rc);
     programs.clear();
     for (const apup::catalogue_entry& entry : entries) {
         programs.push_back({host::cp437_text_to_utf8(entry.id),
@@ -162,47 +156,50 @@ adm_result add_program(catalogue_kind kind, const new_program& program) {
 
     bool listed = false;
     bool full = false;
-    int made = 0;
-    const int rc = apup::change_catalogue(catalogue_path(kind), [&](apup::catalogue& entries) {
-        listed = std::any_of(entries.begin(), entries.end(), [&](const apup::catalogue_entry& e) {
-            return host::dos_names_equal(e.id, id);
+    sys::data_result made = sys::data_ok;
+    const sys::data_result rc =
+        apup::change_catalogue(catalogue_path(kind), [&](apup::catalogue& entries) {
+            listed = std::any_of(
+                entries.begin(), entries.end(),
+                [&](const apup::catalogue_entry& e) { return host::dos_names_equal(e.id, id); });
+            full = entries.size() >= apup::catalogue_capacity;
+            if (listed || full) return not_listed;
+            // The folder is there before the catalogue names it, so zepapup
+            // never lists a program it cannot update.
+            made = make_program_folder(folder);
+            if (!made.ok()) return made;
+            entries.push_back({id, description});
+            return sys::data_ok;
         });
-        full = entries.size() >= apup::catalogue_capacity;
-        if (listed || full) return not_listed;
-        // The folder is there before the catalogue names it, so zepapup
-        // never lists a program it cannot update.
-        made = make_program_folder(folder);
-        if (made != 0) return sys::from_dos(made);
-        entries.push_back({id, description});
-        return sys::data_ok;
-    });
     if (listed)
         return adm_result::refused(id + " is already in the catalogue; nothing was changed");
     if (full)
         return adm_result::refused("the catalogue holds 400 programs already; nothing was changed");
-    if (made != 0) {
+    if (!made.ok()) {
         return adm_result::refused("cannot make " + folder + " or its extras file (DOS error " +
-                                   std::to_string(made) + "); the catalogue was left as it was");
+                                   std::to_string(made.number()) +
+                                   "); the catalogue was left as it was");
     }
-    return rc == 0 ? adm_result::done() : catalogue_failed(kind, rc);
+    return rc.ok() ? adm_result::done() : catalogue_failed(kind, rc);
 }
 
 adm_result remove_program(catalogue_kind kind, std::string_view id) {
     bool found = false;
-    const int rc = apup::change_catalogue(catalogue_path(kind), [&](apup::catalogue& entries) {
-        const auto it = std::find_if(
-            entries.begin(), entries.end(),
-            [&](const apup::catalogue_entry& e) { return host::dos_names_equal(e.id, id); });
-        found = it != entries.end();
-        if (!found) return not_listed;
-        entries.erase(it);
-        return sys::data_ok;
-    });
-    if (!found && (rc == 0 || rc == not_listed)) {
+    const sys::data_result rc =
+        apup::change_catalogue(catalogue_path(kind), [&](apup::catalogue& entries) {
+            const auto it = std::find_if(
+                entries.begin(), entries.end(),
+                [&](const apup::catalogue_entry& e) { return host::dos_names_equal(e.id, id); });
+            found = it != entries.end();
+            if (!found) return not_listed;
+            entries.erase(it);
+            return sys::data_ok;
+        });
+    if (!found && (rc.ok() || rc == not_listed)) {
         return adm_result::refused(std::string(id) +
                                    " is not in the catalogue; nothing was changed");
     }
-    return rc == 0 ? adm_result::done() : catalogue_failed(kind, rc);
+    return rc.ok() ? adm_result::done() : catalogue_failed(kind, rc);
 }
 
 }  // namespace adm

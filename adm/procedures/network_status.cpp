@@ -17,12 +17,12 @@ namespace {
 // as none. Where this account may write the file, the whole-file lock its
 // writers take is waited for, so a rewrite in progress is never read half
 // done (a lock needs a handle open for writing); else it is read as it is.
-int read_file_start(std::string_view path, std::size_t size, std::string& bytes) {
+host::dos_error read_file_start(std::string_view path, std::size_t size, std::string& bytes) {
     bytes.assign(size, '\0');
     int handle = -1;
     bool writable = true;
-    int rc = host::open_file(path, host::open_access::read_write, handle, host::open_mode::binary,
-                             host::last_name::no_link);
+    host::dos_error rc = host::open_file(path, host::open_access::read_write, handle,
+                                         host::open_mode::binary, host::last_name::no_link);
     if (rc == host::dos_access_denied) {
         writable = false;
         rc = host::open_file(path, host::open_access::read, handle, host::open_mode::binary,
@@ -30,9 +30,9 @@ int read_file_start(std::string_view path, std::size_t size, std::string& bytes)
     }
     if (rc == host::dos_file_not_found || rc == host::dos_path_not_found) {
         bytes.clear();
-        return 0;
+        return host::dos_ok;
     }
-    if (rc != 0) return rc;
+    if (rc != host::dos_ok) return rc;
     host::file_handle file(handle);
     // A lock that cannot be had leaves the reading as it would be without.
     if (writable) static_cast<void>(host::lock_region(file.get(), 0, 0, host::lock_wait::wait));
@@ -42,7 +42,7 @@ int read_file_start(std::string_view path, std::size_t size, std::string& bytes)
         rc = host::read_file(file.get(),
                              std::as_writable_bytes(std::span<char>(bytes).subspan(got)), count);
         got += count;
-    } while (rc == 0 && count > 0 && got < size);
+    } while (rc == host::dos_ok && count > 0 && got < size);
     bytes.resize(got);
     return rc;
 }
@@ -68,10 +68,11 @@ adm_result read_network_status(network_status& status) {
     status = {};
     status.stations = sys::read_station_count();
     std::string bytes;
-    int rc = read_file_start(sys::logged_path, connection_count * sys::logged_record_size, bytes);
-    if (rc != 0) {
+    host::dos_error rc =
+        read_file_start(sys::logged_path, connection_count * sys::logged_record_size, bytes);
+    if (rc != host::dos_ok) {
         return adm_result::refused("cannot read " + std::string(sys::logged_path) + " (DOS error " +
-                                   std::to_string(rc) + ")");
+                                   std::to_string(static_cast<int>(rc)) + ")");
     }
     for (std::size_t at = 0; at + sys::logged_record_size <= bytes.size();
          at += sys::logged_record_size) {
@@ -84,9 +85,9 @@ adm_result read_network_status(network_status& status) {
         status.sessions.push_back(std::move(row));
     }
     rc = read_file_start(request_file, sys::request_file_size(status.stations), bytes);
-    if (rc != 0) {
+    if (rc != host::dos_ok) {
         return adm_result::refused("cannot read " + std::string(request_file) + " (DOS error " +
-                                   std::to_string(rc) + ")");
+                                   std::to_string(static_cast<int>(rc)) + ")");
     }
     const std::string_view all = bytes;
     for (std::size_t at = 0; at + sys::request_slot_size <= all.size();

@@ -211,21 +211,23 @@ adm_result build_records(std::vector<student>& students, const std::map<std::str
 
 bool exists(const std::string& path) {
     std::uint8_t attributes = 0;
-    return host::get_file_attributes(path, attributes) == 0;
+    return host::get_file_attributes(path, attributes) == host::dos_ok;
 }
 
 // The folder `path` in the group of `parent`, made where it is missing.
-int make_class_folder(const std::string& path, gid_t group) {
-    if (exists(path)) return 0;
-    const int rc = host::make_directory(path);
-    return rc != 0 ? rc : host::set_owner_mode(path, group, class_folder_mode);
+sys::data_result make_class_folder(const std::string& path, gid_t group) {
+    if (exists(path)) return sys::data_ok;
+    const host::dos_error rc = host::make_directory(path);
+    return sys::from_dos(rc != host::dos_ok ? rc
+                                            : host::set_owner_mode(path, group, class_folder_mode));
 }
 
 // Writes a class file; a new one gets the class folder's group and mode 0664.
-int write_class_file(const std::string& path, std::string_view contents, gid_t group) {
+sys::data_result write_class_file(const std::string& path, std::string_view contents, gid_t group) {
     const bool fresh = !exists(path);
-    const int rc = sys::replace_text_file(path, contents);
-    return rc != 0 || !fresh ? rc : host::set_owner_mode(path, group, class_file_mode);
+    const sys::data_result rc = sys::replace_text_file(path, contents);
+    return !rc.ok() || !fresh ? rc
+                              : sys::from_dos(host::set_owner_mode(path, group, class_file_mode));
 }
 
 adm_result title_text(std::string_view title, std::string_view c, std::string& out) {
@@ -242,9 +244,9 @@ adm_result title_text(std::string_view title, std::string_view c, std::string& o
     return adm_result::done();
 }
 
-adm_result write_failed(const std::string& path, int rc) {
-    return adm_result::refused("writing " + path + " failed (DOS error " + std::to_string(rc) +
-                               ")");
+adm_result write_failed(const std::string& path, sys::data_result rc) {
+    return adm_result::refused("writing " + path + " failed (DOS error " +
+                               std::to_string(rc.number()) + ")");
 }
 
 }  // namespace
@@ -269,21 +271,21 @@ adm_result import_roster(std::string_view d, std::string_view c, std::string_vie
     if (!result.ok()) return result;
 
     host::entry_status classes;
-    if (host::stat_entry(classes_folder, classes) != 0 ||
+    if (host::stat_entry(classes_folder, classes) != host::dos_ok ||
         classes.kind != host::entry_kind::folder) {
         return adm_result::refused(std::string(classes_folder) +
                                    " is missing: zepadm init lays out the server");
     }
     const std::string d_folder = std::string(classes_folder) + "\\" + std::string(d);
     const std::string c_folder = d_folder + "\\" + std::string(c);
-    int rc = make_class_folder(d_folder, classes.group);
-    if (rc == 0) rc = make_class_folder(c_folder, classes.group);
-    if (rc != 0) return write_failed(c_folder, rc);
+    sys::data_result rc = make_class_folder(d_folder, classes.group);
+    if (rc.ok()) rc = make_class_folder(c_folder, classes.group);
+    if (!rc.ok()) return write_failed(c_folder, rc);
     rc = write_class_file(roster_path, contents, classes.group);
-    if (rc != 0) return write_failed(roster_path, rc);
+    if (!rc.ok()) return write_failed(roster_path, rc);
     if (write_title) {
         rc = write_class_file(title_path, title_contents, classes.group);
-        if (rc != 0) return write_failed(title_path, rc);
+        if (!rc.ok()) return write_failed(title_path, rc);
     }
     report.students = static_cast<int>(students.size());
     report.roster_path = roster_path;
@@ -295,13 +297,13 @@ adm_result export_roster(std::string_view d, std::string_view c, std::string& cs
     adm_result result = class_paths(d, c, title_path, roster_path);
     if (!result.ok()) return result;
     sys::roster_reader reader;
-    const int rc = reader.open(roster_path);
-    if (rc != 0) {
+    const sys::autolog_result rc = reader.open(roster_path);
+    if (!rc.ok()) {
         return adm_result::refused("cannot open " + roster_path + " (DOS error " +
-                                   std::to_string(rc) + ")");
+                                   std::to_string(rc.number()) + ")");
     }
     std::vector<char> bytes;
-    if (reader.read_all(bytes) != sys::autolog_ok) {
+    if (!reader.read_all(bytes).ok()) {
         return adm_result::refused(roster_path + " is not a roster of 70-byte records");
     }
     csv = csv_line({"name", "login", "station"});

@@ -33,7 +33,7 @@ std::string octal(mode_t mode) {
 // The host path of a DOS path for the mending commands.
 std::string host_path(std::string_view dos_path) {
     std::string path;
-    if (host::resolve_path(dos_path, path) == 0) return path;
+    if (host::resolve_path(dos_path, path) == host::dos_ok) return path;
     return std::string(dos_path);
 }
 
@@ -57,10 +57,11 @@ struct checker {
     // False when the entry is not there to look further at.
     bool check_entry(const layout_entry& entry) {
         host::entry_status st;
-        const int rc = host::stat_entry(entry.path, st);
+        const host::dos_error rc = host::stat_entry(entry.path, st);
         const std::string path = host_path(entry.path);
-        if (rc != 0) {
-            add(entry.path, "cannot be looked at (DOS error " + std::to_string(rc) + ")",
+        if (rc != host::dos_ok) {
+            add(entry.path,
+                "cannot be looked at (DOS error " + std::to_string(static_cast<int>(rc)) + ")",
                 "make the folders above it searchable");
             return false;
         }
@@ -110,7 +111,7 @@ struct checker {
 
     void check_defaults() {
         std::string contents;
-        if (host::read_host_file(host_path(defaults_file), contents, 4096) != 0 ||
+        if (host::read_host_file(host_path(defaults_file), contents, 4096) != host::dos_ok ||
             contents.size() < 2 || contents[1] == '\0') {
             add(defaults_file, "holds no number of workstations in byte 1 (the programs take 50)",
                 "printf '\\0\\062' > '" + host_path(defaults_file) + "'   # 50 in octal: 062");
@@ -141,11 +142,11 @@ struct checker {
     void check_item_file() {
         sys::line_file file;
         std::uint32_t remaining = 0;
-        if (sys::open_line_file(item_file, file, remaining) != 0) return;  // reported as missing
+        if (!sys::open_line_file(item_file, file, remaining).ok()) return;  // reported as missing
         char line[sys::line_maximum + 1];
         bool marker = false;
         for (int n = 0; remaining > 0 && !marker; ++n) {
-            if (sys::read_line(file, line, sys::line_maximum, remaining) != 0) break;
+            if (!sys::read_line(file, line, sys::line_maximum, remaining).ok()) break;
             marker = n % 3 == 0 && host::dos_names_equal(line, "FILTER");
         }
         static_cast<void>(sys::close_line_file(file));
@@ -154,16 +155,18 @@ struct checker {
                 "append the line FILTER and the names an update never copies, one a line, CR LF");
         }
         apup::filter_list names;
-        const int rc = apup::read_filter(item_file, names);
-        if (rc != 0)
-            add(item_file, "cannot be read (result " + std::to_string(rc) + ")", "rewrite it");
+        const sys::data_result rc = apup::read_filter(item_file, names);
+        if (!rc.ok()) {
+            add(item_file, "cannot be read (result " + std::to_string(rc.number()) + ")",
+                "rewrite it");
+        }
     }
 
     void check_help_files() {
         for (const std::string_view name : help_files()) {
             const std::string path = sys::directory_file(help_folder, name);
             host::entry_status st;
-            if (host::stat_entry(path, st) != 0 || st.kind != host::entry_kind::file) {
+            if (host::stat_entry(path, st) != host::dos_ok || st.kind != host::entry_kind::file) {
                 add(path, "the help file is missing",
                     "cp /usr/share/zep/" + std::string(name) + " '" + host_path(help_folder) +
                         "/'");
@@ -180,12 +183,12 @@ struct checker {
             add(where, "the program ID is no DOS name of 1 to 8 characters",
                 "zepadm catalogue remove it");
         std::string title, drive, directory;
-        if (apup::entry_title(entry.description, title) != 0) {
+        if (!apup::entry_title(entry.description, title).ok()) {
             add(where, "the title is longer than 38 characters",
                 "zepadm catalogue remove and add it again");
         }
-        if (apup::entry_drive(entry.description, drive) != 0 ||
-            apup::entry_directory(entry.description, directory) != 0) {
+        if (!apup::entry_drive(entry.description, drive).ok() ||
+            !apup::entry_directory(entry.description, directory).ok()) {
             add(where, "the location does not fit a drive and 36 characters",
                 "zepadm catalogue remove and add it again");
             return;
@@ -197,22 +200,23 @@ struct checker {
             return;
         }
         host::entry_status st;
-        if (host::stat_entry(folder, st) != 0 || st.kind != host::entry_kind::folder) {
+        if (host::stat_entry(folder, st) != host::dos_ok || st.kind != host::entry_kind::folder) {
             add(where, "its folder " + folder + " is missing", "mkdir '" + host_path(folder) + "'");
             return;
         }
         const std::string extras = sys::directory_file(folder, apup::extras_file_name);
         apup::extras_table table;
-        const int rc = apup::read_extras(extras, table);
-        if (rc != 0) {
-            add(extras, "the extras file cannot be read (result " + std::to_string(rc) + ")",
+        const sys::data_result rc = apup::read_extras(extras, table);
+        if (!rc.ok()) {
+            add(extras,
+                "the extras file cannot be read (result " + std::to_string(rc.number()) + ")",
                 "touch '" + host_path(extras) + "'   # an empty extras file lists nothing");
             return;
         }
         for (const apup::extras_entry& e : table) {
             std::uint8_t attributes = 0;
             if (host::get_file_attributes(sys::directory_file(folder, e.file_name), attributes) !=
-                0) {
+                host::dos_ok) {
                 add(extras, "lists " + e.file_name + ", which is not in the folder",
                     "remove its two lines from the extras file");
             }
@@ -227,11 +231,11 @@ struct checker {
         // A missing catalogue is reported with the layout; the reader would
         // create it.
         host::entry_status st;
-        if (host::stat_entry(path, st) != 0 || st.kind != host::entry_kind::file) return;
+        if (host::stat_entry(path, st) != host::dos_ok || st.kind != host::entry_kind::file) return;
         apup::catalogue entries;
-        const int rc = apup::read_catalogue(path, apup::catalogue_capacity, entries);
-        if (rc != 0) {
-            add(path, "cannot be read (result " + std::to_string(rc) + ")", "rewrite it");
+        const sys::data_result rc = apup::read_catalogue(path, apup::catalogue_capacity, entries);
+        if (!rc.ok()) {
+            add(path, "cannot be read (result " + std::to_string(rc.number()) + ")", "rewrite it");
             return;
         }
         const apup::volume_table volumes = apup::read_volume_table();
@@ -247,9 +251,10 @@ struct checker {
     std::vector<std::string> folders_in(const std::string& folder) {
         std::vector<std::string> names;
         host::find_area area;
-        int rc = host::find_first(folder + "\\*.*", host::attr_directory | host::attr_hidden, area,
-                                  host::find_fields::names_and_attributes);
-        while (rc == 0) {
+        host::dos_error rc =
+            host::find_first(folder + "\\*.*", host::attr_directory | host::attr_hidden, area,
+                             host::find_fields::names_and_attributes);
+        while (rc == host::dos_ok) {
             if ((area.attribute & host::attr_directory) != 0 && area.name != "." &&
                 area.name != "..") {
                 names.push_back(area.name);
@@ -261,7 +266,7 @@ struct checker {
 
     void check_class(const std::string& d, const std::string& c) {
         std::string title_path, roster_path;
-        if (sys::class_file_paths(d, c, title_path, roster_path) != sys::autolog_ok) {
+        if (!sys::class_file_paths(d, c, title_path, roster_path).ok()) {
             add(std::string(classes_folder) + "\\" + d + "\\" + c,
                 "the class's name is longer than 8 characters or its path than 45",
                 "rename the folder");
@@ -270,18 +275,18 @@ struct checker {
         title_path = "SYS:" + title_path;
         roster_path = "SYS:" + roster_path;
         char title[sys::class_title_maximum + 1];
-        if (sys::read_title_file(title_path, title) != 0) {
+        if (!sys::read_title_file(title_path, title).ok()) {
             add(title_path, "the class title file is missing or unreadable",
                 "zepadm roster import " + d + " " + c + " FILE --title TITLE");
         }
         sys::roster_reader reader;
-        if (reader.open(roster_path) != 0) {
+        if (!reader.open(roster_path).ok()) {
             add(roster_path, "the roster is missing or unreadable",
                 "zepadm roster import " + d + " " + c + " FILE");
             return;
         }
         std::vector<char> bytes;
-        if (reader.length() % sys::roster_record_size != 0 || reader.read_all(bytes) != 0) {
+        if (reader.length() % sys::roster_record_size != 0 || !reader.read_all(bytes).ok()) {
             add(roster_path,
                 std::to_string(reader.length()) +
                     " bytes, not whole 70-byte records ending in CR LF",

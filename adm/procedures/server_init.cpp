@@ -53,7 +53,8 @@ adm_result gather_help_files(const std::vector<std::string>& sources, std::vecto
             for (const std::string& candidate :
                  {folder + "/" + std::string(name), folder + "/alopt/" + std::string(name)}) {
                 std::string contents;
-                if (!found && host::read_host_file(candidate, contents, help_file_maximum) == 0) {
+                if (!found &&
+                    host::read_host_file(candidate, contents, help_file_maximum) == host::dos_ok) {
                     out.push_back({std::string(name), std::move(contents)});
                     found = true;
                 }
@@ -80,28 +81,29 @@ std::optional<gid_t> group_of(owning_group group, const groups& ids) {
     return std::nullopt;
 }
 
-adm_result failed(std::string_view step, std::string_view path, int rc) {
+adm_result failed(std::string_view step, std::string_view path, sys::data_result rc) {
     return adm_result::refused(std::string(step) + " " + std::string(path) + " failed (DOS error " +
-                               std::to_string(rc) +
+                               std::to_string(rc.number()) +
                                "); the volume is incomplete: remove it and "
                                "run zepadm init again");
 }
 
 adm_result make_entry(const layout_entry& entry, const groups& ids, int stations) {
-    int rc = 0;
+    sys::data_result rc = sys::data_ok;
     if (entry.type == entry_type::folder) {
-        rc = host::make_directory(entry.path);
-        if (rc != 0) return failed("making", entry.path, rc);
+        rc = sys::from_dos(host::make_directory(entry.path));
+        if (!rc.ok()) return failed("making", entry.path, rc);
     } else {
         const std::uint8_t attributes =
             entry.path == courseware_catalogue || entry.path == office_catalogue
                 ? host::attr_shareable
                 : 0;
         rc = sys::replace_text_file(entry.path, initial_contents(entry.path, stations), attributes);
-        if (rc != 0) return failed("writing", entry.path, rc);
+        if (!rc.ok()) return failed("writing", entry.path, rc);
     }
-    rc = host::set_owner_mode(entry.path, group_of(entry.group, ids), entry.permissions);
-    return rc == 0 ? adm_result::done() : failed("setting the group and mode of", entry.path, rc);
+    rc = sys::from_dos(
+        host::set_owner_mode(entry.path, group_of(entry.group, ids), entry.permissions));
+    return rc.ok() ? adm_result::done() : failed("setting the group and mode of", entry.path, rc);
 }
 
 }  // namespace
@@ -125,10 +127,11 @@ adm_result lay_out_server(const init_options& options, init_report& report) {
     if (!result.ok()) return result;
 
     bool empty = false;
-    const int rc = host::prepare_empty_folder(options.folder, report.volume_folder, empty);
-    if (rc != 0) {
+    const host::dos_error rc =
+        host::prepare_empty_folder(options.folder, report.volume_folder, empty);
+    if (rc != host::dos_ok) {
         return adm_result::refused("cannot use the folder " + options.folder + " (DOS error " +
-                                   std::to_string(rc) + "); nothing was changed");
+                                   std::to_string(static_cast<int>(rc)) + "); nothing was changed");
     }
     if (report.volume_folder.find_first_of("'\n") != std::string::npos) {
         return adm_result::refused(
@@ -154,9 +157,9 @@ adm_result lay_out_server(const init_options& options, init_report& report) {
     }
     for (const help_file& file : help) {
         const std::string path = sys::directory_file(help_folder, file.name);
-        int written = sys::replace_text_file(path, file.contents);
-        if (written == 0) written = host::set_owner_mode(path, std::nullopt, 0644);
-        if (written != 0) return failed("writing", path, written);
+        sys::data_result written = sys::replace_text_file(path, file.contents);
+        if (written.ok()) written = sys::from_dos(host::set_owner_mode(path, std::nullopt, 0644));
+        if (!written.ok()) return failed("writing", path, written);
     }
     report.shared_group = host::group_name(ids.shared);
     report.teachers_group = host::group_name(ids.teachers);

@@ -98,7 +98,7 @@ range_answer run_range_form(session& run, station_range& range) {
 void prepare_list(session& run, loaded_roster& roster) {
     ui::list_pane& roster_pane = run.roster_pane;
     ui::list_window& assign_window = run.assign_window;
-    run.list_help = {help_file(run, "zepalo4.hlp"), '$', run.work_area()};
+    run.list_help = {help_file(run, assignment_help), '$', run.work_area()};
     roster_pane.number = 1;
     roster_pane.items = roster.items;
     roster_pane.marks = {};
@@ -121,7 +121,7 @@ ui::form_field station_field(const session& run, std::span<char> text) {
     field.width = field.capacity = station_width;
     field.text = text;
     field.allowed = digits;
-    field.help_file = help_file(run, "ZEPALO4.HLP");
+    field.help_file = help_file(run, assignment_help);
     return field;
 }
 

@@ -61,7 +61,7 @@ failure save_roster(const session& run, const loaded_roster& roster) {
                   static_cast<std::ptrdiff_t>(roster.entries.size() * sys::roster_record_size));
     const sys::autolog_result saved = sys::save_roster_file(run.roster_path, contents);
     if (saved == sys::autolog_ok) return std::nullopt;
-    const int error = saved;
+    const host::dos_error error = saved.dos_error();
     const bool not_opened = error == host::dos_file_not_found ||
                             error == host::dos_path_not_found || error == host::dos_access_denied;
     return (not_opened ? text::unable_to_open : text::unable_to_write) + run.roster_path;

@@ -26,9 +26,9 @@ constexpr int status_row = 24;
 constexpr int status_column = 2;
 constexpr int status_width = 78;
 
-constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP",  "ZEPALO2.HLP",
-                                      "ZEPALO3.HLP",  "ZEPALO4.HLP",  "zepalo4.hlp",
-                                      "ZEPALOP4.HLP", "ZEPALOP5.HLP", "zepalop1.hlp"};
+constexpr const char* help_names[] = {"ZEPALOP0.HLP", "ZEPALO1.HLP",   "ZEPALO2.HLP",
+                                      "ZEPALO3.HLP",  assignment_help, "ZEPALOP4.HLP",
+                                      "ZEPALOP5.HLP", "zepalop1.hlp"};
 
 // The frame is an empty list window drawn without reading a key.
 void draw_frame(const session& run, const char* screen_title) {

@@ -15,6 +15,9 @@ namespace alopt {
 inline constexpr char digits[] = "0123456789 ";
 // The markers of entry fields: "[", "]", and the arrows of hidden text.
 inline constexpr ui::field_markers entry_markers{'[', ']', '\x11', '\x10'};
+// The help of the assignment list and of its station field: one file, as DOS
+// names ignore case.
+inline constexpr char assignment_help[] = "ZEPALO4.HLP";
 // The keys ending every entry form.
 inline constexpr ui::key_set entry_exit_keys{ui::key::esc, ui::key::f10};
 

@@ -95,15 +95,14 @@ request_outcome write_requests(session& run, std::span<raw_record> records,
                                std::vector<std::size_t>& skipped) {
     static_cast<void>(number_by_default(records));
     std::array<char, sys::request_slot_size> request{};
-    switch (build_template(run, request)) {
-        case sys::autolog_ok:
-            break;
-        case sys::autolog_teacher_id_too_long:
-            show_box(run, std::string(text::teacher_id_too_long) + text::esc_exit, box_kind::error);
-            return request_outcome::failed;
-        default:
-            show_box(run, std::string(text::class_name_refused) + text::esc_exit, box_kind::error);
-            return request_outcome::failed;
+    const sys::autolog_result built = build_template(run, request);
+    if (built == sys::autolog_teacher_id_too_long) {
+        show_box(run, std::string(text::teacher_id_too_long) + text::esc_exit, box_kind::error);
+        return request_outcome::failed;
+    }
+    if (built != sys::autolog_ok) {
+        show_box(run, std::string(text::class_name_refused) + text::esc_exit, box_kind::error);
+        return request_outcome::failed;
     }
     return update_request_file(run, [&](std::vector<char>& read) {
         fill_requests(records, run.station_count, request, read, skipped);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "apup/data/line_reading.h"
 #include "host/dos/dos_error.h"
@@ -27,8 +28,8 @@ sys::data_result read_entries(sys::line_file& file, std::uint32_t remaining, std
     char description[sys::line_maximum + 1];
     while (remaining > 0 && entries.size() < capacity) {
         sys::data_result rc = read_line(file, id, sys::line_maximum, remaining);
-        if (rc == 0) rc = read_line(file, description, sys::line_maximum, remaining);
-        if (rc != 0) return rc;
+        if (rc == sys::data_ok) rc = read_line(file, description, sys::line_maximum, remaining);
+        if (rc != sys::data_ok) return rc;
         entries.push_back({id, description});
     }
     return sys::data_ok;
@@ -39,7 +40,7 @@ sys::data_result create_when_missing(std::string_view path, sys::data_result ope
     if (open_rc != sys::from_dos(host::dos_file_not_found)) return open_rc;
     int handle = -1;
     sys::data_result rc = sys::from_dos(host::create_file(path, 0, handle));
-    if (rc == 0) rc = sys::from_dos(host::close_file(handle));
+    if (rc == sys::data_ok) rc = sys::from_dos(host::close_file(handle));
     return rc;
 }
 
@@ -88,9 +89,14 @@ sys::data_result replace_catalogue(std::string_view path,
     return sys::replace_text_file(path, catalogue_text(entries), host::attr_shareable);
 }
 
-sys::data_result pick(std::string_view field, std::size_t maximum, std::string& out) {
+// The field cut to `maximum` characters; true when it was longer.
+bool pick(std::string_view field, std::size_t maximum, std::string& out) {
     out = field.substr(0, maximum);
-    return out.size() == field.size() ? sys::data_ok : sys::data_invalid;
+    return out.size() != field.size();
+}
+
+sys::data_result cut_result(bool cut) {
+    return cut ? sys::data_invalid : sys::data_ok;
 }
 
 // The description after its two-character prefix.
@@ -157,9 +163,27 @@ sys::data_result change_catalogue(std::string_view path, const catalogue_change&
     return replace_catalogue(path, entries);
 }
 
-sys::data_result entry_title(std::string_view description, std::string& out) {
+description_fields parse_description(std::string_view description) {
+    description_fields fields;
     const std::string_view rest = after_prefix(description);
-    return pick(rest.substr(0, rest.find('^')), entry_title_maximum, out);
+    fields.title_cut = pick(rest.substr(0, rest.find('^')), entry_title_maximum, fields.title);
+    std::string_view field;
+    if (!location(description, field)) return fields;
+    if (const std::size_t colon = field.find(':'); colon != field.npos) {
+        const std::size_t start = colon > 0 ? colon - 1 : 0;
+        fields.drive_cut =
+            pick(field.substr(start, colon + 1 - start), entry_drive_maximum, fields.drive);
+    }
+    if (const std::size_t backslash = field.find('\\'); backslash != field.npos)
+        fields.directory_cut =
+            pick(field.substr(backslash), entry_directory_maximum, fields.directory);
+    return fields;
+}
+
+sys::data_result entry_title(std::string_view description, std::string& out) {
+    description_fields fields = parse_description(description);
+    out = std::move(fields.title);
+    return cut_result(fields.title_cut);
 }
 
 std::string shown_title(std::string_view description) {
@@ -169,22 +193,15 @@ std::string shown_title(std::string_view description) {
 }
 
 sys::data_result entry_drive(std::string_view description, std::string& out) {
-    std::string_view field;
-    out.clear();
-    if (!location(description, field)) return sys::data_ok;
-    const std::size_t colon = field.find(':');
-    if (colon == field.npos) return sys::data_ok;
-    const std::size_t start = colon > 0 ? colon - 1 : 0;
-    return pick(field.substr(start, colon + 1 - start), entry_drive_maximum, out);
+    description_fields fields = parse_description(description);
+    out = std::move(fields.drive);
+    return cut_result(fields.drive_cut);
 }
 
 sys::data_result entry_directory(std::string_view description, std::string& out) {
-    std::string_view field;
-    out.clear();
-    if (!location(description, field)) return sys::data_ok;
-    const std::size_t backslash = field.find('\\');
-    if (backslash == field.npos) return sys::data_ok;
-    return pick(field.substr(backslash), entry_directory_maximum, out);
+    description_fields fields = parse_description(description);
+    out = std::move(fields.directory);
+    return cut_result(fields.directory_cut);
 }
 
 }  // namespace apup

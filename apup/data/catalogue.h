@@ -63,13 +63,25 @@ using catalogue_change = std::function<sys::data_result(catalogue& entries)>;
 // the error number of the failed call.
 sys::data_result change_catalogue(std::string_view path, const catalogue_change& change);
 
-// Field pickers of a description line. Each gives at most its maximum
-// characters and returns 0, or 13 when the field is longer and was cut.
+// The fields of a description line, read in one pass. Each holds at most its
+// maximum characters; a field that was longer is cut and marked so.
 //   title: from position 2 up to the first "^".
 //   drive: after the second "^", the two characters ending at the first ":"
 //          found before the next "^"; empty without one.
 //   directory: after the second "^", from the first "\" found before the
 //          next "^" up to that "^" or the end; empty without one.
+struct description_fields {
+    std::string title;
+    std::string drive;
+    std::string directory;
+    bool title_cut = false;
+    bool drive_cut = false;
+    bool directory_cut = false;
+};
+[[nodiscard]] description_fields parse_description(std::string_view description);
+
+// One field of a description line, as parse_description reads it: 0, or 13
+// when the field was cut.
 sys::data_result entry_title(std::string_view description, std::string& out);
 sys::data_result entry_drive(std::string_view description, std::string& out);
 sys::data_result entry_directory(std::string_view description, std::string& out);

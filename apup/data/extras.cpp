@@ -40,8 +40,8 @@ sys::data_result read_entries(sys::line_file& file, std::uint32_t remaining, ext
     while (remaining > 0) {
         if (table.size() == extras_capacity) return sys::data_table_full;
         sys::data_result rc = sys::read_line(file, name, sys::line_maximum, remaining);
-        if (rc == 0) rc = read_line(file, number, sys::line_maximum, remaining);
-        if (rc != 0) return rc;
+        if (rc == sys::data_ok) rc = read_line(file, number, sys::line_maximum, remaining);
+        if (rc != sys::data_ok) return rc;
         const std::size_t length = std::strlen(name);
         if (length == 0 || length > extras_name_maximum) return sys::data_invalid;
         table.push_back({name, parse_count(number)});

@@ -21,13 +21,13 @@ sys::data_result read_names(sys::line_file& file, std::uint32_t remaining, filte
     bool marker_seen = false;
     while (remaining > 0 && names.size() < filter_capacity) {
         sys::data_result rc = sys::read_line(file, line, sys::line_maximum, remaining);
-        if (rc != 0) return rc;
+        if (rc != sys::data_ok) return rc;
         if (!marker_seen) {
             marker_seen = host::dos_names_equal(line, "FILTER");
-            for (int skip = 0; !marker_seen && skip < 2 && rc == 0; ++skip) {
+            for (int skip = 0; !marker_seen && skip < 2 && rc == sys::data_ok; ++skip) {
                 rc = read_line(file, line, sys::line_maximum, remaining);
             }
-            if (rc != 0) return rc;
+            if (rc != sys::data_ok) return rc;
             continue;
         }
         names.emplace_back(line);

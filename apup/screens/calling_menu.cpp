@@ -13,9 +13,9 @@ sys::data_result tell_calling_menu(std::string_view directory_file,
     const std::string file(directory_file);
     const std::size_t slash = file.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
-    std::string dos_folder;
-    if (const int rc = host::dos_path_of_host(folder, dos_folder)) return sys::from_dos(rc);
-    return sys::replace_text_file(sys::directory_file(dos_folder, file.substr(slash + 1)),
+    const auto dos_folder = host::dos_path_of_host(folder);
+    if (!dos_folder) return sys::from_dos(dos_folder.code());
+    return sys::replace_text_file(sys::directory_file(*dos_folder, file.substr(slash + 1)),
                                   std::string(host_directory) + "\n");
 }
 

@@ -153,7 +153,7 @@ int stop_for_special(utility_run& run, const std::string& directory,
     ui::set_cursor_shape(run.saved_cursor_shape >> 8, run.saved_cursor_shape & 0xFF);
     release_single_copy(run);
     std::string host_directory;
-    if (host::resolve_path(directory, host_directory) == 0) {
+    if (host::resolve_path(directory, host_directory) == host::dos_ok) {
         static_cast<void>(  // the calling menu stays where it is when it cannot learn it
             tell_calling_menu(directory_file, host_directory));
     }

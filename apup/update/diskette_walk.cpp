@@ -34,9 +34,9 @@ sys::data_result walk_one_diskette(std::string_view diskette_path, std::string_v
     host::find_area area;
     const std::string pattern = std::string(diskette_path) + "*.*";
     // Neither size nor date is needed: the copy reads them from the file.
-    for (int rc =
+    for (host::dos_error rc =
              host::find_first(pattern, listed_files, area, host::find_fields::names_and_attributes);
-         rc == 0; rc = host::find_next(area)) {
+         rc == host::dos_ok; rc = host::find_next(area)) {
         const std::string name = area.name;
         if (!is_dos_file_name(name)) {
             dialog.show_error(update_error::name_refused, name);

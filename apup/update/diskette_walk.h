@@ -13,7 +13,7 @@
 namespace apup {
 
 // Esc at a diskette prompt.
-inline constexpr auto walk_escaped = static_cast<sys::data_result>(250);
+inline constexpr sys::data_result walk_escaped = sys::data_cancelled;
 
 // A file's action, given the diskette's search standing at the file (its
 // name, and the file itself for a copy): 0 to go on, anything else ends the

@@ -10,8 +10,7 @@ namespace {
 
 // A drive the network configuration maps, mounted or not.
 bool drive_known(char letter) {
-    host::drive_data data;
-    return host::get_drive_data(letter - 'A' + 1, data) != host::dos_invalid_drive;
+    return host::get_drive_data(letter - 'A' + 1).code() != host::dos_invalid_drive;
 }
 
 bool directory_found(const std::string& path) {

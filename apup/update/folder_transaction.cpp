@@ -3,10 +3,10 @@
 namespace apup {
 
 host::dos_error folder_transaction::begin(std::string_view directory, host::recovery& earlier) {
-    if (const host::dos_error err = folder_.open(directory)) return err;
+    if (const host::dos_error err = folder_.open(directory); err != host::dos_ok) return err;
     // A recovery that stops is left for the next start: an undo now could
     // take back a commit it was finishing.
-    if (const host::dos_error err = folder_.recover(earlier)) return err;
+    if (const host::dos_error err = folder_.recover(earlier); err != host::dos_ok) return err;
     const host::dos_error err = folder_.begin();
     // An update folder that is there already belongs to an update under way.
     open_ = err != host::dos_file_exists;

@@ -47,7 +47,7 @@ sys::data_result remove_file(const pass_files& pass, std::string_view name, upda
     if (!not_listed) return sys::data_ok;
     // A file that is not on the server, a read-only one and a folder stay, as
     // a delete DOS refuses leaves them; any other failure ends the pass.
-    const int rc = pass.folder.hold(name);
+    const host::dos_error rc = pass.folder.hold(name);
     if (rc == host::dos_file_not_found || rc == host::dos_access_denied) return sys::data_ok;
     return sys::from_dos(rc);
 }

@@ -1,7 +1,5 @@
 #include "apup/update/volume_table.h"
 
-#include <cstring>
-
 #include "host/base/dos_text.h"
 #include "sys/netshell.h"
 
@@ -10,15 +8,14 @@ namespace apup {
 volume_table read_volume_table() {
     volume_table table;
     for (std::size_t number = 0; number < volume_table_size; ++number) {
-        sys::volume_reply reply;
-        if (sys::volume_statistics(static_cast<int>(number), reply) != 0) continue;
-        const std::size_t length = strnlen(reply.name, sizeof reply.name - 1);
-        if (length == 0) break;
+        const auto reply = sys::volume_statistics(static_cast<int>(number));
+        if (!reply) continue;
+        if (reply->name.empty()) break;
         volume_entry& entry = table.entries[number];
-        entry.volume_name = std::string(reply.name, length) + ":";
-        entry.sectors_per_block = reply.sectors_per_block;
-        entry.free_blocks = reply.free_blocks;
-        entry.free_directory_entries = reply.free_entries;
+        entry.volume_name = reply->name + ":";
+        entry.sectors_per_block = reply->sectors_per_block;
+        entry.free_blocks = reply->free_blocks;
+        entry.free_directory_entries = reply->free_entries;
         ++table.count;
     }
     return table;

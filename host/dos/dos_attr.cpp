@@ -300,16 +300,16 @@ dos_error set_place_attributes(const xattr_place& place, std::uint8_t attributes
                                std::uint8_t& stored) {
     struct stat st {};
     if (place.stat(st) != 0) return dos_error_from_errno(errno);
-    if (dos_error err = place_attributes(place, st, stored)) return err;
+    if (dos_error err = place_attributes(place, st, stored); err != dos_ok) return err;
     // DOS refuses the volume and directory bits, and a directory's
     // attributes are not changed here either.
     if ((attributes & (attr_volume | attr_directory)) || (stored & attr_directory))
         return dos_access_denied;
     const dos_error err = store_place_attributes(place, st, attributes & stored_bits);
     // What the entry holds now, also when only a part could be kept.
-    if (place.stat(st) != 0) return err ? err : dos_error_from_errno(errno);
+    if (place.stat(st) != 0) return err != dos_ok ? err : dos_error_from_errno(errno);
     const dos_error read_back = place_attributes(place, st, stored);
-    return err ? err : read_back;
+    return err != dos_ok ? err : read_back;
 }
 
 bool place_read_only(const xattr_place& place) {
@@ -330,7 +330,7 @@ namespace {
 // one name.
 dos_error open_attribute_entry(std::string_view dos_path, last_name rule, unique_fd& fd) {
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, false, target); err != dos_ok) return err;
     const int flags = rule == last_name::no_link ? O_PATH | O_NOFOLLOW : O_PATH;
     if (int err = open_beneath(target.root, target.relative, flags, 0, fd))
         return beneath_error(err);
@@ -345,7 +345,7 @@ dos_error open_attribute_entry(std::string_view dos_path, last_name rule, unique
 
 dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attributes, last_name rule) {
     unique_fd fd;
-    if (dos_error err = open_attribute_entry(dos_path, rule, fd)) return err;
+    if (dos_error err = open_attribute_entry(dos_path, rule, fd); err != dos_ok) return err;
     const xattr_place place{fd.get(), nullptr};
     struct stat st {};
     if (place.stat(st) != 0) return dos_error_from_errno(errno);
@@ -354,7 +354,7 @@ dos_error get_file_attributes(std::string_view dos_path, std::uint8_t& attribute
 
 dos_error set_file_attributes(std::string_view dos_path, std::uint8_t attributes, last_name rule) {
     unique_fd fd;
-    if (dos_error err = open_attribute_entry(dos_path, rule, fd)) return err;
+    if (dos_error err = open_attribute_entry(dos_path, rule, fd); err != dos_ok) return err;
     std::uint8_t stored = 0;
     return set_place_attributes(xattr_place{fd.get(), nullptr}, attributes, stored);
 }

@@ -43,36 +43,32 @@ bool below(const std::string& root, const std::string& path, std::string& rest) 
 
 }  // namespace
 
-dos_error dos_path_of_host(const std::string& host_path, std::string& dos_path) {
+result<std::string, dos_error> dos_path_of_host(const std::string& host_path) {
     const std::string real = real_entry_path(host_path);
     if (real.empty()) return dos_path_not_found;
     std::string rest;
     for (const volume_config& volume : config().volumes) {
         if (below(real_path(volume.path), real, rest)) {
-            dos_path = volume.name + ":\\" + rest;
-            return dos_ok;
+            return volume.name + ":\\" + rest;
         }
     }
     for (const auto& [letter, target] : config().drives) {
         if (!target.empty() && target[0] == '/' && below(real_path(target), real, rest)) {
-            dos_path = std::string(1, letter) + ":\\" + rest;
-            return dos_ok;
+            return std::string(1, letter) + ":\\" + rest;
         }
     }
     if (!config().drives.contains('C') && below("/", real, rest)) {
-        dos_path = "C:\\" + rest;
-        return dos_ok;
+        return "C:\\" + rest;
     }
     return dos_path_not_found;
 }
 
-dos_error canonical_dos_path(std::string_view dos_path, std::string& canonical) {
+result<std::string, dos_error> canonical_dos_path(std::string_view dos_path) {
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
-    std::string found;
-    if (dos_error err = dos_path_of_host(target.root + "/" + target.relative, found)) return err;
-    canonical = dos_upper_case(found);
-    return dos_ok;
+    if (dos_error err = resolve_dos_target(dos_path, true, target); err != dos_ok) return err;
+    const auto found = dos_path_of_host(target.root + "/" + target.relative);
+    if (!found) return found;
+    return dos_upper_case(*found);
 }
 
 }  // namespace host

@@ -4,7 +4,7 @@
 
 namespace host {
 
-enum [[nodiscard]] dos_error : int{
+enum class [[nodiscard]] dos_error : int{
     dos_ok = 0,
     dos_file_not_found = 2,
     dos_path_not_found = 3,
@@ -25,6 +25,7 @@ enum [[nodiscard]] dos_error : int{
     dos_general_failure = 31,
     dos_file_exists = 80,
 };
+using enum dos_error;
 
 // Maps a POSIX errno value to the DOS error number a DOS program expects.
 dos_error dos_error_from_errno(int err);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/base/result.h"
 #include "host/base/unique_fd.h"
 #include "host/dos/dos_error.h"
 
@@ -63,7 +64,7 @@ dos_error resolve_path(std::string_view dos_path, std::string& host_path);
 // The current drive (0 = A) and the current directory of a drive, numbered
 // the same way (without drive or leading backslash, "" at the root).
 int current_drive();
-dos_error current_directory(int drive, std::string& dir);
+result<std::string, dos_error> current_directory(int drive);
 // Changes the current directory of the path's drive (DOS 3Bh); when that is
 // the current drive, the host working directory follows.
 dos_error change_directory(std::string_view dos_path);
@@ -75,7 +76,7 @@ struct drive_data {
     std::uint32_t bytes_per_sector = 0;
     std::uint32_t total_clusters = 0;
 };
-dos_error get_drive_data(int drive, drive_data& data);  // drive 0 = current, 1 = A
+result<drive_data, dos_error> get_drive_data(int drive);  // drive 0 = current, 1 = A
 
 // ---- Handles --------------------------------------------------------------
 

@@ -76,14 +76,14 @@ dos_error find_first(std::string_view dos_pattern, std::uint8_t search_attribute
                      find_fields fields) {
     area = {};
     dos_path_parts parts;
-    if (dos_error err = parse_dos_path(dos_pattern, parts)) return err;
+    if (dos_error err = parse_dos_path(dos_pattern, parts); err != dos_ok) return err;
     if (parts.components.empty()) return dos_file_not_found;
     std::string pattern = parts.components.back();
     parts.components.pop_back();
     dos_location where;
-    if (dos_error err = locate_dos_path(parts, where)) return err;
+    if (dos_error err = locate_dos_path(parts, where); err != dos_ok) return err;
     host_target folder;
-    if (dos_error err = match_host_target(where, false, folder))
+    if (dos_error err = match_host_target(where, false, folder); err != dos_ok)
         return err == dos_file_not_found ? dos_path_not_found : err;
     if (int err = open_beneath(folder.root, folder.relative, O_RDONLY | O_DIRECTORY, 0, area.dir))
         return beneath_error(err);

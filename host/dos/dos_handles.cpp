@@ -120,7 +120,7 @@ dos_error write_text(open_handle& h, std::span<const std::byte> data, std::size_
         if (c == '\n') out += '\r';
         out += c;
     }
-    if (dos_error err = write_all(h.fd, out.data(), out.size())) return err;
+    if (dos_error err = write_all(h.fd, out.data(), out.size()); err != dos_ok) return err;
     count = data.size();
     return dos_ok;
 }
@@ -176,9 +176,10 @@ dos_error open_parent(const host_target& target, parent_entry& entry) {
 dos_error open_file(std::string_view dos_path, open_access access, int& handle, open_mode mode,
                     last_name rule) {
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, false, target); err != dos_ok) return err;
     unique_fd fd;
-    if (dos_error err = open_target(target, open_flags(access), fd, rule)) return err;
+    if (dos_error err = open_target(target, open_flags(access), fd, rule); err != dos_ok)
+        return err;
     if (access != open_access::read && place_read_only(xattr_place{fd.get(), nullptr}))
         return dos_access_denied;
     return adopt(fd.release(), mode, handle);
@@ -188,15 +189,15 @@ dos_error create_file(std::string_view dos_path, std::uint8_t attributes, int& h
                       open_mode mode, last_name rule) {
     if ((attributes & (attr_volume | attr_directory))) return dos_access_denied;
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target); err != dos_ok) return err;
     unique_fd fd;
     // Truncated only once it is known not to be read only.
-    if (dos_error err = open_target(target, O_RDWR | O_CREAT, fd, rule)) return err;
+    if (dos_error err = open_target(target, O_RDWR | O_CREAT, fd, rule); err != dos_ok) return err;
     const xattr_place place{fd.get(), nullptr};
     if (place_read_only(place)) return dos_access_denied;
     struct stat st {};
     if (ftruncate(fd.get(), 0) != 0 || fstat(fd.get(), &st) != 0) return errno_error();
-    if (dos_error err = store_place_attributes(place, st, attributes)) return err;
+    if (dos_error err = store_place_attributes(place, st, attributes); err != dos_ok) return err;
     return adopt(fd.release(), mode, handle);
 }
 
@@ -204,9 +205,9 @@ dos_error create_new_file(std::string_view dos_path, std::uint8_t attributes, in
                           open_mode mode) {
     if ((attributes & (attr_volume | attr_directory))) return dos_access_denied;
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target); err != dos_ok) return err;
     parent_entry entry;
-    if (dos_error err = open_parent(target, entry)) return err;
+    if (dos_error err = open_parent(target, entry); err != dos_ok) return err;
     // Exclusive and without following a link: a name that is taken, even by
     // a link leading nowhere, is taken.
     unique_fd fd(openat(entry.dir.get(), entry.name.c_str(),
@@ -226,9 +227,10 @@ dos_error create_new_file(std::string_view dos_path, std::uint8_t attributes, in
 
 dos_error open_append(std::string_view dos_path, int& handle, open_mode mode, last_name rule) {
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target); err != dos_ok) return err;
     unique_fd fd;
-    if (dos_error err = open_target(target, O_WRONLY | O_CREAT | O_APPEND, fd, rule)) return err;
+    if (dos_error err = open_target(target, O_WRONLY | O_CREAT | O_APPEND, fd, rule); err != dos_ok)
+        return err;
     if (place_read_only(xattr_place{fd.get(), nullptr})) return dos_access_denied;
     return adopt(fd.release(), mode, handle);
 }
@@ -259,7 +261,8 @@ dos_error write_file(int handle, std::span<const std::byte> data, std::size_t& c
         if (here < 0 || ftruncate(h->fd, here) != 0) return errno_error();
         return dos_ok;
     }
-    if (dos_error err = write_all(h->fd, reinterpret_cast<const char*>(data.data()), data.size()))
+    if (dos_error err = write_all(h->fd, reinterpret_cast<const char*>(data.data()), data.size());
+        err != dos_ok)
         return err;
     count = data.size();
     return dos_ok;
@@ -320,9 +323,9 @@ dos_error set_file_time(int handle, std::uint16_t date, std::uint16_t time) {
 
 dos_error delete_file(std::string_view dos_path) {
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, false, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, false, target); err != dos_ok) return err;
     parent_entry entry;
-    if (dos_error err = open_parent(target, entry)) return err;
+    if (dos_error err = open_parent(target, entry); err != dos_ok) return err;
     struct stat st {};
     if (fstatat(entry.dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno_error();
@@ -333,9 +336,9 @@ dos_error delete_file(std::string_view dos_path) {
 
 dos_error rename_file(std::string_view from, std::string_view to) {
     host_target from_target, to_target;
-    if (dos_error err = resolve_dos_target(from, false, from_target)) return err;
+    if (dos_error err = resolve_dos_target(from, false, from_target); err != dos_ok) return err;
     if (target_read_only(from_target)) return dos_access_denied;
-    if (dos_error err = resolve_dos_target(to, true, to_target)) return err;
+    if (dos_error err = resolve_dos_target(to, true, to_target); err != dos_ok) return err;
     if (to_target.root == from_target.root && to_target.relative == from_target.relative) {
         // Only the case changes: take the new name as written.
         dos_path_parts parts;
@@ -346,8 +349,8 @@ dos_error rename_file(std::string_view from, std::string_view to) {
         if (relative == from_target.relative) return dos_ok;
     }
     parent_entry source, destination;
-    if (dos_error err = open_parent(from_target, source)) return err;
-    if (dos_error err = open_parent(to_target, destination)) return err;
+    if (dos_error err = open_parent(from_target, source); err != dos_ok) return err;
+    if (dos_error err = open_parent(to_target, destination); err != dos_ok) return err;
     // DOS never renames onto an existing entry.
     if (renameat2(source.dir.get(), source.name.c_str(), destination.dir.get(),
                   destination.name.c_str(), RENAME_NOREPLACE) == 0)
@@ -364,11 +367,11 @@ dos_error rename_file(std::string_view from, std::string_view to) {
 
 dos_error replace_file(std::string_view from, std::string_view to) {
     host_target from_target, to_target;
-    if (dos_error err = resolve_dos_target(from, false, from_target)) return err;
-    if (dos_error err = resolve_dos_target(to, true, to_target)) return err;
+    if (dos_error err = resolve_dos_target(from, false, from_target); err != dos_ok) return err;
+    if (dos_error err = resolve_dos_target(to, true, to_target); err != dos_ok) return err;
     parent_entry source, destination;
-    if (dos_error err = open_parent(from_target, source)) return err;
-    if (dos_error err = open_parent(to_target, destination)) return err;
+    if (dos_error err = open_parent(from_target, source); err != dos_ok) return err;
+    if (dos_error err = open_parent(to_target, destination); err != dos_ok) return err;
     struct stat st {};
     if (fstatat(destination.dir.get(), destination.name.c_str(), &st, 0) == 0 &&
         S_ISDIR(st.st_mode))
@@ -382,9 +385,9 @@ dos_error replace_file(std::string_view from, std::string_view to) {
 
 dos_error make_directory(std::string_view dos_path) {
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_path, true, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, target); err != dos_ok) return err;
     parent_entry entry;
-    if (dos_error err = open_parent(target, entry)) return err;
+    if (dos_error err = open_parent(target, entry); err != dos_ok) return err;
     if (mkdirat(entry.dir.get(), entry.name.c_str(), 0777) != 0) return errno_error();
     return dos_ok;
 }

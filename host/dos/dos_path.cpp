@@ -208,7 +208,7 @@ dos_error locate_dos_path(const dos_path_parts& parts, dos_location& where) {
     // drive and directories; deriving them resolves every mapped drive.
     if (!parts.drive || !parts.absolute) refresh_state();
     where.drive = parts.drive ? parts.drive : state.current;
-    if (dos_error err = drive_root(where.drive, where.root)) return err;
+    if (dos_error err = drive_root(where.drive, where.root); err != dos_ok) return err;
     if (!parts.absolute) where.names = dir_of(where.drive);
     apply_components(where.names, parts.components);
     return dos_ok;
@@ -272,7 +272,8 @@ dos_error match_host_path(const std::string& root, const std::vector<std::string
 
 dos_error match_host_target(const dos_location& where, bool last_may_be_new, host_target& target) {
     std::string host_path;
-    if (dos_error err = match_host_path(where.root, where.names, last_may_be_new, host_path))
+    if (dos_error err = match_host_path(where.root, where.names, last_may_be_new, host_path);
+        err != dos_ok)
         return err;
     target.root = where.root.empty() ? "/" : where.root;
     // The host path is the root followed by the names matched below it.
@@ -285,9 +286,9 @@ dos_error match_host_target(const dos_location& where, bool last_may_be_new, hos
 
 dos_error resolve_dos_target(std::string_view dos_path, bool last_may_be_new, host_target& target) {
     dos_path_parts parts;
-    if (dos_error err = parse_dos_path(dos_path, parts)) return err;
+    if (dos_error err = parse_dos_path(dos_path, parts); err != dos_ok) return err;
     dos_location where;
-    if (dos_error err = locate_dos_path(parts, where)) return err;
+    if (dos_error err = locate_dos_path(parts, where); err != dos_ok) return err;
     return match_host_target(where, last_may_be_new, target);
 }
 
@@ -297,9 +298,9 @@ dos_error beneath_error(int err) {
 
 dos_error resolve_path(std::string_view dos_path, std::string& host_path) {
     dos_path_parts parts;
-    if (dos_error err = parse_dos_path(dos_path, parts)) return err;
+    if (dos_error err = parse_dos_path(dos_path, parts); err != dos_ok) return err;
     dos_location where;
-    if (dos_error err = locate_dos_path(parts, where)) return err;
+    if (dos_error err = locate_dos_path(parts, where); err != dos_ok) return err;
     return match_host_path(where.root, where.names, true, host_path);
 }
 
@@ -308,26 +309,26 @@ int current_drive() {
     return state.current - 'A';
 }
 
-dos_error current_directory(int drive, std::string& dir) {
+result<std::string, dos_error> current_directory(int drive) {
     refresh_state();
     if (drive < 0 || drive > 25) return dos_invalid_drive;
     const char letter = static_cast<char>('A' + drive);
     std::string root;
-    if (dos_error err = drive_root(letter, root)) return err;
-    dir.clear();
+    if (dos_error err = drive_root(letter, root); err != dos_ok) return err;
+    std::string dir;
     for (const std::string& name : dir_of(letter)) {
         if (!dir.empty()) dir += '\\';
         dir += name;
     }
-    return dos_ok;
+    return dir;
 }
 
 dos_error change_directory(std::string_view dos_path) {
     refresh_state();
     dos_path_parts parts;
-    if (dos_error err = parse_dos_path(dos_path, parts)) return err;
+    if (dos_error err = parse_dos_path(dos_path, parts); err != dos_ok) return err;
     dos_location where;
-    if (dos_error err = locate_dos_path(parts, where)) return err;
+    if (dos_error err = locate_dos_path(parts, where); err != dos_ok) return err;
     if (where.drive == 0) {
         // A volume prefix changes the directory of a drive mapped to the
         // volume's root: the current drive when it is one, else the first.
@@ -343,7 +344,7 @@ dos_error change_directory(std::string_view dos_path) {
         if (where.drive == 0) return dos_invalid_drive;
     }
     host_target target;
-    if (dos_error err = match_host_target(where, false, target))
+    if (dos_error err = match_host_target(where, false, target); err != dos_ok)
         return err == dos_file_not_found ? dos_path_not_found : err;
     unique_fd folder;
     if (int err = open_beneath(target.root, target.relative, O_PATH | O_DIRECTORY, 0, folder))
@@ -361,12 +362,12 @@ dos_error change_directory(std::string_view dos_path) {
     return dos_ok;
 }
 
-dos_error get_drive_data(int drive, drive_data& data) {
+result<drive_data, dos_error> get_drive_data(int drive) {
     refresh_state();
     const char letter = drive == 0 ? state.current : static_cast<char>('A' + drive - 1);
     if (drive < 0 || drive > 26) return dos_invalid_drive;
     std::string root;
-    if (dos_error err = drive_root(letter, root)) return err;
+    if (dos_error err = drive_root(letter, root); err != dos_ok) return err;
     struct statvfs vfs {};
     if (statvfs(root.c_str(), &vfs) != 0)
         return errno == ENOENT ? dos_drive_not_ready : dos_error_from_errno(errno);
@@ -378,11 +379,12 @@ dos_error get_drive_data(int drive, drive_data& data) {
         const std::uint64_t n = blocks * block / cluster_bytes;
         return static_cast<std::uint32_t>(n > UINT32_MAX ? UINT32_MAX : n);
     };
+    drive_data data;
     data.bytes_per_sector = sector;
     data.sectors_per_cluster = static_cast<std::uint32_t>(per_cluster);
     data.free_clusters = clusters(vfs.f_bavail);
     data.total_clusters = clusters(vfs.f_blocks);
-    return dos_ok;
+    return data;
 }
 
 }  // namespace host

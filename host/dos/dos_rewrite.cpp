@@ -168,7 +168,7 @@ dos_error rewrite_file_whole(std::string_view dos_path, std::span<const std::byt
                              std::uint8_t added_attributes, rewrite_way* way) {
     if (added_attributes & (attr_volume | attr_directory)) return dos_access_denied;
     host_target named;
-    if (dos_error err = resolve_dos_target(dos_path, true, named)) return err;
+    if (dos_error err = resolve_dos_target(dos_path, true, named); err != dos_ok) return err;
     host_target target;
     const dos_error followed = followed_target(named, target);
     const bool exists = followed == dos_ok;
@@ -183,7 +183,8 @@ dos_error rewrite_file_whole(std::string_view dos_path, std::span<const std::byt
             return beneath_error(err);
         if (fstat(file.get(), &old) != 0) return errno_error();
         if (!S_ISREG(old.st_mode)) return dos_access_denied;
-        if (dos_error err = place_attributes(xattr_place{file.get(), nullptr}, old, attributes))
+        if (dos_error err = place_attributes(xattr_place{file.get(), nullptr}, old, attributes);
+            err != dos_ok)
             return err;
         if (attributes & attr_read_only) return dos_access_denied;
         attributes &= static_cast<std::uint8_t>(~attr_directory);

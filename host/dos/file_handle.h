@@ -28,8 +28,8 @@ class file_handle {
     [[nodiscard]] int get() const { return handle_; }
     [[nodiscard]] bool is_open() const { return handle_ >= 0; }
     // Closes now and gives the close's DOS error number (0 when nothing was open).
-    [[nodiscard]] int close() {
-        if (handle_ < 0) return 0;
+    [[nodiscard]] dos_error close() {
+        if (handle_ < 0) return dos_ok;
         return close_file(std::exchange(handle_, -1));
     }
 

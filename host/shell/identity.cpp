@@ -22,7 +22,7 @@ constexpr std::uint16_t type_group = 2;
 // OS groups carry their gid (below 2^31); configured groups have the high bit.
 constexpr std::uint32_t configured_group_bit = 0x80000000u;
 
-void put_id(std::uint32_t value, std::uint8_t id[4]) {
+void put_id(std::uint32_t value, object_id& id) {
     id[0] = static_cast<std::uint8_t>(value >> 24);
     id[1] = static_cast<std::uint8_t>(value >> 16);
     id[2] = static_cast<std::uint8_t>(value >> 8);
@@ -121,39 +121,36 @@ void add_os_groups(const passwd& pw, std::vector<bindery_object>& groups) {
 
 }  // namespace
 
-shell_code current_user(bindery_object& user) {
+result<bindery_object, shell_code> current_user() {
     const passwd* pw = getpwuid(this_account().uid);
     if (!pw) return shell_no_object;
-    user = user_object(*pw);
-    return shell_ok;
+    return user_object(*pw);
 }
 
 std::string supervisor_name() {
     return config().supervisor;
 }
 
-shell_code find_object(std::string_view name, std::uint16_t type, bindery_object& object) {
+result<bindery_object, shell_code> find_object(std::string_view name, std::uint16_t type) {
     if (name.empty()) return shell_no_object;
     if (type == type_user) {
         const passwd* pw = find_account(name);
         if (!pw) return shell_no_object;
-        object = user_object(*pw);
-        return shell_ok;
+        return user_object(*pw);
     }
     if (type == type_group) {
         const std::string wanted = dos_upper_case(name);
         bool known = find_os_group(name) != nullptr;
         for (const group_config& g : config().groups) known = known || g.name == wanted;
         if (!known) return shell_no_object;
-        object = group_object(name);
-        return shell_ok;
+        return group_object(name);
     }
     return shell_no_object;
 }
 
-shell_code groups_of(const bindery_object& user, std::vector<bindery_object>& groups) {
-    groups.clear();
+result<std::vector<bindery_object>, shell_code> groups_of(const bindery_object& user) {
     if (user.type != type_user) return shell_no_object;
+    std::vector<bindery_object> groups;
     if (const passwd* pw = account_of(user)) add_os_groups(*pw, groups);
     const std::string name = dos_upper_case(user.name);
     for (const group_config& g : config().groups) {
@@ -161,7 +158,7 @@ shell_code groups_of(const bindery_object& user, std::vector<bindery_object>& gr
         for (const std::string& m : g.members) member = member || dos_upper_case(m) == name;
         if (member && !listed(groups, g.name)) groups.push_back(group_object(g.name));
     }
-    return shell_ok;
+    return groups;
 }
 
 }  // namespace host

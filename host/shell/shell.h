@@ -4,21 +4,25 @@
 // statistics and the connection number. Results are the shell's completion
 // codes: 0 success, non-zero failure.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/base/result.h"
+
 namespace host {
 
 // Completion codes.
-enum [[nodiscard]] shell_code : int{
+enum class [[nodiscard]] shell_code : int{
     shell_ok = 0,
     shell_timeout = 0xFE,        // wait: the time-out ran out
     shell_invalid = 0xFF,        // bad handle, name or value; no such volume
     shell_no_object = 0xFC,      // bindery: no such object or property
     shell_no_connection = 0xF8,  // no connection number configured
 };
+using enum shell_code;
 
 // ---- Semaphores ---------------------------------------------------------------
 // The first open of a name sets the value; later opens keep it. The value is
@@ -51,22 +55,23 @@ shell_code semaphore_close(std::uint32_t handle);
 // ---- Identity -------------------------------------------------------------------
 
 // A bindery object: 4 raw ID bytes, a type (1 user, 2 group) and a name.
+using object_id = std::array<std::uint8_t, 4>;
 struct bindery_object {
-    std::uint8_t id[4] = {};
+    object_id id{};
     std::uint16_t type = 0;
     std::string name;
 };
 
 // The user of this workstation: the OS account of the real user ID,
 // upper-cased, object type 1, an ID derived from the user ID.
-shell_code current_user(bindery_object& user);
+result<bindery_object, shell_code> current_user();
 // The login name that always passes the access check (configuration).
 std::string supervisor_name();
 // Looks up a user (type 1) or group (type 2) by name, A-Z case ignored.
-shell_code find_object(std::string_view name, std::uint16_t type, bindery_object& object);
+result<bindery_object, shell_code> find_object(std::string_view name, std::uint16_t type);
 // The groups of a user: its OS groups and the configured ones, in a stable
 // order (OS groups in the order the OS gives them, then configured groups).
-shell_code groups_of(const bindery_object& user, std::vector<bindery_object>& groups);
+result<std::vector<bindery_object>, shell_code> groups_of(const bindery_object& user);
 
 // ---- Volumes and connection -----------------------------------------------------
 
@@ -80,9 +85,9 @@ struct volume_info {
     bool removable = false;
 };
 // From statvfs of the volume's folder; shell_invalid for no such volume.
-shell_code volume_statistics(int volume, volume_info& info);
+result<volume_info, shell_code> volume_statistics(int volume);
 
 // The configured connection number (1-255); shell_no_connection when none.
-shell_code connection_number(int& number);
+result<int, shell_code> connection_number();
 
 }  // namespace host

@@ -21,13 +21,14 @@ std::uint32_t clamp32(unsigned long long value) {
 
 }  // namespace
 
-shell_code volume_statistics(int volume, volume_info& info) {
+result<volume_info, shell_code> volume_statistics(int volume) {
     const auto& volumes = config().volumes;
     if (volume < 0 || static_cast<std::size_t>(volume) >= volumes.size()) return shell_invalid;
     struct statvfs fs {};
     if (statvfs(volumes[static_cast<std::size_t>(volume)].path.c_str(), &fs) != 0)
         return shell_invalid;
     const unsigned long block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    volume_info info;
     info.sectors_per_block = static_cast<std::uint16_t>(std::clamp<unsigned long>(
         block / sector_size, 1, std::numeric_limits<std::uint16_t>::max()));
     info.total_blocks = clamp32(fs.f_blocks);
@@ -36,13 +37,12 @@ shell_code volume_statistics(int volume, volume_info& info) {
     info.free_entries = clamp32(fs.f_favail);
     info.name = volumes[static_cast<std::size_t>(volume)].name;
     info.removable = false;
-    return shell_ok;
+    return info;
 }
 
-shell_code connection_number(int& number) {
+result<int, shell_code> connection_number() {
     if (!config().connection) return shell_no_connection;
-    number = *config().connection;
-    return shell_ok;
+    return *config().connection;
 }
 
 }  // namespace host

@@ -17,7 +17,7 @@ dos_error links_leading_out(std::string_view dos_folder, std::vector<std::string
     std::string folder(dos_folder);
     while (folder.size() > 2 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     host_target target;
-    if (dos_error err = resolve_dos_target(folder, false, target)) return err;
+    if (dos_error err = resolve_dos_target(folder, false, target); err != dos_ok) return err;
     unique_fd dir;
     if (int err =
             open_beneath(target.root, target.relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, dir))

@@ -147,7 +147,7 @@ update_folder::update_folder(fault_seam seam) : seam_(seam) {}
 
 dos_error update_folder::open(std::string_view dos_directory) {
     host_target target;
-    if (dos_error err = resolve_dos_target(dos_directory, false, target)) return err;
+    if (dos_error err = resolve_dos_target(dos_directory, false, target); err != dos_ok) return err;
     if (int err = open_beneath(target.root, target.relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0,
                                folder_))
         return beneath_error(err);
@@ -253,8 +253,8 @@ dos_error update_folder::write_journal(std::string_view state) {
     unique_fd draft(
         openat(work_.get(), journal_draft, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!draft) return last_error();
-    if (dos_error err = write_all(draft.get(), state)) return err;
-    if (dos_error err = flush(draft.get())) return err;
+    if (dos_error err = write_all(draft.get(), state); err != dos_ok) return err;
+    if (dos_error err = flush(draft.get()); err != dos_ok) return err;
     if (renameat(work_.get(), journal_draft, work_.get(), journal_name) != 0) return last_error();
     return flush(work_.get());
 }
@@ -263,8 +263,8 @@ dos_error update_folder::begin() {
     committed_ = false;
     held_names_.clear();
     read_names();
-    if (dos_error err = open_work(true)) return err;
-    if (dos_error err = write_journal(undo_state)) return err;
+    if (dos_error err = open_work(true); err != dos_ok) return err;
+    if (dos_error err = write_journal(undo_state); err != dos_ok) return err;
     journal_.reset(openat(work_.get(), journal_name, O_WRONLY | O_APPEND | O_CLOEXEC));
     if (!journal_) return last_error();
     return flush(folder_.get());
@@ -279,7 +279,7 @@ dos_error update_folder::hold(std::string_view name) {
     if (S_ISDIR(st.st_mode) || place_read_only(entry, st)) return dos_access_denied;
     // The list only needs to be durable at the commit, which writes it again
     // and flushes it; an undo ignores it.
-    if (dos_error err = write_all(journal_.get(), final + "\r\n")) return err;
+    if (dos_error err = write_all(journal_.get(), final + "\r\n"); err != dos_ok) return err;
     held_names_.push_back(final);
     if (st.st_size >= large_file) drop_cache(final);
     in_folder_.erase(final);
@@ -329,7 +329,8 @@ dos_error update_folder::copy_bytes(int source, int target, std::uint64_t length
             moved = read(source, buffer.get(), chunk);
             if (moved < 0 && errno == EINTR) continue;
             if (moved < 0) return last_error();
-            if (dos_error err = write_all(target, {buffer.get(), static_cast<std::size_t>(moved)}))
+            if (dos_error err = write_all(target, {buffer.get(), static_cast<std::size_t>(moved)});
+                err != dos_ok)
                 return err;
         }
         if (moved == 0) return dos_read_fault;  // the source ended early
@@ -350,7 +351,7 @@ dos_error update_folder::stage_copy(const find_area& source, bool& replaced) {
         const xattr_place entry = place(folder_.get(), final.c_str());
         struct stat st {};
         if (entry.stat(st) != 0) return last_error();
-        if (dos_error err = place_attributes(entry, st, attributes)) return err;
+        if (dos_error err = place_attributes(entry, st, attributes); err != dos_ok) return err;
         if (attributes & (attr_directory | attr_read_only)) return dos_access_denied;
         replaced = true;
     } else if (const auto found = staged_.find(final); found != staged_.end()) {
@@ -362,7 +363,7 @@ dos_error update_folder::stage_copy(const find_area& source, bool& replaced) {
     // The file the diskette's listing found, not its name looked up again:
     // every file costs no more than cp's opens.
     unique_fd input;
-    if (dos_error err = open_found(source, input)) return err;
+    if (dos_error err = open_found(source, input); err != dos_ok) return err;
     struct stat source_st {};
     if (fstat(input.get(), &source_st) != 0) return last_error();
     if (!S_ISREG(source_st.st_mode)) return dos_access_denied;
@@ -373,9 +374,10 @@ dos_error update_folder::stage_copy(const find_area& source, bool& replaced) {
     staged_[final] = attributes;
     by_folded_.try_emplace(dos_upper_case(final), final);
     if (dos_error err =
-            copy_bytes(input.get(), output.get(), static_cast<std::uint64_t>(source_st.st_size)))
+            copy_bytes(input.get(), output.get(), static_cast<std::uint64_t>(source_st.st_size));
+        err != dos_ok)
         return err;
-    if (dos_error err = carry_time(source_st, output.get())) return err;
+    if (dos_error err = carry_time(source_st, output.get()); err != dos_ok) return err;
     return store_new_file_attributes(place(output.get()), attributes);
 }
 
@@ -387,7 +389,7 @@ dos_error update_folder::stage_text(std::string_view name, std::string_view text
     if (had_old) {
         const xattr_place entry = place(folder_.get(), final.c_str());
         if (entry.stat(old) != 0) return last_error();
-        if (dos_error err = place_attributes(entry, old, attributes)) return err;
+        if (dos_error err = place_attributes(entry, old, attributes); err != dos_ok) return err;
         if (attributes & (attr_directory | attr_read_only)) return dos_access_denied;
     }
     unique_fd output(openat(new_.get(), final.c_str(),
@@ -395,7 +397,7 @@ dos_error update_folder::stage_text(std::string_view name, std::string_view text
     if (!output) return last_error();
     staged_[final] = attributes;
     if (seam_.fails(fault_step::extras_write)) return dos_write_fault;
-    if (dos_error err = write_all(output.get(), text)) return err;
+    if (dos_error err = write_all(output.get(), text); err != dos_ok) return err;
     if (!had_old) return dos_ok;
     if (fchmod(output.get(), old.st_mode & 07777) != 0) return last_error();
     // Another owner's group cannot always be given; the mode and attributes can.
@@ -422,7 +424,7 @@ dos_error update_folder::commit() {
         journal += line_end;
     }
     journal_.reset();
-    if (dos_error err = write_journal(journal)) return err;
+    if (dos_error err = write_journal(journal); err != dos_ok) return err;
     committed_ = true;
     return finish();
 }
@@ -463,21 +465,22 @@ dos_error update_folder::take_old_aside() {
 // Moves the old files aside and every new file into place, then drops the
 // old ones and the journal.
 dos_error update_folder::finish() {
-    if (dos_error err = take_old_aside()) return err;
+    if (dos_error err = take_old_aside(); err != dos_ok) return err;
     for (const std::string& name : names_of(new_.get()))
-        if (dos_error err = move(new_.get(), name, folder_.get(), 0)) return err;
-    if (dos_error err = flush(folder_.get())) return err;
-    if (dos_error err = remove_files(held_.get(), names_of(held_.get()))) return err;
+        if (dos_error err = move(new_.get(), name, folder_.get(), 0); err != dos_ok) return err;
+    if (dos_error err = flush(folder_.get()); err != dos_ok) return err;
+    if (dos_error err = remove_files(held_.get(), names_of(held_.get())); err != dos_ok) return err;
     return drop_work();
 }
 
 // The empty folders and the journal go, the journal last but for its folder.
 dos_error update_folder::drop_work() {
     for (const char* name : {held_folder, new_folder})
-        if (dos_error err = remove_folder(work_.get(), name)) return err;
+        if (dos_error err = remove_folder(work_.get(), name); err != dos_ok) return err;
     for (const char* name : {journal_draft, journal_name})
         if (unlinkat(work_.get(), name, 0) != 0 && errno != ENOENT) return last_error();
-    if (dos_error err = remove_folder(folder_.get(), std::string(update_work_folder).c_str()))
+    if (dos_error err = remove_folder(folder_.get(), std::string(update_work_folder).c_str());
+        err != dos_ok)
         return err;
     return flush(folder_.get());
 }
@@ -488,13 +491,14 @@ dos_error update_folder::undo() {
     // The journal goes first, so an undo cut short is an undo again at the
     // next start even where the journal said "commit" (its flush failed).
     if (unlinkat(work_.get(), journal_name, 0) != 0 && errno != ENOENT) return last_error();
-    if (dos_error err = flush(work_.get())) return err;
+    if (dos_error err = flush(work_.get()); err != dos_ok) return err;
     // An update of an earlier release of this program moved the old files
     // aside at once; they go back.
     for (const std::string& name : names_of(held_.get()))
-        if (dos_error err = move(held_.get(), name, folder_.get(), RENAME_NOREPLACE)) return err;
-    if (dos_error err = flush(folder_.get())) return err;
-    if (dos_error err = remove_files(new_.get(), names_of(new_.get()))) return err;
+        if (dos_error err = move(held_.get(), name, folder_.get(), RENAME_NOREPLACE); err != dos_ok)
+            return err;
+    if (dos_error err = flush(folder_.get()); err != dos_ok) return err;
+    if (dos_error err = remove_files(new_.get(), names_of(new_.get())); err != dos_ok) return err;
     return drop_work();
 }
 
@@ -504,7 +508,7 @@ dos_error update_folder::recover(recovery& done) {
     struct stat st {};
     if (fstatat(folder_.get(), work.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? dos_ok : last_error();
-    if (dos_error err = open_work(false)) return err;
+    if (dos_error err = open_work(false); err != dos_ok) return err;
     std::string journal;
     if (const unique_fd file(openat(work_.get(), journal_name, O_RDONLY | O_CLOEXEC)); file) {
         char chunk[4096];
@@ -518,14 +522,15 @@ dos_error update_folder::recover(recovery& done) {
     const bool anything =
         !journal.empty() || !names_of(held_.get()).empty() || !names_of(new_.get()).empty();
     if (commit) {
-        if (dos_error err = read_commit_list(std::string_view(journal).substr(commit_state.size())))
+        if (dos_error err = read_commit_list(std::string_view(journal).substr(commit_state.size()));
+            err != dos_ok)
             return err;
         committed_ = true;
-        if (dos_error err = finish()) return err;
+        if (dos_error err = finish(); err != dos_ok) return err;
         done = recovery::finished;
         return dos_ok;
     }
-    if (dos_error err = undo()) return err;
+    if (dos_error err = undo(); err != dos_ok) return err;
     if (anything) done = recovery::undone;
     return dos_ok;
 }

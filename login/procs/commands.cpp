@@ -104,7 +104,8 @@ int watch_command(const login_settings& settings) {
         return 0;
     }
     std::string host_path;
-    if (const host::dos_error rc = host::resolve_path(settings.request_path, host_path)) {
+    if (const host::dos_error rc = host::resolve_path(settings.request_path, host_path);
+        rc != host::dos_ok) {
         journal("the request file " + settings.request_path + " cannot be found (error " +
                 std::to_string(static_cast<int>(rc)) + ")");
         return 0;

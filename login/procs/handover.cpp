@@ -15,7 +15,7 @@ constexpr int busy_tries = 15;
 constexpr std::chrono::milliseconds busy_pause{200};
 
 std::string file_fault(const std::string& what, sys::autolog_result rc) {
-    return what + " (error " + std::to_string(static_cast<int>(rc)) + ")";
+    return what + " (error " + std::to_string(rc.number()) + ")";
 }
 
 // Blanks the slot if it still holds `chosen`'s request.
@@ -26,9 +26,9 @@ std::string take_slot(const login_settings& settings, const chosen_request& chos
         rc = file.open(settings.request_path, sys::request_file::when_missing::fail);
         if (rc == sys::autolog_busy) std::this_thread::sleep_for(busy_pause);
     }
-    if (rc != sys::autolog_ok) return file_fault("the request file cannot be opened", rc);
+    if (!rc.ok()) return file_fault("the request file cannot be opened", rc);
     std::vector<char> slots(sys::request_file_size(settings.station_count));
-    if (const sys::autolog_result read = file.read_slots(slots); read != sys::autolog_ok)
+    if (const sys::autolog_result read = file.read_slots(slots); !read.ok())
         return file_fault("the request file cannot be read", read);
     const auto slot = std::span(slots)
                           .subspan(sys::request_slot_offset(chosen.slot))
@@ -37,9 +37,9 @@ std::string take_slot(const login_settings& settings, const chosen_request& chos
     if (now.state != sys::slot_state::request || now.request != chosen.request)
         return "slot " + std::to_string(chosen.slot) + " changed before it was taken";
     std::fill(slot.begin(), slot.end(), ' ');
-    if (const sys::autolog_result write = file.write_slots(slots); write != sys::autolog_ok)
+    if (const sys::autolog_result write = file.write_slots(slots); !write.ok())
         return file_fault("the request file cannot be written", write);
-    if (const sys::autolog_result close = file.close(); close != sys::autolog_ok)
+    if (const sys::autolog_result close = file.close(); !close.ok())
         return file_fault("the request file cannot be closed", close);
     return {};
 }

@@ -27,7 +27,8 @@ request_bytes read_request_file(const login_settings& settings) {
         return result;
     }
     std::string host_path;
-    if (const host::dos_error rc = host::resolve_path(settings.request_path, host_path)) {
+    if (const host::dos_error rc = host::resolve_path(settings.request_path, host_path);
+        rc != host::dos_ok) {
         result.reason = "the request file " + settings.request_path + " cannot be found (error " +
                         std::to_string(static_cast<int>(rc)) + ")";
         return result;

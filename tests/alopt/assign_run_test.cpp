@@ -235,7 +235,8 @@ TEST_F(assign_run, ARecordWithoutItsLineEndIsListedAndMended) {
 
 TEST_F(assign_run, ASaveThatFailsIsToldAndLeavesTheRoster) {
     write_roster(five_students());
-    ASSERT_EQ(host::set_file_attributes("F:\\CLASSES\\G3\\ART\\ART.USE", host::attr_read_only), 0);
+    ASSERT_EQ(host::set_file_attributes("F:\\CLASSES\\G3\\ART\\ART.USE", host::attr_read_only),
+              host::dos_ok);
     open_list("010", "003");
     keys({f10, esc, esc});
     EXPECT_EQ(run(), 0);

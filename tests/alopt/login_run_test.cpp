@@ -123,7 +123,7 @@ TEST_F(login_run, AStopThenALoginLeavesBlanksInTheOtherSlots) {
     }
     EXPECT_EQ(after.substr(6 * slot + 18, 2), "S7");
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("SYS:\\LOGIN\\AUTOLOG\\AUTOLOG", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("SYS:\\LOGIN\\AUTOLOG\\AUTOLOG", attributes), host::dos_ok);
     EXPECT_TRUE(attributes & host::attr_shareable);
 }
 

@@ -26,6 +26,11 @@ TEST_F(access_run, AdmittedUsers) {
         std::string bindery;
     };
     const std::string me = login_name();
+    std::string many_groups;
+    for (int g = 0; g < 40; ++g)
+        many_groups +=
+            "[[group]]\nname = \"CLASS" + std::to_string(g) + "\"\nmembers = [\"" + me + "\"]\n";
+    const std::string admin_group = "[[group]]\nname = \"ADMIN\"\nmembers = [\"" + me + "\"]\n";
     std::string lower = me;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const admit_case cases[] = {
@@ -34,6 +39,7 @@ TEST_F(access_run, AdmittedUsers) {
                                                    "\"]\n[[group]]\nname = \"ADMIN\"\n"
                                                    "members = [\"" +
                                                    me + "\"]\n"},
+        {"member of ADMIN after 40 other groups", many_groups + admin_group},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +68,7 @@ TEST_F(access_run, RefusedUserIsToldAndLoggedTwice) {
                               "Install Program Updates Utility\r\n";
     EXPECT_TRUE(std::regex_match(log, std::regex(entry + entry))) << log;
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes(sys::security_log_path, attributes), 0);
+    ASSERT_EQ(host::get_file_attributes(sys::security_log_path, attributes), host::dos_ok);
     EXPECT_EQ(attributes & (host::attr_read_only | host::attr_hidden),
               host::attr_read_only | host::attr_hidden);
 }
@@ -85,7 +91,7 @@ TEST_F(access_run, LinkPlantedAsTheSecurityLogIsNotWrittenThrough) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_host_file(roster, "the roster");
-        ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", 0), 0);
+        ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", 0), host::dos_ok);
         std::filesystem::remove(log);
         std::filesystem::create_symlink(c.target, log);
         EXPECT_EQ(run({}), 0);
@@ -94,7 +100,8 @@ TEST_F(access_run, LinkPlantedAsTheSecurityLogIsNotWrittenThrough) {
         EXPECT_EQ(read_host_file(roster), "the roster");
         EXPECT_FALSE(host_file_exists(host("sys/CLASSES/G3/ART/NEW.USE")));
         std::uint8_t attributes = 0;
-        ASSERT_EQ(host::get_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", attributes), 0);
+        ASSERT_EQ(host::get_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", attributes),
+                  host::dos_ok);
         EXPECT_EQ(attributes, 0);
     }
 }
@@ -103,26 +110,6 @@ TEST(access_check, RefusalEntryIsTwoLines) {
     EXPECT_EQ(sys::refusal_entry("Install Program Updates Utility", "USER1", 2026, 3, 3, 9, 5, 7),
               "On 3/3/2026 at 09:05:07 USER1 attempted unauthorized access to: \r\n"
               "Install Program Updates Utility\r\n");
-}
-
-TEST(access_check, EveryGroupIdCounts) {
-    const std::uint8_t admin[4] = {0x80, 1, 2, 3};
-    struct id_case {
-        const char* name;
-        std::vector<std::uint8_t> value;
-        bool member;
-    };
-    const id_case cases[] = {
-        {"ADMIN first", {0x80, 1, 2, 3, 0, 0, 0, 9}, true},
-        {"ADMIN second", {0, 0, 0, 9, 0x80, 1, 2, 3}, true},
-        {"ADMIN third", {0, 0, 0, 9, 0, 0, 0, 8, 0x80, 1, 2, 3}, true},
-        {"not listed", {0, 0, 0, 9, 0x80, 1, 2, 4}, false},
-        {"bytes across two IDs", {0, 0, 0x80, 1, 2, 3, 0, 0}, false},
-        {"empty", {}, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(sys::value_holds_id(c.value, std::span<const std::uint8_t, 4>(admin)), c.member)
-            << c.name;
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(trust_processes, AdvisedSecurityLogKeepsReadOnlyAndHidden) {
         const std::string entries = log_of(net.root);
         EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 2 * refusal) << entries;
         std::uint8_t attributes = 0;
-        ASSERT_EQ(host::get_file_attributes(sys::security_log_path, attributes), 0);
+        ASSERT_EQ(host::get_file_attributes(sys::security_log_path, attributes), host::dos_ok);
         EXPECT_EQ(attributes & (host::attr_read_only | host::attr_hidden),
                   host::attr_read_only | host::attr_hidden);
     }

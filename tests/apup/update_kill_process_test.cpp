@@ -180,8 +180,10 @@ class release_network {
         write_host_file(folder + "/NOTES.TXT", "the administrator's notes");
         write_host_file(folder + "/EXTRAS.ZEP", "COMMON.DLL\r\n2\r\n");
         stamp(folder, 1546398246);
-        if (host::set_file_attributes("W:\\APPS\\MATH\\NOTES.TXT", host::attr_hidden) != 0 ||
-            host::set_file_attributes("W:\\APPS\\MATH\\COMMON.DLL", host::attr_archive) != 0)
+        if (host::set_file_attributes("W:\\APPS\\MATH\\NOTES.TXT", host::attr_hidden) !=
+                host::dos_ok ||
+            host::set_file_attributes("W:\\APPS\\MATH\\COMMON.DLL", host::attr_archive) !=
+                host::dos_ok)
             failures += "attributes not set; ";
     }
     void swap_diskettes() {
@@ -383,12 +385,12 @@ bool is_release(folder_snapshot seen, const folder_snapshot& release, std::time_
 // update sets the moments: the first one, while every worker starts at
 // once, is slower than the rest.
 void work(int kills, unsigned seed, tally& done, std::string& failures) {
-    host::bindery_object me;
-    if (host::current_user(me) != 0) {
+    const auto me = host::current_user();
+    if (!me) {
         failures = "no current user";
         return;
     }
-    release_network network(me.name);
+    release_network network(me->name);
     network.install_old_release();
     std::this_thread::sleep_for(worker_stagger * (seed - first_seed));
     const folder_snapshot old_release = network.state();

@@ -116,7 +116,8 @@ TEST_F(update_run, FullUpdateOverTwoDiskettesEach) {
         ASSERT_EQ(stat(host(std::string("vol1/APPS/MATH/") + name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mtime, release_time());
         std::uint8_t attributes = 0;
-        ASSERT_EQ(host::get_file_attributes(std::string("W:\\APPS\\MATH\\") + name, attributes), 0);
+        ASSERT_EQ(host::get_file_attributes(std::string("W:\\APPS\\MATH\\") + name, attributes),
+                  host::dos_ok);
         EXPECT_TRUE(attributes & host::attr_shareable);
     }
 }

@@ -43,9 +43,9 @@ void utility_run::make_network(const std::string& bindery) {
 }
 
 std::string utility_run::login_name() {
-    host::bindery_object me;
-    if (host::current_user(me) != 0) ADD_FAILURE() << "no current user";
-    return me.name;
+    const auto me = host::current_user();
+    if (!me) ADD_FAILURE() << "no current user";
+    return me ? me->name : "";
 }
 
 void utility_run::write_catalogue_file(const std::string& text) {

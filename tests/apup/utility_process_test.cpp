@@ -129,15 +129,15 @@ TEST_F(utility_processes, ThirtyTwoRefusalsAtOnce) {
         std::string error_text;
         EXPECT_EQ(finish(c, error_text), 0) << error_text;
     }
-    host::bindery_object me;
-    ASSERT_EQ(host::current_user(me), 0);
-    EXPECT_TRUE(std::regex_match(log(), std::regex(entries(me.name, users)))) << log();
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
+    EXPECT_TRUE(std::regex_match(log(), std::regex(entries(me->name, users)))) << log();
 }
 
 TEST_F(utility_processes, TwoCopiesAtOnceAdmitOne) {
-    host::bindery_object me;
-    ASSERT_EQ(host::current_user(me), 0);
-    net.reconfigure("[bindery]\nsupervisor = \"" + me.name + "\"\n");
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
+    net.reconfigure("[bindery]\nsupervisor = \"" + me->name + "\"\n");
     child first = start(net.config_path, getuid());
     child second = start(net.config_path, getuid());
     // Both wait for a key: one at the menu, holding "ZEPAPPL", the other at
@@ -175,8 +175,8 @@ TEST_F(utility_processes, TwoCopiesAtOnceAdmitOne) {
 // exit 0), and the security log's tells a refused user that the attempt was
 // not logged.
 TEST_F(utility_processes, UnopenableSemaphoresAreNamed) {
-    host::bindery_object me;
-    ASSERT_EQ(host::current_user(me), 0);
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
     const std::string folder = net.at("sys/SYSTEM/SEMAPHOR");
     // The semaphore's file as another user left it: of another user and
     // group where the test may give them, else with a second name.
@@ -218,7 +218,7 @@ TEST_F(utility_processes, UnopenableSemaphoresAreNamed) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms(01777));
-        net.reconfigure("[bindery]\nsupervisor = \"" + (c.admitted ? me.name : "SOMEONE-ELSE") +
+        net.reconfigure("[bindery]\nsupervisor = \"" + (c.admitted ? me->name : "SOMEONE-ELSE") +
                         "\"\n");
         c.plant();
         child run = start(net.config_path, getuid());

@@ -38,8 +38,8 @@ class utility_tmux : public ::testing::Test {
         pane.set_pid_file(net->at("pid"));
     }
     static std::string me() {
-        host::bindery_object user;
-        return host::current_user(user) == 0 ? user.name : "";
+        const auto user = host::current_user();
+        return user ? user->name : "";
     }
     void start() {
         pane.start("env LANG=C.UTF-8 LC_ALL=C.UTF-8 ZEPNET=" + shell_quoted(net->config_path) +

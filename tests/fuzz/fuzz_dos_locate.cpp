@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::dos_path_parts parts;
     if (host::parse_dos_path(path, parts) != host::dos_ok) return 0;
     host::dos_location where;
-    const int rc = host::locate_dos_path(parts, where);
+    const host::dos_error rc = host::locate_dos_path(parts, where);
     if (rc != host::dos_ok) {
         if (rc != host::dos_invalid_drive && rc != host::dos_drive_not_ready &&
             rc != host::dos_path_not_found)

@@ -32,7 +32,7 @@ bool same(const host::dos_path_parts& a, const host::dos_path_parts& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view path(reinterpret_cast<const char*>(data), size);
     host::dos_path_parts parts;
-    const int rc = host::parse_dos_path(path, parts);
+    const host::dos_error rc = host::parse_dos_path(path, parts);
     if (rc != host::dos_ok) {
         if (rc != host::dos_path_not_found && rc != host::dos_invalid_drive) std::abort();
         return 0;

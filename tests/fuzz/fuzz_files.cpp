@@ -16,11 +16,12 @@ namespace {
 void catalogue_round_trip(const std::uint8_t* data, std::size_t size) {
     put_fuzz_file("ALLITEMS.ZEP", data, size);
     apup::catalogue read;
-    if (apup::read_catalogue("SYS:\\ALLITEMS.ZEP", apup::catalogue_capacity, read) != 0)
+    if (apup::read_catalogue("SYS:\\ALLITEMS.ZEP", apup::catalogue_capacity, read) != sys::data_ok)
         std::abort();
-    if (apup::write_catalogue("SYS:", read) != 0) return;
+    if (apup::write_catalogue("SYS:", read) != sys::data_ok) return;
     apup::catalogue back;
-    if (apup::read_catalogue("SYS:\\ALLITEMS.ZEP", apup::catalogue_capacity, back) != 0 ||
+    if (apup::read_catalogue("SYS:\\ALLITEMS.ZEP", apup::catalogue_capacity, back) !=
+            sys::data_ok ||
         back.size() != read.size())
         std::abort();
     for (std::size_t i = 0; i < read.size(); ++i) {
@@ -31,13 +32,13 @@ void catalogue_round_trip(const std::uint8_t* data, std::size_t size) {
 void extras_round_trip(const std::uint8_t* data, std::size_t size) {
     put_fuzz_file("EXTRAS.ZEP", data, size);
     apup::extras_table read;
-    if (apup::read_extras("SYS:\\EXTRAS.ZEP", read) != 0) return;
+    if (apup::read_extras("SYS:\\EXTRAS.ZEP", read) != sys::data_ok) return;
     bool not_listed = false;
     // A full table refuses the new name; any result will do.
     static_cast<void>(apup::update_extras(read, 'I', "NEW.DAT", not_listed));
-    if (apup::write_extras("SYS:", read) != 0) std::abort();
+    if (apup::write_extras("SYS:", read) != sys::data_ok) std::abort();
     apup::extras_table back;
-    if (apup::read_extras("SYS:\\EXTRAS.ZEP", back) != 0 || back.size() != read.size())
+    if (apup::read_extras("SYS:\\EXTRAS.ZEP", back) != sys::data_ok || back.size() != read.size())
         std::abort();
     for (std::size_t i = 0; i < read.size(); ++i) {
         if (read[i].file_name != back[i].file_name || read[i].use_count != back[i].use_count)

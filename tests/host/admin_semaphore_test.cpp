@@ -62,7 +62,7 @@ pid_t spawn_network_user(const std::vector<gid_t>& groups, int ready) {
     std::uint32_t h = 0;
     if (setgroups(groups.size(), groups.data()) == 0 && setgid(groups[0]) == 0 &&
         setuid(other_user) == 0 && host::semaphore_open("zepappl", 5, h) == host::shell_ok &&
-        host::semaphore_wait(h, 0) == 0)
+        host::semaphore_wait(h, 0) == host::shell_ok)
         got = 1;
     if (write(ready, &got, 1) != 1) _exit(2);
     pause();

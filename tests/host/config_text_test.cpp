@@ -28,7 +28,7 @@ std::string load_error(const std::string& text) {
     return error;
 }
 
-TEST(config_text, shapes_the_parser_trips_over_are_refused_on_their_line) {
+TEST(config_text, ShapesTheParserTripsOverAreRefusedOnTheirLine) {
     struct refused {
         std::string_view text;
         const char* message;  // after "<file>:"
@@ -61,7 +61,7 @@ TEST(config_text, shapes_the_parser_trips_over_are_refused_on_their_line) {
 
 // Every input kept from the fuzz runs ends in one line naming the file,
 // never in the parser's assertion.
-TEST(config_text, kept_fuzz_inputs_are_refused_with_one_line) {
+TEST(config_text, KeptFuzzInputsAreRefusedWithOneLine) {
     const fs::path kept = fs::path(__FILE__).parent_path() / "../fuzz/regressions/fuzz_config";
     int seen = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(kept)) {
@@ -76,7 +76,7 @@ TEST(config_text, kept_fuzz_inputs_are_refused_with_one_line) {
     EXPECT_GE(seen, 6);
 }
 
-TEST(config_text, valid_toml_near_those_shapes_goes_to_the_parser) {
+TEST(config_text, ValidTomlNearThoseShapesGoesToTheParser) {
     const char* const valid[] = {
         "path=\"/srv/\xC3\xA9l\xC3\xA8ves\"",
         "members=[\"\xC3\x89MILE\",'\xC3\x89MILE']",

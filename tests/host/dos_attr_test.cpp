@@ -31,25 +31,25 @@ struct attr_fixture : ::testing::Test {
 
 TEST_F(attr_fixture, KeptInExtendedAttributesAndSurviveCopies) {
     std::uint8_t attributes = 0xff;
-    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), host::dos_ok);
     EXPECT_EQ(attributes, 0);
 
     const std::uint8_t all = host::attr_read_only | host::attr_hidden | host::attr_system |
                              host::attr_archive | host::attr_shareable;
-    ASSERT_EQ(host::set_file_attributes("f:\\data\\file.dat", all), 0);
+    ASSERT_EQ(host::set_file_attributes("f:\\data\\file.dat", all), host::dos_ok);
     EXPECT_EQ(xattr_text(file, "user.DOSATTRIB"), "0x27");  // the form Samba reads
     EXPECT_EQ(xattr_text(file, "user.zep.shareable"), "1");
 
     // Read back through a fresh look-up, then from a copy made with cp -a.
-    ASSERT_EQ(host::get_file_attributes("SYS:\\DATA\\FILE.DAT", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("SYS:\\DATA\\FILE.DAT", attributes), host::dos_ok);
     EXPECT_EQ(attributes, all);
     const std::string copy = "cp -a '" + file + "' '" + net.at("sys/DATA/COPY.DAT") + "'";
     ASSERT_EQ(std::system(copy.c_str()), 0);
-    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\COPY.DAT", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\COPY.DAT", attributes), host::dos_ok);
     EXPECT_EQ(attributes, all);
 
-    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\COPY.DAT", host::attr_archive), 0);
-    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\COPY.DAT", attributes), 0);
+    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\COPY.DAT", host::attr_archive), host::dos_ok);
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\COPY.DAT", attributes), host::dos_ok);
     EXPECT_EQ(attributes, host::attr_archive);
     EXPECT_EQ(xattr_text(net.at("sys/DATA/COPY.DAT"), "user.zep.shareable"), "");
 }
@@ -58,7 +58,7 @@ TEST_F(attr_fixture, DerivedBitsAreRefused) {
     struct refuse_case {
         const char* path;
         std::uint8_t attributes;
-        int error;
+        host::dos_error error;
     };
     const refuse_case cases[] = {
         {"F:\\DATA\\FILE.DAT", host::attr_volume, host::dos_access_denied},
@@ -71,12 +71,12 @@ TEST_F(attr_fixture, DerivedBitsAreRefused) {
     for (const auto& c : cases)
         EXPECT_EQ(host::set_file_attributes(c.path, c.attributes), c.error) << c.path;
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\SUB", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\SUB", attributes), host::dos_ok);
     EXPECT_EQ(attributes, host::attr_directory);
 }
 
 TEST_F(attr_fixture, ReadOnlyBlocksWritingDeletingAndRenaming) {
-    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\FILE.DAT", host::attr_read_only), 0);
+    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\FILE.DAT", host::attr_read_only), host::dos_ok);
     write_host_file(net.at("sys/DATA/NEW.TMP"), "new");
     int handle = -1;
     EXPECT_EQ(host::open_file("F:\\DATA\\FILE.DAT", host::open_access::write, handle),
@@ -92,12 +92,12 @@ TEST_F(attr_fixture, ReadOnlyBlocksWritingDeletingAndRenaming) {
               host::dos_access_denied);
     EXPECT_EQ(read_host_file(file), "data");
 
-    ASSERT_EQ(host::open_file("F:\\DATA\\FILE.DAT", host::open_access::read, handle), 0);
-    EXPECT_EQ(host::close_file(handle), 0);
-    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\FILE.DAT", 0), 0);
-    EXPECT_EQ(host::replace_file("F:\\DATA\\NEW.TMP", "F:\\DATA\\FILE.DAT"), 0);
+    ASSERT_EQ(host::open_file("F:\\DATA\\FILE.DAT", host::open_access::read, handle), host::dos_ok);
+    EXPECT_EQ(host::close_file(handle), host::dos_ok);
+    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\FILE.DAT", 0), host::dos_ok);
+    EXPECT_EQ(host::replace_file("F:\\DATA\\NEW.TMP", "F:\\DATA\\FILE.DAT"), host::dos_ok);
     EXPECT_EQ(read_host_file(file), "new");
-    EXPECT_EQ(host::delete_file("F:\\DATA\\FILE.DAT"), 0);
+    EXPECT_EQ(host::delete_file("F:\\DATA\\FILE.DAT"), host::dos_ok);
     EXPECT_FALSE(host_file_exists(file));
 }
 
@@ -168,23 +168,24 @@ TEST_F(attr_fixture, SambaRecordOnAFileIsReadAndKeptWhenChanged) {
     const std::string v5 = record("", 5, le32(0x11) + le32(0x03) + creation_time);
     ASSERT_EQ(setxattr(file.c_str(), "user.DOSATTRIB", v5.data(), v5.size(), 0), 0);
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), host::dos_ok);
     EXPECT_EQ(attributes, host::attr_read_only | host::attr_hidden);
-    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\FILE.DAT", host::attr_archive), 0);
+    ASSERT_EQ(host::set_file_attributes("F:\\DATA\\FILE.DAT", host::attr_archive), host::dos_ok);
     EXPECT_EQ(xattr_text(file, "user.DOSATTRIB"),
               record("", 5, le32(0x11) + le32(0x20) + creation_time));
 }
 
 TEST_F(attr_fixture, NewFilesAreMadeExclusivelyWithTheirAttributesAndNeverThroughALink) {
     int handle = -1;
-    ASSERT_EQ(host::create_new_file("F:\\DATA\\NEW.TMP", host::attr_shareable, handle), 0);
+    ASSERT_EQ(host::create_new_file("F:\\DATA\\NEW.TMP", host::attr_shareable, handle),
+              host::dos_ok);
     std::size_t count = 0;
     const std::string text = "new";
     ASSERT_EQ(host::write_file(handle, std::as_bytes(std::span(text.data(), text.size())), count),
-              0);
-    EXPECT_EQ(host::close_file(handle), 0);
+              host::dos_ok);
+    EXPECT_EQ(host::close_file(handle), host::dos_ok);
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\NEW.TMP", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\NEW.TMP", attributes), host::dos_ok);
     EXPECT_EQ(attributes, host::attr_shareable);  // before any rename
     EXPECT_EQ(host::create_new_file("F:\\DATA\\new.tmp", 0, handle), host::dos_file_exists);
 
@@ -192,9 +193,9 @@ TEST_F(attr_fixture, NewFilesAreMadeExclusivelyWithTheirAttributesAndNeverThroug
     EXPECT_EQ(host::create_new_file("F:\\DATA\\PLANT.TMP", 0, handle), host::dos_access_denied);
     EXPECT_FALSE(host_file_exists(net.at("outside/planted")));
 
-    ASSERT_EQ(host::replace_file("F:\\DATA\\NEW.TMP", "F:\\DATA\\FILE.DAT"), 0);
+    ASSERT_EQ(host::replace_file("F:\\DATA\\NEW.TMP", "F:\\DATA\\FILE.DAT"), host::dos_ok);
     EXPECT_EQ(read_host_file(file), "new");
-    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("F:\\DATA\\FILE.DAT", attributes), host::dos_ok);
     EXPECT_EQ(attributes, host::attr_shareable);
 }
 

@@ -96,13 +96,14 @@ TEST_F(beneath_fixture, SwappedLinkNeverLeadsAnOpenOut) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < deadline; ++i) {
         int handle = -1;
-        if (host::open_file("F:\\SWAP\\SECRET", host::open_access::read, handle) != 0) continue;
+        if (host::open_file("F:\\SWAP\\SECRET", host::open_access::read, handle) != host::dos_ok)
+            continue;
         ++opened;
         std::byte buf[16];
         std::size_t count = 0;
-        EXPECT_EQ(host::read_file(handle, buf, count), 0);
+        EXPECT_EQ(host::read_file(handle, buf, count), host::dos_ok);
         if (std::string(reinterpret_cast<const char*>(buf), count) == "outside") ++escaped;
-        EXPECT_EQ(host::close_file(handle), 0);
+        EXPECT_EQ(host::close_file(handle), host::dos_ok);
     }
     stop = true;
     swapper.join();

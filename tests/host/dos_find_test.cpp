@@ -65,14 +65,16 @@ struct find_fixture : ::testing::Test {
         write_host_file(net.at("sys/DIR/SYSTEM.DAT"), "");
         write_host_file(net.at("sys/DIR/long name.document"), "");
         std::filesystem::create_directories(net.at("sys/DIR/SUB"));
-        EXPECT_EQ(host::set_file_attributes("F:\\DIR\\HIDDEN.TXT", host::attr_hidden), 0);
-        EXPECT_EQ(host::set_file_attributes("F:\\DIR\\SYSTEM.DAT", host::attr_system), 0);
+        EXPECT_EQ(host::set_file_attributes("F:\\DIR\\HIDDEN.TXT", host::attr_hidden),
+                  host::dos_ok);
+        EXPECT_EQ(host::set_file_attributes("F:\\DIR\\SYSTEM.DAT", host::attr_system),
+                  host::dos_ok);
     }
 
     static std::vector<std::string> found(const char* pattern, std::uint8_t search) {
         std::vector<std::string> names;
         host::find_area area;
-        for (int err = host::find_first(pattern, search, area); err == 0;
+        for (host::dos_error err = host::find_first(pattern, search, area); err == host::dos_ok;
              err = host::find_next(area))
             names.push_back(area.name);
         std::sort(names.begin() + (names.size() > 1 && names[0] == "." ? 2 : 0), names.end());
@@ -104,14 +106,14 @@ TEST_F(find_fixture, SearchAttributesChooseTheEntries) {
 
 TEST_F(find_fixture, FillsTheSearchAreaAndReportsErrors) {
     host::find_area area;
-    ASSERT_EQ(host::find_first("F:\\DIR\\PLAIN.TXT", 0, area), 0);
+    ASSERT_EQ(host::find_first("F:\\DIR\\PLAIN.TXT", 0, area), host::dos_ok);
     EXPECT_EQ(area.name, "PLAIN.TXT");
     EXPECT_EQ(area.size, 5u);
     EXPECT_EQ(area.attribute, 0);
     EXPECT_GE(area.date >> 9, 40);  // written this year, after 2020
     EXPECT_EQ(host::find_next(area), host::dos_no_more_files);
 
-    ASSERT_EQ(host::find_first("F:\\DIR\\S*", 0x10, area), 0);
+    ASSERT_EQ(host::find_first("F:\\DIR\\S*", 0x10, area), host::dos_ok);
     EXPECT_EQ(area.name, "SUB");
     EXPECT_EQ(area.attribute, host::attr_directory);
 
@@ -133,8 +135,8 @@ TEST_F(find_fixture, NamesAndAttributesAloneAgreeWithTheWholeSearch) {
     auto all = [](const char* pattern, host::find_fields fields) {
         std::vector<std::string> rows;
         host::find_area area;
-        for (int err = host::find_first(pattern, 0x96, area, fields); err == 0;
-             err = host::find_next(area)) {
+        for (host::dos_error err = host::find_first(pattern, 0x96, area, fields);
+             err == host::dos_ok; err = host::find_next(area)) {
             rows.push_back(area.name + " " + std::to_string(area.attribute));
             if (fields == host::find_fields::names_and_attributes) {
                 EXPECT_EQ(area.size, 0u) << area.name;

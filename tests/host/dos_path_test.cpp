@@ -33,7 +33,7 @@ TEST(parse_dos_path, TakesPrefixesAndNamesApart) {
     };
     for (const auto& c : cases) {
         host::dos_path_parts parts;
-        ASSERT_EQ(host::parse_dos_path(c.path, parts), 0) << c.path;
+        ASSERT_EQ(host::parse_dos_path(c.path, parts), host::dos_ok) << c.path;
         EXPECT_EQ(parts.drive, c.drive) << c.path;
         EXPECT_EQ(parts.volume, c.volume) << c.path;
         EXPECT_EQ(parts.absolute, c.absolute) << c.path;
@@ -85,33 +85,33 @@ struct resolve_fixture : ::testing::Test {
 TEST_F(resolve_fixture, MapsDrivesAndVolumesToHostPaths) {
     struct resolve_case {
         const char* dos;
-        int error;
+        host::dos_error error;
         const char* host;  // below net.root
     };
     const resolve_case cases[] = {
-        {"SYS:\\LOGIN\\AUTOLOG\\LOGGED", 0, "sys/LOGIN/AUTOLOG/LOGGED"},
-        {"sys:\\login\\autolog\\logged", 0, "sys/LOGIN/AUTOLOG/LOGGED"},
-        {"SYS:LOGIN", 0, "sys/LOGIN"},
-        {"f:/login\\AutoLog/new.FILE", 0, "sys/LOGIN/AUTOLOG/new.FILE"},
-        {"F:\\data\\README", 0, "sys/Data/ReadMe"},
-        {"F:\\DATA\\Notes.txt", 0, "sys/Data/Notes.txt"},
-        {"F:\\DATA\\notes.TXT", 0, "sys/Data/notes.TXT"},
-        {"A:DISK.ITM", 0, "floppy/DISK.ITM"},
-        {"W:\\", 0, "vol1"},
+        {"SYS:\\LOGIN\\AUTOLOG\\LOGGED", host::dos_ok, "sys/LOGIN/AUTOLOG/LOGGED"},
+        {"sys:\\login\\autolog\\logged", host::dos_ok, "sys/LOGIN/AUTOLOG/LOGGED"},
+        {"SYS:LOGIN", host::dos_ok, "sys/LOGIN"},
+        {"f:/login\\AutoLog/new.FILE", host::dos_ok, "sys/LOGIN/AUTOLOG/new.FILE"},
+        {"F:\\data\\README", host::dos_ok, "sys/Data/ReadMe"},
+        {"F:\\DATA\\Notes.txt", host::dos_ok, "sys/Data/Notes.txt"},
+        {"F:\\DATA\\notes.TXT", host::dos_ok, "sys/Data/notes.TXT"},
+        {"A:DISK.ITM", host::dos_ok, "floppy/DISK.ITM"},
+        {"W:\\", host::dos_ok, "vol1"},
         {"F:\\NOWHERE\\FILE", host::dos_path_not_found, ""},
         {"Q:\\FILE", host::dos_invalid_drive, ""},
         {"NOVOL:\\FILE", host::dos_invalid_drive, ""},
         // ".." never leaves the drive's or volume's folder.
-        {"F:..\\..\\..\\etc\\passwd", 0, "sys/etc/passwd"},
-        {"A:..\\..", 0, "floppy"},
-        {"SYS:\\..\\..\\outside\\secret", 0, "sys/outside/secret"},
-        {"F:/../..\\../LOGIN/./../LOGIN", 0, "sys/LOGIN"},
-        {"VOL1:..", 0, "vol1"},
+        {"F:..\\..\\..\\etc\\passwd", host::dos_ok, "sys/etc/passwd"},
+        {"A:..\\..", host::dos_ok, "floppy"},
+        {"SYS:\\..\\..\\outside\\secret", host::dos_ok, "sys/outside/secret"},
+        {"F:/../..\\../LOGIN/./../LOGIN", host::dos_ok, "sys/LOGIN"},
+        {"VOL1:..", host::dos_ok, "vol1"},
     };
     for (const auto& c : cases) {
         std::string host_path;
         EXPECT_EQ(host::resolve_path(c.dos, host_path), c.error) << c.dos;
-        if (c.error == 0) {
+        if (c.error == host::dos_ok) {
             EXPECT_EQ(std::filesystem::path(host_path).lexically_normal(),
                       std::filesystem::path(net.at(c.host)).lexically_normal())
                 << c.dos;
@@ -137,31 +137,33 @@ TEST_F(resolve_fixture, LinksLeadingOutOfAVolumeAreRefused) {
 TEST_F(resolve_fixture, CurrentDriveFollowsTheWorkingDirectory) {
     std::filesystem::current_path(net.at("sys/Data"));
     EXPECT_EQ(host::current_drive(), 'F' - 'A');
-    std::string dir;
-    ASSERT_EQ(host::current_directory('F' - 'A', dir), 0);
-    EXPECT_EQ(dir, "Data");
+    const auto start_dir = host::current_directory('F' - 'A');
+    ASSERT_TRUE(start_dir);
+    EXPECT_EQ(*start_dir, "Data");
     std::string host_path;
-    ASSERT_EQ(host::resolve_path("..\\LOGIN", host_path), 0);
+    ASSERT_EQ(host::resolve_path("..\\LOGIN", host_path), host::dos_ok);
     EXPECT_EQ(host_path, net.at("sys/LOGIN"));
-    ASSERT_EQ(host::resolve_path("\\LOGIN", host_path), 0);
+    ASSERT_EQ(host::resolve_path("\\LOGIN", host_path), host::dos_ok);
     EXPECT_EQ(host_path, net.at("sys/LOGIN"));
 
-    EXPECT_EQ(host::change_directory("\\login\\autolog"), 0);
+    EXPECT_EQ(host::change_directory("\\login\\autolog"), host::dos_ok);
     EXPECT_EQ(std::filesystem::current_path(), net.at("sys/LOGIN/AUTOLOG"));
-    ASSERT_EQ(host::current_directory('F' - 'A', dir), 0);
-    EXPECT_EQ(dir, "LOGIN\\AUTOLOG");
-    ASSERT_EQ(host::resolve_path("LOGGED", host_path), 0);
+    const auto changed_dir = host::current_directory('F' - 'A');
+    ASSERT_TRUE(changed_dir);
+    EXPECT_EQ(*changed_dir, "LOGIN\\AUTOLOG");
+    EXPECT_EQ(host::current_directory(26).code(), host::dos_invalid_drive);
+    ASSERT_EQ(host::resolve_path("LOGGED", host_path), host::dos_ok);
     EXPECT_EQ(host_path, net.at("sys/LOGIN/AUTOLOG/LOGGED"));
 
     // Another drive keeps its own current directory; the host one stays.
-    EXPECT_EQ(host::change_directory("W:\\"), 0);
+    EXPECT_EQ(host::change_directory("W:\\"), host::dos_ok);
     EXPECT_EQ(host::change_directory("A:\\NONE"), host::dos_path_not_found);
     EXPECT_EQ(host::change_directory("A:\\DISK.ITM"), host::dos_path_not_found);
     EXPECT_EQ(std::filesystem::current_path(), net.at("sys/LOGIN/AUTOLOG"));
 
     std::filesystem::current_path(net.at("outside"));
     EXPECT_EQ(host::current_drive(), 'C' - 'A');
-    ASSERT_EQ(host::resolve_path("secret", host_path), 0);
+    ASSERT_EQ(host::resolve_path("secret", host_path), host::dos_ok);
     EXPECT_EQ(host_path, net.at("outside/secret"));
 }
 
@@ -174,12 +176,12 @@ TEST_F(resolve_fixture, MissingDriveFolderIsDriveNotReady) {
 }
 
 TEST_F(resolve_fixture, DriveDataComesFromTheFolder) {
-    host::drive_data data;
-    ASSERT_EQ(host::get_drive_data('F' - 'A' + 1, data), 0);
-    EXPECT_EQ(data.bytes_per_sector, 512u);
-    EXPECT_GT(data.total_clusters, 0u);
-    EXPECT_LE(data.free_clusters, data.total_clusters);
-    EXPECT_EQ(host::get_drive_data('Q' - 'A' + 1, data), host::dos_invalid_drive);
+    const auto data = host::get_drive_data('F' - 'A' + 1);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->bytes_per_sector, 512u);
+    EXPECT_GT(data->total_clusters, 0u);
+    EXPECT_LE(data->free_clusters, data->total_clusters);
+    EXPECT_EQ(host::get_drive_data('Q' - 'A' + 1).code(), host::dos_invalid_drive);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string account_name() {
     return upper(getpwuid(getuid())->pw_name);
 }
 
-std::string id_text(const std::uint8_t id[4]) {
+std::string id_text(const host::object_id& id) {
     char text[16];
     std::snprintf(text, sizeof text, "%02X%02X%02X%02X", id[0], id[1], id[2], id[3]);
     return text;
@@ -40,7 +40,7 @@ struct identity_test : ::testing::Test {
         "[[group]]\nname = \"TEACHERS\"\nmembers = [\"SOMEONE\"]\n"};
 };
 
-TEST_F(identity_test, current_user_is_the_real_user_whatever_the_environment) {
+TEST_F(identity_test, CurrentUserIsTheRealUserWhateverTheEnvironment) {
     const uid_t uid = getuid();
     struct saved_variable {
         const char* name;
@@ -53,11 +53,12 @@ TEST_F(identity_test, current_user_is_the_real_user_whatever_the_environment) {
         saved.push_back({name, value ? value : "", value != nullptr});
         setenv(name, "INTRUDER", 1);
     }
-    host::bindery_object user;
-    ASSERT_EQ(host::current_user(user), host::shell_ok);
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
+    const host::bindery_object& user = *me;
     EXPECT_EQ(user.name, account_name());
     EXPECT_EQ(user.type, 1);
-    const std::uint8_t expected[4] = {
+    const host::object_id expected = {
         static_cast<std::uint8_t>(uid >> 24), static_cast<std::uint8_t>(uid >> 16),
         static_cast<std::uint8_t>(uid >> 8), static_cast<std::uint8_t>(uid)};
     EXPECT_EQ(id_text(user.id), id_text(expected));
@@ -70,13 +71,14 @@ TEST_F(identity_test, current_user_is_the_real_user_whatever_the_environment) {
     }
 }
 
-TEST_F(identity_test, find_object_by_name_and_type) {
-    host::bindery_object user;
-    ASSERT_EQ(host::current_user(user), host::shell_ok);
+TEST_F(identity_test, FindObjectByNameAndType) {
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
+    const host::bindery_object& user = *me;
     struct lookup {
         std::string name;
         std::uint16_t type;
-        int result;
+        host::shell_code result;
     };
     const std::string lower_name = getpwuid(getuid())->pw_name;
     const lookup cases[] = {
@@ -91,24 +93,26 @@ TEST_F(identity_test, find_object_by_name_and_type) {
         {account_name(), 7, host::shell_no_object},
     };
     for (const auto& c : cases) {
-        host::bindery_object found;
-        EXPECT_EQ(host::find_object(c.name, c.type, found), c.result)
-            << c.name << " type " << c.type;
-        if (c.result != host::shell_ok) continue;
-        EXPECT_EQ(found.type, c.type) << c.name;
-        EXPECT_EQ(found.name, upper(c.name)) << c.name;
+        const auto found = host::find_object(c.name, c.type);
+        EXPECT_EQ(found.code(), c.result) << c.name << " type " << c.type;
+        if (!found) continue;
+        EXPECT_EQ(found->type, c.type) << c.name;
+        EXPECT_EQ(found->name, upper(c.name)) << c.name;
         if (c.type == 1) {
-            EXPECT_EQ(id_text(found.id), id_text(user.id)) << c.name;
+            EXPECT_EQ(id_text(found->id), id_text(user.id)) << c.name;
         }
     }
 }
 
-TEST_F(identity_test, groups_are_os_groups_then_configured_ones_with_stable_ids) {
-    host::bindery_object user;
-    ASSERT_EQ(host::current_user(user), host::shell_ok);
-    std::vector<host::bindery_object> groups, again;
-    ASSERT_EQ(host::groups_of(user, groups), host::shell_ok);
-    ASSERT_EQ(host::groups_of(user, again), host::shell_ok);
+TEST_F(identity_test, GroupsAreOsGroupsThenConfiguredOnesWithStableIds) {
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
+    const host::bindery_object& user = *me;
+    const auto listed = host::groups_of(user);
+    const auto listed_again = host::groups_of(user);
+    ASSERT_TRUE(listed && listed_again);
+    const std::vector<host::bindery_object>& groups = *listed;
+    const std::vector<host::bindery_object>& again = *listed_again;
     ASSERT_EQ(groups.size(), again.size());
 
     std::set<std::string> ids, names;
@@ -118,9 +122,9 @@ TEST_F(identity_test, groups_are_os_groups_then_configured_ones_with_stable_ids)
         ids.insert(id_text(groups[i].id));
         names.insert(groups[i].name);
         // The ID of a listed group is the ID its name looks up to.
-        host::bindery_object found;
-        ASSERT_EQ(host::find_object(groups[i].name, 2, found), host::shell_ok) << groups[i].name;
-        EXPECT_EQ(id_text(found.id), id_text(groups[i].id)) << groups[i].name;
+        const auto found = host::find_object(groups[i].name, 2);
+        ASSERT_TRUE(found) << groups[i].name;
+        EXPECT_EQ(id_text(found->id), id_text(groups[i].id)) << groups[i].name;
     }
     EXPECT_EQ(ids.size(), groups.size()) << "group IDs must be distinct";
     EXPECT_EQ(names.size(), groups.size()) << "each group listed once";
@@ -136,35 +140,36 @@ TEST_F(identity_test, groups_are_os_groups_then_configured_ones_with_stable_ids)
     }
 }
 
-TEST_F(identity_test, configured_group_ids_do_not_depend_on_the_member) {
+TEST_F(identity_test, ConfiguredGroupIdsDoNotDependOnTheMember) {
     net.reconfigure("[[group]]\nname = \"CLASS7\"\nmembers = [\"" + account_name() + "\"]\n");
-    host::bindery_object user, group;
-    ASSERT_EQ(host::current_user(user), host::shell_ok);
-    std::vector<host::bindery_object> groups;
-    ASSERT_EQ(host::groups_of(user, groups), host::shell_ok);
-    ASSERT_EQ(host::find_object("CLASS7", 2, group), host::shell_ok);
-    ASSERT_FALSE(groups.empty());
-    EXPECT_EQ(groups.back().name, "CLASS7");
-    EXPECT_EQ(id_text(groups.back().id), id_text(group.id));
-    EXPECT_NE(group.id[0] & 0x80, 0) << "configured groups carry the high bit";
+    const auto me = host::current_user();
+    ASSERT_TRUE(me);
+    const host::bindery_object& user = *me;
+    const auto groups = host::groups_of(user);
+    const auto group = host::find_object("CLASS7", 2);
+    ASSERT_TRUE(groups && group);
+    ASSERT_FALSE(groups->empty());
+    EXPECT_EQ(groups->back().name, "CLASS7");
+    EXPECT_EQ(id_text(groups->back().id), id_text(group->id));
+    EXPECT_NE(group->id[0] & 0x80, 0) << "configured groups carry the high bit";
 }
 
-TEST_F(identity_test, volume_statistics_and_connection) {
-    host::volume_info info;
-    ASSERT_EQ(host::volume_statistics(1, info), host::shell_ok);
-    EXPECT_EQ(info.name, "VOL1");
-    EXPECT_GE(info.sectors_per_block, 1);
-    EXPECT_GT(info.total_blocks, 0u);
-    EXPECT_LE(info.free_blocks, info.total_blocks);
-    EXPECT_FALSE(info.removable);
-    EXPECT_EQ(host::volume_statistics(2, info), host::shell_invalid);
-    EXPECT_EQ(host::volume_statistics(-1, info), host::shell_invalid);
+TEST_F(identity_test, VolumeStatisticsAndConnection) {
+    const auto info = host::volume_statistics(1);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->name, "VOL1");
+    EXPECT_GE(info->sectors_per_block, 1);
+    EXPECT_GT(info->total_blocks, 0u);
+    EXPECT_LE(info->free_blocks, info->total_blocks);
+    EXPECT_FALSE(info->removable);
+    EXPECT_EQ(host::volume_statistics(2).code(), host::shell_invalid);
+    EXPECT_EQ(host::volume_statistics(-1).code(), host::shell_invalid);
 
-    int number = 0;
-    ASSERT_EQ(host::connection_number(number), host::shell_ok);
-    EXPECT_EQ(number, 3);
+    const auto number = host::connection_number();
+    ASSERT_TRUE(number);
+    EXPECT_EQ(*number, 3);
     net.reconfigure("", 0);
-    EXPECT_EQ(host::connection_number(number), host::shell_no_connection);
+    EXPECT_EQ(host::connection_number().code(), host::shell_no_connection);
 }
 
 // Who the user is outside a user namespace: its uid_map says what each ID

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(pc_cp437, glyphs_round_trip_and_fallbacks_are_printable) {
+TEST(pc_cp437, GlyphsRoundTripAndFallbacksArePrintable) {
     for (int c = 1; c < 256; ++c) {
         const auto b = static_cast<std::uint8_t>(c);
         EXPECT_EQ(host::cp437_from_unicode(host::cp437_to_unicode(b)), c == 0xFF ? 0xFF : c)
@@ -20,7 +20,7 @@ TEST(pc_cp437, glyphs_round_trip_and_fallbacks_are_printable) {
     EXPECT_EQ(host::cp437_to_ascii(0xC9), '+');
 }
 
-TEST(pc_cp437, frame_characters_have_their_arms) {
+TEST(pc_cp437, FrameCharactersHaveTheirArms) {
     struct arms_case {
         std::uint8_t c;
         std::uint8_t arms;

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(pc_machine, keyboard_buffer_holds_16_words) {
+TEST(pc_machine, KeyboardBufferHolds16Words) {
     host::install_test_machine();
     for (int i = 0; i < 16; ++i)
         EXPECT_TRUE(host::bios_key_store(static_cast<std::uint16_t>(0x1E61 + i)));
@@ -15,7 +15,7 @@ TEST(pc_machine, keyboard_buffer_holds_16_words) {
     EXPECT_TRUE(host::bios_key_store(0x3062));
 }
 
-TEST(pc_machine, extended_services_missing_on_an_old_keyboard) {
+TEST(pc_machine, ExtendedServicesMissingOnAnOldKeyboard) {
     host::install_test_machine({.extended_keyboard = false});
     EXPECT_FALSE(host::bios_key_store(0xFFFF));
     host::script_key(0x1E61);  // typed keys still arrive
@@ -23,7 +23,7 @@ TEST(pc_machine, extended_services_missing_on_an_old_keyboard) {
     EXPECT_EQ(host::bios_key_read(0x00), std::optional<std::uint16_t>(0x1E61));
 }
 
-TEST(pc_machine, scroll_rectangle) {
+TEST(pc_machine, ScrollRectangle) {
     host::install_test_machine();
     host::bios_set_cursor(0, 0);
     host::bios_write_char_attr('A', 0x1F);
@@ -40,7 +40,7 @@ TEST(pc_machine, scroll_rectangle) {
     EXPECT_EQ(host::cell_attribute(25, 80), 0x70);
 }
 
-TEST(pc_machine, midnight_flag_cleared_by_the_read) {
+TEST(pc_machine, MidnightFlagClearedByTheRead) {
     host::test_machine& m = host::install_test_machine();
     host::set_virtual_ticks(host::bios_ticks_per_day - 1);
     m.now += 1;
@@ -50,7 +50,7 @@ TEST(pc_machine, midnight_flag_cleared_by_the_read) {
     EXPECT_FALSE(host::bios_read_ticks().midnight);
 }
 
-TEST(pc_machine, absent_video_memory_reads_open_bus) {
+TEST(pc_machine, AbsentVideoMemoryReadsOpenBus) {
     host::install_test_machine();
     EXPECT_TRUE(host::video_memory(host::mono_segment).empty());
     host::memory_write(host::mono_segment, 0x0FFE, 0x55);
@@ -59,7 +59,7 @@ TEST(pc_machine, absent_video_memory_reads_open_bus) {
     EXPECT_EQ(host::memory_read(host::colour_segment, 0x1FFE), 0x55);
 }
 
-TEST(pc_machine, console_text_is_captured) {
+TEST(pc_machine, ConsoleTextIsCaptured) {
     host::test_machine& m = host::install_test_machine();
     host::pc_console_write("\nZEPMSG: body missing\n");
     EXPECT_EQ(m.console, "\nZEPMSG: body missing\n");

@@ -56,7 +56,9 @@ int exit_code(pid_t pid, rusage* usage = nullptr) {
 pid_t spawn_holder(const char* name, int ready) {
     return spawn([=] {
         std::uint32_t h = 0;
-        if (host::semaphore_open(name, 1, h) != 0 || host::semaphore_wait(h, 0) != 0) return 1;
+        if (host::semaphore_open(name, 1, h) != host::shell_ok ||
+            host::semaphore_wait(h, 0) != host::shell_ok)
+            return 1;
         const char byte = 1;
         if (write(ready, &byte, 1) != 1) return 2;
         pause();
@@ -84,7 +86,7 @@ struct holder {
     ~holder() { kill_now(); }
 };
 
-TEST_F(semaphore_test, no_update_lost_across_processes) {
+TEST_F(semaphore_test, NoUpdateLostAcrossProcesses) {
     constexpr int processes = 4;
     constexpr int rounds = 200;
     const std::string counter = net.at("sys/COUNTER");
@@ -93,13 +95,13 @@ TEST_F(semaphore_test, no_update_lost_across_processes) {
     for (int p = 0; p < processes; ++p) {
         pids.push_back(spawn([&] {
             std::uint32_t h = 0;
-            if (host::semaphore_open("COUNTER", 1, h) != 0) return 1;
+            if (host::semaphore_open("COUNTER", 1, h) != host::shell_ok) return 1;
             for (int i = 0; i < rounds; ++i) {
-                if (host::semaphore_wait(h, longest) != 0) return 2;
+                if (host::semaphore_wait(h, longest) != host::shell_ok) return 2;
                 const int value = std::stoi(read_host_file(counter));
                 std::this_thread::yield();
                 write_host_file(counter, std::to_string(value + 1));
-                if (host::semaphore_signal(h) != 0) return 3;
+                if (host::semaphore_signal(h) != host::shell_ok) return 3;
             }
             return static_cast<int>(host::semaphore_close(h));
         }));
@@ -108,7 +110,7 @@ TEST_F(semaphore_test, no_update_lost_across_processes) {
     EXPECT_EQ(read_host_file(counter), std::to_string(processes * rounds));
 }
 
-TEST_F(semaphore_test, killed_holder_frees_its_unit) {
+TEST_F(semaphore_test, KilledHolderFreesItsUnit) {
     holder other("ZEPAPPL");
     std::uint32_t h = 0;
     ASSERT_EQ(host::semaphore_open("ZEPAPPL", 1, h), host::shell_ok);
@@ -126,7 +128,7 @@ TEST_F(semaphore_test, killed_holder_frees_its_unit) {
     EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
 }
 
-TEST_F(semaphore_test, timed_wait_gives_up_no_sooner_than_its_time_out) {
+TEST_F(semaphore_test, TimedWaitGivesUpNoSoonerThanItsTimeOut) {
     holder other("HELD");
     std::uint32_t h = 0;
     ASSERT_EQ(host::semaphore_open("HELD", 1, h), host::shell_ok);
@@ -137,12 +139,12 @@ TEST_F(semaphore_test, timed_wait_gives_up_no_sooner_than_its_time_out) {
     EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
 }
 
-TEST_F(semaphore_test, blocked_waiter_sleeps_and_wakes_when_the_holder_dies) {
+TEST_F(semaphore_test, BlockedWaiterSleepsAndWakesWhenTheHolderDies) {
     holder other("SLEEPY");
     const pid_t waiter = spawn([] {
         std::uint32_t h = 0;
-        if (host::semaphore_open("SLEEPY", 1, h) != 0) return 1;
-        return host::semaphore_wait(h, longest) == 0 ? 0 : 2;
+        if (host::semaphore_open("SLEEPY", 1, h) != host::shell_ok) return 1;
+        return host::semaphore_wait(h, longest) == host::shell_ok ? 0 : 2;
     });
     std::this_thread::sleep_for(std::chrono::seconds(1));
     other.kill_now();
@@ -154,14 +156,14 @@ TEST_F(semaphore_test, blocked_waiter_sleeps_and_wakes_when_the_holder_dies) {
     EXPECT_LT(cpu, 0.1) << "CPU seconds used while waiting";
 }
 
-TEST_F(semaphore_test, termination_signal_ends_a_wait) {
+TEST_F(semaphore_test, TerminationSignalEndsAWait) {
     holder other("STUCK");
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     const pid_t waiter = spawn([&] {
         host::install_signal_handlers(nullptr, nullptr);
         std::uint32_t h = 0;
-        if (host::semaphore_open("STUCK", 1, h) != 0) return 1;
+        if (host::semaphore_open("STUCK", 1, h) != host::shell_ok) return 1;
         const char byte = 1;
         if (write(p[1], &byte, 1) != 1) return 2;
         return host::semaphore_wait(h, longest) == host::shell_timeout ? 0 : 3;
@@ -174,7 +176,7 @@ TEST_F(semaphore_test, termination_signal_ends_a_wait) {
     close(p[1]);
 }
 
-TEST_F(semaphore_test, value_and_open_count) {
+TEST_F(semaphore_test, ValueAndOpenCount) {
     std::uint32_t a = 0, b = 0;
     ASSERT_EQ(host::semaphore_open("READCOUNT2", 3, a), host::shell_ok);
     ASSERT_EQ(host::semaphore_wait(a, 0), host::shell_ok);
@@ -212,7 +214,7 @@ TEST_F(semaphore_test, value_and_open_count) {
 // A later open keeps the stored value whichever open byte the earlier opens
 // hold, and only the first open sets it: an open that missed the others
 // would rewrite the value under units already taken.
-TEST_F(semaphore_test, later_open_keeps_the_value_whatever_slot_the_others_hold) {
+TEST_F(semaphore_test, LaterOpenKeepsTheValueWhateverSlotTheOthersHold) {
     constexpr off_t open_base = 0x1000, last_open_slot = 0xFFFF;
     struct slot_case {
         const char* what;
@@ -257,7 +259,7 @@ TEST_F(semaphore_test, later_open_keeps_the_value_whatever_slot_the_others_hold)
 // The kernel reports other handles' locks in the order they were taken, not
 // by position: a unit or open slot taken again after a lower one was given
 // back must still be counted.
-TEST_F(semaphore_test, examine_counts_locks_taken_out_of_order) {
+TEST_F(semaphore_test, ExamineCountsLocksTakenOutOfOrder) {
     std::uint32_t h[4] = {};
     for (auto& handle : h) ASSERT_EQ(host::semaphore_open("ORDER", 5, handle), host::shell_ok);
     ASSERT_EQ(host::semaphore_wait(h[1], 0), host::shell_ok);  // unit 0
@@ -281,7 +283,7 @@ TEST_F(semaphore_test, examine_counts_locks_taken_out_of_order) {
 // Locks held by other descriptions of the semaphore's file, scattered over
 // the unit and open ranges: each byte is counted once, whatever its place
 // (first and last byte of a range, neighbours of this handle's own bytes).
-TEST_F(semaphore_test, examine_counts_scattered_locks_of_other_handles) {
+TEST_F(semaphore_test, ExamineCountsScatteredLocksOfOtherHandles) {
     constexpr off_t unit_base = 0x100000, open_base = 0x1000, last_open_slot = 0xFFFF;
     struct lock_case {
         const char* what;
@@ -326,7 +328,7 @@ TEST_F(semaphore_test, examine_counts_scattered_locks_of_other_handles) {
     }
 }
 
-TEST_F(semaphore_test, bad_requests_are_refused) {
+TEST_F(semaphore_test, BadRequestsAreRefused) {
     const std::string too_long(128, 'N');
     struct open_case {
         std::string name;
@@ -355,7 +357,7 @@ std::set<std::string> files_below(const std::string& root) {
     return files;
 }
 
-TEST_F(semaphore_test, names_stay_inside_the_folder) {
+TEST_F(semaphore_test, NamesStayInsideTheFolder) {
     const auto before = files_below(net.root);
     const char* names[] = {"..",
                            "../../ESCAPE",
@@ -379,7 +381,7 @@ TEST_F(semaphore_test, names_stay_inside_the_folder) {
     EXPECT_EQ(created, static_cast<int>(std::size(names)));
 }
 
-TEST_F(semaphore_test, names_ignore_the_case_of_letters) {
+TEST_F(semaphore_test, NamesIgnoreTheCaseOfLetters) {
     std::uint32_t lower = 0, upper = 0, other = 0;
     ASSERT_EQ(host::semaphore_open("sys:\\login\\autolog\\zepsec.log", 1, lower), host::shell_ok);
     ASSERT_EQ(host::semaphore_wait(lower, 0), host::shell_ok);
@@ -392,7 +394,7 @@ TEST_F(semaphore_test, names_ignore_the_case_of_letters) {
 
 // The folder is looked up once; one removed while the program runs is made
 // again at the next open instead of failing every open after it.
-TEST_F(semaphore_test, folder_removed_while_running_is_made_again) {
+TEST_F(semaphore_test, FolderRemovedWhileRunningIsMadeAgain) {
     std::uint32_t h = 0;
     ASSERT_EQ(host::semaphore_open("FIRST", 1, h), host::shell_ok);
     EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
@@ -402,7 +404,7 @@ TEST_F(semaphore_test, folder_removed_while_running_is_made_again) {
     EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
 }
 
-TEST_F(semaphore_test, configured_folder_and_missing_volume) {
+TEST_F(semaphore_test, ConfiguredFolderAndMissingVolume) {
     const std::string elsewhere = net.at("vol1/SEMS");
     net.reconfigure("[shell]\nsemaphores = \"" + elsewhere + "\"\n");
     std::uint32_t h = 0;
@@ -419,11 +421,11 @@ TEST_F(semaphore_test, configured_folder_and_missing_volume) {
     EXPECT_EQ(host::semaphore_open("NOWHERE", 1, h), host::shell_invalid);
 }
 
-TEST_F(semaphore_test, folder_is_made_only_inside_the_volume) {
+TEST_F(semaphore_test, FolderIsMadeOnlyInsideTheVolume) {
     struct folder_case {
         const char* what;
         bool link_out;  // SYS:\SYSTEM leads out of the volume, else it is missing
-        int result;
+        host::shell_code result;
     };
     const folder_case cases[] = {
         {"SYSTEM missing: made inside", false, host::shell_ok},
@@ -468,7 +470,7 @@ std::string semaphore_file(const std::string& folder, std::string_view name) {
 // (the group the network's users share) and nobody else may write it; a
 // file planted by an outsider in a folder open to all is refused, and an old
 // file of one's own is put right.
-TEST_F(semaphore_test, only_the_folders_group_may_use_a_semaphore) {
+TEST_F(semaphore_test, OnlyTheFoldersGroupMayUseASemaphore) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
     constexpr gid_t network = 4242;  // no group of the system
     constexpr uid_t other = 65534;
@@ -546,7 +548,7 @@ TEST_F(semaphore_test, only_the_folders_group_may_use_a_semaphore) {
 }
 
 // A link or a second name planted as a semaphore's file is never used.
-TEST_F(semaphore_test, planted_links_are_not_semaphores) {
+TEST_F(semaphore_test, PlantedLinksAreNotSemaphores) {
     std::uint32_t h = 0;
     ASSERT_EQ(host::semaphore_open("MADE", 1, h), host::shell_ok);
     ASSERT_EQ(host::semaphore_close(h), host::shell_ok);

@@ -227,7 +227,7 @@ frame_cells two_marks(frame_cells cells) {
     return cells;
 }
 
-TEST(frame_writer, terminal_shows_every_frame) {
+TEST(frame_writer, TerminalShowsEveryFrame) {
     for (int kind = 0; kind < 8; ++kind) {
         const bool bce = kind & 1, region = kind & 2, bold = kind & 4;
         host::frame_terminal terminal{bce, region, "<hide>", "<show>", "<show>", bold};
@@ -272,7 +272,7 @@ TEST(frame_writer, terminal_shows_every_frame) {
 }
 
 // A bar move sends the two rows that changed, not the screen.
-TEST(frame_writer, bar_move_sends_little) {
+TEST(frame_writer, BarMoveSendsLittle) {
     host::frame_writer writer({true, true, "", "", ""});
     frame_cells shown = filled(host::unknown_cell);
     static_cast<void>(writer.frame(shown, list_screen(0, 0), {}));

@@ -70,7 +70,7 @@ const decode_case decode_cases[] = {
     {"UTF-8 box corner", "\xe2\x95\x94", 0x00C9, 3},
 };
 
-TEST(terminal_keys, decoding_table) {
+TEST(terminal_keys, DecodingTable) {
     for (const decode_case& c : decode_cases) {
         const host::decoded_key k = host::decode_key(c.bytes, false, true);
         EXPECT_TRUE(k.known) << c.name;
@@ -80,7 +80,7 @@ TEST(terminal_keys, decoding_table) {
     }
 }
 
-TEST(terminal_keys, incomplete_sequences_wait_for_more) {
+TEST(terminal_keys, IncompleteSequencesWaitForMore) {
     for (const char* bytes : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\xe2\x95"}) {
         EXPECT_EQ(host::decode_key(bytes, true, true).used, 0u) << bytes + 1;
     }
@@ -88,7 +88,7 @@ TEST(terminal_keys, incomplete_sequences_wait_for_more) {
     EXPECT_EQ(host::decode_key("\x1b", false, true).word, 0x011B);
 }
 
-TEST(terminal_keys, ctrl_break_key_and_ignored_input) {
+TEST(terminal_keys, CtrlBreakKeyAndIgnoredInput) {
     const host::decoded_key brk = host::decode_key("\x1c", false, true);
     EXPECT_TRUE(brk.ctrl_break);
     EXPECT_TRUE(brk.known);
@@ -112,7 +112,7 @@ TEST(terminal_keys, ctrl_break_key_and_ignored_input) {
     }
 }
 
-TEST(terminal_keys, latin1_without_utf8) {
+TEST(terminal_keys, Latin1WithoutUtf8) {
     const host::decoded_key k = host::decode_key("\xe9", false, false);
     EXPECT_TRUE(k.known);
     EXPECT_EQ(k.word, 0x0082);  // e acute in code page 437

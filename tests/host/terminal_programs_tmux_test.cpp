@@ -38,9 +38,9 @@ class programs_tmux : public ::testing::Test {
         if (std::string(ZEP_BIN_ZEPALOPT).empty() || std::string(ZEP_BIN_ZEPAPUP).empty())
             GTEST_SKIP() << "the programs are not built";
         if (!tmux_pane::available()) GTEST_SKIP() << "tmux is missing";
-        host::bindery_object user;
-        ASSERT_EQ(host::current_user(user), 0);
-        net = std::make_unique<temp_network>("[bindery]\nsupervisor = \"" + user.name + "\"\n");
+        const auto user = host::current_user();
+        ASSERT_TRUE(user);
+        net = std::make_unique<temp_network>("[bindery]\nsupervisor = \"" + user->name + "\"\n");
         write_host_file(net->at("sys/CLASSES/G3/ART/ART.ITM"), "01Art Class^");
         write_host_file(net->at("sys/CLASSES/G3/ART/ART.USE"),
                         roster_record_line("ZANE, ZOE", "ZZ", "001"));
@@ -111,7 +111,7 @@ class programs_tmux : public ::testing::Test {
 };
 
 // Through the frame writer (tmux-256color) and through curses (screen).
-TEST_F(programs_tmux, keys_typed_while_the_terminal_is_too_small_are_dropped) {
+TEST_F(programs_tmux, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
     for (const std::string term : {"tmux-256color", "screen"}) {
         start_zepalopt(term);
         resize(60, 20);
@@ -153,7 +153,7 @@ TEST_F(programs_tmux, keys_typed_while_the_terminal_is_too_small_are_dropped) {
 // Every way out gives the cursor back, with the main screen and the keypad
 // mode: the program's own exit, the signals that end it through its exit
 // steps, Ctrl-Break's fatal message, and the signals that end it at once.
-TEST_F(programs_tmux, cursor_shown_after_every_way_out) {
+TEST_F(programs_tmux, CursorShownAfterEveryWayOut) {
     struct way_out {
         const char* name;
         int signal;  // 0: the Esc key

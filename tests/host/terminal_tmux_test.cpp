@@ -91,7 +91,7 @@ class tmux_viewer : public ::testing::Test {
     tmux_pane pane{"zeptest", "view"};
 };
 
-TEST_F(tmux_viewer, shows_example_1_and_ends_at_esc) {
+TEST_F(tmux_viewer, ShowsExample1AndEndsAtEsc) {
     start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...");
     expect_box(29, 11, 51, 15);
     EXPECT_NE(pane.row(13).find("Please Wait ..."), std::string::npos);
@@ -100,7 +100,7 @@ TEST_F(tmux_viewer, shows_example_1_and_ends_at_esc) {
     EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos) << "the screen was given back";
 }
 
-TEST_F(tmux_viewer, shows_example_3) {
+TEST_F(tmux_viewer, ShowsExample3) {
     start("-t W " +
               shell_quoted(write_file("REINST.HLP",
                                       "This program requires special re-installation. $n$n Must "
@@ -112,7 +112,7 @@ TEST_F(tmux_viewer, shows_example_3) {
     EXPECT_NE(pane.row(17).find("[Esc]=Continue"), std::string::npos) << pane.screen();
 }
 
-TEST_F(tmux_viewer, keys_arrive_as_key_codes) {
+TEST_F(tmux_viewer, KeysArriveAsKeyCodes) {
     start("-k " + shell_quoted(write_file("KEYS.HLP", "Keys $b[Esc]=Exit$b")), "[Esc]=Exit");
     struct key_case {
         const char* tmux_key;
@@ -133,7 +133,7 @@ TEST_F(tmux_viewer, keys_arrive_as_key_codes) {
     EXPECT_TRUE(pane.shows("EXIT=0")) << pane.screen();
 }
 
-TEST_F(tmux_viewer, terminal_restored_after_sigterm) {
+TEST_F(tmux_viewer, TerminalRestoredAfterSigterm) {
     start(shell_quoted(write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b")),
           "[Esc]=Exit");
     const std::string pid = pane.pid();
@@ -150,7 +150,7 @@ TEST_F(tmux_viewer, terminal_restored_after_sigterm) {
 // Every signal that ends the program gives the terminal back (main screen,
 // cursor shown, keypad mode off, cooked mode), and the program still ends
 // by the signal, as the shell's status shows.
-TEST_F(tmux_viewer, terminal_given_back_on_every_ending_signal) {
+TEST_F(tmux_viewer, TerminalGivenBackOnEveryEndingSignal) {
     const std::string file = write_file("HELP.HLP", "$tHelp$t Some help text.$b[Esc]=Exit$b");
     for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGSEGV, SIGBUS, SIGABRT,
                     SIGRTMIN}) {
@@ -173,7 +173,7 @@ TEST_F(tmux_viewer, terminal_given_back_on_every_ending_signal) {
 
 // An ANSI terminal of 16 colours, or of 8 and bold, gets its frames from
 // the frame writer, not from curses: the same screen, colours and keys.
-TEST_F(tmux_viewer, frames_written_directly_show_the_same_screen) {
+TEST_F(tmux_viewer, FramesWrittenDirectlyShowTheSameScreen) {
     for (const char* term : {"TERM=xterm-256color", "TERM=xterm"}) {
         start("-k -t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")),
               "Please Wait ...", std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + term);
@@ -199,7 +199,7 @@ TEST_F(tmux_viewer, frames_written_directly_show_the_same_screen) {
     }
 }
 
-TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
+TEST_F(tmux_viewer, CLocaleDrawsFramesWithoutUnicode) {
     start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C LC_ALL=C");
     const std::vector<std::string> top = cells(pane.row(11));
@@ -210,7 +210,7 @@ TEST_F(tmux_viewer, c_locale_draws_frames_without_unicode) {
     for (char c : pane.screen()) EXPECT_NE(c, '?') << "no character fell back to garbage";
 }
 
-TEST_F(tmux_viewer, no_colour_gets_the_monochrome_adapter) {
+TEST_F(tmux_viewer, NoColourGetsTheMonochromeAdapter) {
     start("-t N " + shell_quoted(write_file("WAIT.HLP", "Please Wait ...")), "Please Wait ...",
           "LANG=C.UTF-8 LC_ALL=C.UTF-8 NO_COLOR=1");
     const std::string row = pane.tmux("capture-pane -e -p -t view -S 10 -E 10");
@@ -248,7 +248,7 @@ TEST_F(tmux_viewer, small_terminal_gets_a_message_until_enlarged) {
     }
 }
 
-TEST_F(tmux_viewer, markup_diagnostics_show_at_the_cursor) {
+TEST_F(tmux_viewer, MarkupDiagnosticsShowAtTheCursor) {
     start(shell_quoted(write_file("BAD.HLP", "$tTitle words$nBody text")), "ZEPMSG: $T expected");
     EXPECT_EQ(pane.screen().find("\xE2\x95\x94"), std::string::npos)
         << "the box waits for the keys";

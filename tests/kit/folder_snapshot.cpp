@@ -24,7 +24,8 @@ folder_snapshot snapshot_folder(const std::string& host_folder, const std::strin
         for (char& c : dos_path)
             if (c == '/') c = '\\';
         std::uint8_t attributes = 0;
-        if (host::get_file_attributes(dos_path, attributes) == 0) entry.attributes = attributes;
+        if (host::get_file_attributes(dos_path, attributes) == host::dos_ok)
+            entry.attributes = attributes;
     }
     return seen;
 }

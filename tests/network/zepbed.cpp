@@ -463,8 +463,7 @@ int read_catalogue_until(const char* path, int entries, const char* stop) {
         else if (rc == sys::data_ok && same(got, versions[1]))
             ++seen[1];
         else if (++wrong <= 3)
-            std::printf("read %d: result %d, %zu entries\n", reads, static_cast<int>(rc),
-                        got.size());
+            std::printf("read %d: result %d, %zu entries\n", reads, rc.number(), got.size());
     }
     std::printf("reads %d, version 1 %d, version 2 %d, wrong %d\n", reads, seen[0], seen[1], wrong);
     return wrong == 0 ? 0 : 1;

@@ -57,21 +57,22 @@ TEST_F(autolog_fixture, StationCountFromDefaultsFile) {
 TEST(autolog_paths, ClassFilePathsAndRefusals) {
     struct path_case {
         std::string d, c;
-        int result;
+        sys::autolog_result result;
         std::string title_path;
         std::string roster_path;
     };
     const std::string d28(28, 'D');  // "\CLASSES\" + 28 + "\A\A.USE": 45 characters
     const path_case cases[] = {
-        {"GRADE3", "MATH", 0, "\\CLASSES\\GRADE3\\MATH\\MATH.ITM",
+        {"GRADE3", "MATH", sys::autolog_ok, "\\CLASSES\\GRADE3\\MATH\\MATH.ITM",
          "\\CLASSES\\GRADE3\\MATH\\MATH.USE"},
-        {"", "", 0, "\\CLASSES\\\\\\.ITM", "\\CLASSES\\\\\\.USE"},
-        {"D", "CLASSNAM", 0, "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.ITM",
+        {"", "", sys::autolog_ok, "\\CLASSES\\\\\\.ITM", "\\CLASSES\\\\\\.USE"},
+        {"D", "CLASSNAM", sys::autolog_ok, "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.ITM",
          "\\CLASSES\\D\\CLASSNAM\\CLASSNAM.USE"},
         {"D", "CLASSNAME", sys::autolog_class_name_too_long, "", ""},
         {"D", "AR\r\nT", sys::autolog_class_name_too_long, "", ""},
         {"D", "A\tB", sys::autolog_class_name_too_long, "", ""},
-        {d28, "A", 0, "\\CLASSES\\" + d28 + "\\A\\A.ITM", "\\CLASSES\\" + d28 + "\\A\\A.USE"},
+        {d28, "A", sys::autolog_ok, "\\CLASSES\\" + d28 + "\\A\\A.ITM",
+         "\\CLASSES\\" + d28 + "\\A\\A.USE"},
         {d28 + "D", "A", sys::autolog_roster_path_too_long, "", ""},
     };
     for (const auto& c : cases) {
@@ -106,7 +107,8 @@ TEST_F(autolog_fixture, ClassTitleFile) {
         write_host_file(net.at("sys/CLASSES/G3/ART/ART.ITM"), c.contents);
         char title[40];
         std::memset(title, '?', sizeof title);
-        EXPECT_EQ(sys::read_title_file("SYS:\\CLASSES\\G3\\ART\\ART.ITM", title), 0) << c.name;
+        EXPECT_EQ(sys::read_title_file("SYS:\\CLASSES\\G3\\ART\\ART.ITM", title), sys::autolog_ok)
+            << c.name;
         EXPECT_STREQ(title, c.title) << c.name;
         // The text the file gives (its first 40 bytes up to a Ctrl-Z).
         const std::string text = c.contents.substr(0, c.contents.find('\x1a')).substr(0, 40);
@@ -115,7 +117,8 @@ TEST_F(autolog_fixture, ClassTitleFile) {
         EXPECT_STREQ(from_text, c.title) << c.name << " (text)";
     }
     char title[40];
-    EXPECT_EQ(sys::read_title_file("SYS:\\CLASSES\\G3\\ART\\NONE.ITM", title), 2);
+    EXPECT_EQ(sys::read_title_file("SYS:\\CLASSES\\G3\\ART\\NONE.ITM", title).dos_error(),
+              host::dos_file_not_found);
     EXPECT_STREQ(title, "");
 }
 
@@ -145,7 +148,7 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     ASSERT_EQ(chmod(host_path.c_str(), 0640), 0);
     ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE",
                                         host::attr_archive | host::attr_shareable),
-              0);
+              host::dos_ok);
     sys::set_roster_station(records[0], 34);
     sys::set_roster_station(records[2], 0);
     const std::string replaced =
@@ -156,7 +159,8 @@ TEST_F(autolog_fixture, RosterRecordsReadAndReplacedWhole) {
     ASSERT_EQ(stat(host_path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", attributes),
+              host::dos_ok);
     EXPECT_EQ(attributes, host::attr_archive | host::attr_shareable);
     int entries = 0;
     for ([[maybe_unused]] const auto& e :
@@ -224,12 +228,16 @@ TEST_F(autolog_fixture, RosterBehindALinkIsReplacedWhereItLies) {
 }
 
 TEST_F(autolog_fixture, RosterIsNeverCreatedAndReadOnlyIsKept) {
-    EXPECT_EQ(sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("x")), 3);
+    EXPECT_EQ(
+        sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("x")).dos_error(),
+        host::dos_path_not_found);
     EXPECT_FALSE(host_file_exists(net.at("sys/CLASSES/G3/ART/ART.USE")));
     write_host_file(net.at("sys/CLASSES/G3/ART/ART.USE"), "old");
     ASSERT_EQ(host::set_file_attributes("SYS:\\CLASSES\\G3\\ART\\ART.USE", host::attr_read_only),
-              0);
-    EXPECT_EQ(sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("new")), 5);
+              host::dos_ok);
+    EXPECT_EQ(
+        sys::save_roster_file("SYS:\\CLASSES\\G3\\ART\\ART.USE", std::string("new")).dos_error(),
+        host::dos_access_denied);
     EXPECT_EQ(read_host_file(net.at("sys/CLASSES/G3/ART/ART.USE")), "old");
     sys::roster_reader reader;
     EXPECT_NE(reader.open("SYS:\\NONE.USE"), sys::autolog_ok);
@@ -258,9 +266,11 @@ TEST_F(autolog_fixture, RosterInFolderWithoutWriteAccessIsWrittenInPlace) {
         if (getuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(90);
         if (access(folder.c_str(), W_OK) == 0) _exit(91);
         host::rewrite_way way = host::rewrite_way::replaced;
-        const int rc = host::rewrite_file_whole("SYS:\\CLASSES\\G3\\ART\\ART.USE",
-                                                std::as_bytes(std::span(contents)), 0, &way);
-        _exit(rc != 0 ? rc : way == host::rewrite_way::in_place ? 0 : 92);
+        const host::dos_error rc = host::rewrite_file_whole(
+            "SYS:\\CLASSES\\G3\\ART\\ART.USE", std::as_bytes(std::span(contents)), 0, &way);
+        _exit(rc != host::dos_ok                   ? static_cast<int>(rc)
+              : way == host::rewrite_way::in_place ? 0
+                                                   : 92);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -274,7 +284,8 @@ TEST_F(autolog_fixture, RosterInFolderWithoutWriteAccessIsWrittenInPlace) {
 TEST(autolog_request, TemplateLayout) {
     std::array<char, sys::request_slot_size> slot{};
     // A request at 23:50 for 15 minutes ends at hour 24, minute 5.
-    ASSERT_EQ(sys::fill_request_template(slot, "TEACH01", "ART", 22, 12, 23 * 60 + 50 + 15), 0);
+    ASSERT_EQ(sys::fill_request_template(slot, "TEACH01", "ART", 22, 12, 23 * 60 + 50 + 15),
+              sys::autolog_ok);
     std::string expected(sys::request_slot_size, ' ');
     expected.replace(0, 7, "TEACH01");
     expected.replace(10, 3, "ART");
@@ -289,10 +300,10 @@ TEST(autolog_request, TemplateLayout) {
     struct refusal_case {
         const char* id;
         const char* class_name;
-        int result;
+        sys::autolog_result result;
     };
     const refusal_case cases[] = {
-        {"TENCHARSID", "EIGHTCHR", 0},
+        {"TENCHARSID", "EIGHTCHR", sys::autolog_ok},
         {"ELEVENCHARS", "ART", sys::autolog_teacher_id_too_long},
         {"T", "NINECHARS", sys::autolog_class_name_too_long},
         // CR LF inside a field would end the request record early.
@@ -306,7 +317,7 @@ TEST(autolog_request, TemplateLayout) {
         before.fill('z');
         std::array<char, sys::request_slot_size> s = before;
         EXPECT_EQ(sys::fill_request_template(s, c.id, c.class_name, 1, 1, 0), c.result) << c.id;
-        if (c.result != 0) {
+        if (c.result != sys::autolog_ok) {
             EXPECT_EQ(s, before) << c.id;
         }
     }
@@ -320,7 +331,7 @@ TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
     ASSERT_EQ(slots.size(), 30u * 108u);
 
     std::array<char, sys::request_slot_size> request{};
-    ASSERT_EQ(sys::fill_request_template(request, "T1", "ART", 3, 4, 600), 0);
+    ASSERT_EQ(sys::fill_request_template(request, "T1", "ART", 3, 4, 600), sys::autolog_ok);
     {
         sys::request_file file;
         ASSERT_EQ(file.open(path), sys::autolog_ok);
@@ -340,7 +351,7 @@ TEST_F(autolog_fixture, RequestSlotsAtTheirOffsets) {
     EXPECT_EQ(written.substr(0, 33 * 54), std::string(33 * 54, '\0'));
     EXPECT_EQ(written.substr(34 * 54), std::string(written.size() - 34 * 54, '\0'));
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes(path, attributes), 0);
+    ASSERT_EQ(host::get_file_attributes(path, attributes), host::dos_ok);
     EXPECT_TRUE(attributes & host::attr_shareable);
 
     sys::request_file file;
@@ -383,7 +394,7 @@ TEST_F(autolog_fixture, PlantedRequestFileIsRefused) {
         std::filesystem::remove(request);
         c.plant(roster, request);
         sys::request_file file;
-        EXPECT_EQ(file.open(path), host::dos_access_denied);
+        EXPECT_EQ(file.open(path).dos_error(), host::dos_access_denied);
         EXPECT_FALSE(file.is_open());
         EXPECT_EQ(read_host_file(roster), "the roster");
         EXPECT_FALSE(host_file_exists(net.at("sys/CLASSES/G3/ART/NEW.USE")));
@@ -410,7 +421,7 @@ TEST_F(autolog_fixture, OneSemaphoreForEverySpellingOfTheRequestFile) {
 
 TEST_F(autolog_fixture, RequestFileInMissingFolderCannotBeOpened) {
     sys::request_file file;
-    EXPECT_EQ(file.open("SYS:\\NOWHERE\\autolog"), 3);
+    EXPECT_EQ(file.open("SYS:\\NOWHERE\\autolog"), sys::autolog_from_dos(host::dos_path_not_found));
     EXPECT_FALSE(file.is_open());
 }
 

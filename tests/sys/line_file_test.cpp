@@ -25,18 +25,18 @@ std::vector<std::string> read_lines(line_file& file, std::uint32_t remaining,
     std::vector<std::string> lines;
     char line[line_maximum + 1];
     while (remaining > 0 && lines.size() < 10000) {
-        if (read_line(file, line, line_maximum, remaining) != 0) break;
+        if (read_line(file, line, line_maximum, remaining) != sys::data_ok) break;
         lines.emplace_back(line);
     }
     EXPECT_EQ(remaining, 0u);
-    EXPECT_EQ(close_line_file(file), 0);
+    EXPECT_EQ(close_line_file(file), sys::data_ok);
     return lines;
 }
 
 std::vector<std::string> read_lines(std::string_view path, long remaining_override) {
     line_file file;
     std::uint32_t remaining = 0;
-    EXPECT_EQ(open_line_file(path, file, remaining), 0);
+    EXPECT_EQ(open_line_file(path, file, remaining), sys::data_ok);
     return read_lines(file, remaining, remaining_override);
 }
 
@@ -44,7 +44,7 @@ std::vector<std::string> read_lines(std::string_view path, long remaining_overri
 std::vector<std::string> read_memory_lines(std::string_view contents, long remaining_override) {
     line_file file;
     std::uint32_t remaining = 0;
-    EXPECT_EQ(open_line_bytes(contents, file, remaining), 0);
+    EXPECT_EQ(open_line_bytes(contents, file, remaining), sys::data_ok);
     EXPECT_EQ(remaining, contents.size());
     return read_lines(file, remaining, remaining_override);
 }
@@ -91,7 +91,8 @@ TEST(read_line, MissingFileGivesItsError) {
     temp_network net;
     line_file file;
     std::uint32_t remaining = 7;
-    EXPECT_EQ(open_line_file("SYS:\\NONE.TXT", file, remaining), 2);
+    EXPECT_EQ(open_line_file("SYS:\\NONE.TXT", file, remaining).dos_error(),
+              host::dos_file_not_found);
     EXPECT_EQ(remaining, 0u);
 }
 

@@ -23,7 +23,7 @@ TEST(replace_text, NewContentsWithTheirAttributesAndNothingLeftBeside) {
               data_ok);
     EXPECT_EQ(read_host_file(net.at("vol1/DATA.ZEP")), "new\r\n");
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("VOL1:\\DATA.ZEP", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("VOL1:\\DATA.ZEP", attributes), host::dos_ok);
     EXPECT_EQ(attributes & (host::attr_shareable | host::attr_read_only),
               host::attr_shareable | host::attr_read_only);
     EXPECT_EQ(files_in(net.at("vol1")), std::vector<std::string>{"DATA.ZEP"});
@@ -32,10 +32,10 @@ TEST(replace_text, NewContentsWithTheirAttributesAndNothingLeftBeside) {
 TEST(replace_text, OldAttributesAreKeptBesideTheAddedOnes) {
     temp_network net;
     write_host_file(net.at("vol1/DATA.ZEP"), "old\r\n");
-    ASSERT_EQ(host::set_file_attributes("VOL1:\\DATA.ZEP", host::attr_hidden), 0);
+    ASSERT_EQ(host::set_file_attributes("VOL1:\\DATA.ZEP", host::attr_hidden), host::dos_ok);
     ASSERT_EQ(replace_text_file("VOL1:\\DATA.ZEP", "new\r\n", host::attr_shareable), data_ok);
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("VOL1:\\DATA.ZEP", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("VOL1:\\DATA.ZEP", attributes), host::dos_ok);
     EXPECT_EQ(attributes & (host::attr_hidden | host::attr_shareable),
               host::attr_hidden | host::attr_shareable);
 }
@@ -43,8 +43,8 @@ TEST(replace_text, OldAttributesAreKeptBesideTheAddedOnes) {
 TEST(replace_text, ReadOnlyFileIsRefusedAndKept) {
     temp_network net;
     write_host_file(net.at("vol1/DATA.ZEP"), "old\r\n");
-    ASSERT_EQ(host::set_file_attributes("VOL1:\\DATA.ZEP", host::attr_read_only), 0);
-    EXPECT_EQ(replace_text_file("VOL1:\\DATA.ZEP", "new\r\n", host::attr_read_only),
+    ASSERT_EQ(host::set_file_attributes("VOL1:\\DATA.ZEP", host::attr_read_only), host::dos_ok);
+    EXPECT_EQ(replace_text_file("VOL1:\\DATA.ZEP", "new\r\n", host::attr_read_only).dos_error(),
               host::dos_access_denied);
     EXPECT_EQ(read_host_file(net.at("vol1/DATA.ZEP")), "old\r\n");
     EXPECT_EQ(files_in(net.at("vol1")), std::vector<std::string>{"DATA.ZEP"});
@@ -52,7 +52,8 @@ TEST(replace_text, ReadOnlyFileIsRefusedAndKept) {
 
 TEST(replace_text, MissingFolderFailsWithPathNotFound) {
     temp_network net;
-    EXPECT_EQ(replace_text_file("VOL1:\\NOWHERE\\DATA.ZEP", "x"), host::dos_path_not_found);
+    EXPECT_EQ(replace_text_file("VOL1:\\NOWHERE\\DATA.ZEP", "x").dos_error(),
+              host::dos_path_not_found);
 }
 
 // Two writers replacing one file at once: each gets a temporary file of its

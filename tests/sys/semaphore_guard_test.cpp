@@ -11,21 +11,21 @@ namespace {
 
 int value_of(std::string_view name, int initial) {
     open_semaphore_guard probe;
-    EXPECT_EQ(probe.open(name, initial), 0);
+    EXPECT_EQ(probe.open(name, initial), host::shell_ok);
     int value = -1;
     int open_count = 0;
-    EXPECT_EQ(probe.examine(value, open_count), 0);
+    EXPECT_EQ(probe.examine(value, open_count), host::shell_ok);
     return value;
 }
 
 TEST(semaphore_guard, LeavingTheScopeGivesBackWhatWasHeld) {
     temp_network net;
     open_semaphore_guard keeper;  // keeps the value alive between the guards
-    ASSERT_EQ(keeper.open("GUARDED", 2), 0);
+    ASSERT_EQ(keeper.open("GUARDED", 2), host::shell_ok);
     {
         open_semaphore_guard guard;
-        ASSERT_EQ(guard.open("GUARDED", 2), 0);
-        ASSERT_EQ(guard.wait(0), 0);
+        ASSERT_EQ(guard.open("GUARDED", 2), host::shell_ok);
+        ASSERT_EQ(guard.wait(0), host::shell_ok);
         EXPECT_EQ(value_of("GUARDED", 2), 1);
         open_semaphore_guard moved = std::move(guard);
         EXPECT_FALSE(guard.is_open());
@@ -49,8 +49,8 @@ TEST(rw_lock, ReadersEachHoldACountUnitAndTheWriterHoldsTheGate) {
     constexpr rw_lock_names names{"GATE", "READERS", 5};
     open_semaphore_guard gate_keeper;
     open_semaphore_guard readers_keeper;
-    ASSERT_EQ(gate_keeper.open("GATE", 1), 0);
-    ASSERT_EQ(readers_keeper.open("READERS", 5), 0);
+    ASSERT_EQ(gate_keeper.open("GATE", 1), host::shell_ok);
+    ASSERT_EQ(readers_keeper.open("READERS", 5), host::shell_ok);
     {
         reader_lock first;
         reader_lock second;

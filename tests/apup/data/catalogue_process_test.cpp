@@ -46,7 +46,7 @@ struct version {
             entries.push_back(std::move(entry));
         }
     }
-    int write() const { return write_catalogue("SYS:", entries); }
+    sys::data_result write() const { return write_catalogue("SYS:", entries); }
     bool matches(const catalogue& read) const {
         if (read.size() != entries.size()) return false;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -109,7 +109,7 @@ struct catalogue_processes : ::testing::Test {
 };
 
 TEST_F(catalogue_processes, ReadersNeverSeeAPartialCatalogue) {
-    ASSERT_EQ(a.write(), 0);
+    ASSERT_EQ(a.write(), sys::data_ok);
     constexpr int readers = 4;
     constexpr int reads_each = 60;
     constexpr int writes = 40;
@@ -118,7 +118,8 @@ TEST_F(catalogue_processes, ReadersNeverSeeAPartialCatalogue) {
         pids.push_back(spawn([&] {
             for (int i = 0; i < reads_each; ++i) {
                 catalogue read;
-                if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) != 0) {
+                if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) !=
+                    sys::data_ok) {
                     return child_failed_call;
                 }
                 const bool whole = a.matches(read) || b.matches(read);
@@ -129,7 +130,7 @@ TEST_F(catalogue_processes, ReadersNeverSeeAPartialCatalogue) {
     }
     pids.push_back(spawn([&] {
         for (int i = 0; i < writes; ++i) {
-            if ((i % 2 == 0 ? b : a).write() != 0) return child_failed_call;
+            if ((i % 2 == 0 ? b : a).write() != sys::data_ok) return child_failed_call;
         }
         return child_ok;
     }));
@@ -143,14 +144,15 @@ TEST_F(catalogue_processes, ReadersNeverSeeAPartialCatalogue) {
 }
 
 TEST_F(catalogue_processes, KilledReaderDoesNotBlockTheWriter) {
-    ASSERT_EQ(a.write(), 0);
+    ASSERT_EQ(a.write(), sys::data_ok);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     // A reader that registers in "READCOUNT2" and stays there until killed.
     const pid_t reader = spawn([&] {
         char name[16] = "READCOUNT2";
         semaphore_handle readcount;
-        if (open_semaphore(name, 127, readcount) != 0 || wait_semaphore(readcount, 0) != 0) {
+        if (open_semaphore(name, 127, readcount) != host::shell_ok ||
+            wait_semaphore(readcount, 0) != host::shell_ok) {
             return child_failed_call;
         }
         const char byte = 1;
@@ -163,7 +165,8 @@ TEST_F(catalogue_processes, KilledReaderDoesNotBlockTheWriter) {
     close(ready[0]);
     close(ready[1]);
 
-    const pid_t writer = spawn([&] { return b.write() == 0 ? child_ok : child_failed_call; });
+    const pid_t writer =
+        spawn([&] { return b.write() == sys::data_ok ? child_ok : child_failed_call; });
     std::this_thread::sleep_for(300ms);
     int status = 0;
     EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait for the reader";
@@ -178,7 +181,7 @@ TEST_F(catalogue_processes, KilledReaderDoesNotBlockTheWriter) {
 }
 
 TEST_F(catalogue_processes, HeldLockoutKeepsReaderAndWriterOut) {
-    ASSERT_EQ(a.write(), 0);
+    ASSERT_EQ(a.write(), sys::data_ok);
     int ready[2];
     int release[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -187,14 +190,16 @@ TEST_F(catalogue_processes, HeldLockoutKeepsReaderAndWriterOut) {
     const pid_t holder = spawn([&] {
         char name[16] = "LOCKOUT2";
         semaphore_handle lockout;
-        if (open_semaphore(name, 1, lockout) != 0 || wait_semaphore(lockout, 0) != 0) {
+        if (open_semaphore(name, 1, lockout) != host::shell_ok ||
+            wait_semaphore(lockout, 0) != host::shell_ok) {
             return child_failed_call;
         }
         char byte = 1;
         if (write(ready[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) {
             return child_failed_call;
         }
-        if (signal_semaphore(lockout) != 0 || close_semaphore(lockout) != 0) {
+        if (signal_semaphore(lockout) != host::shell_ok ||
+            close_semaphore(lockout) != host::shell_ok) {
             return child_failed_call;
         }
         return child_ok;
@@ -204,13 +209,14 @@ TEST_F(catalogue_processes, HeldLockoutKeepsReaderAndWriterOut) {
 
     const pid_t reader = spawn([&] {
         catalogue read;
-        if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) != 0) {
+        if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) != sys::data_ok) {
             return child_failed_call;
         }
         const bool whole = a.matches(read);
         return whole ? child_ok : child_saw_partial;
     });
-    const pid_t writer = spawn([&] { return a.write() == 0 ? child_ok : child_failed_call; });
+    const pid_t writer =
+        spawn([&] { return a.write() == sys::data_ok ? child_ok : child_failed_call; });
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(still_running(reader)) << "the reader did not wait for LOCKOUT2";
     EXPECT_TRUE(still_running(writer)) << "the writer did not wait for LOCKOUT2";
@@ -229,34 +235,34 @@ TEST_F(catalogue_processes, HeldLockoutKeepsReaderAndWriterOut) {
 // every unit held by readers inside, a new one waits, and one unit given
 // back lets it read.
 TEST_F(catalogue_processes, ReaderCountsInReadcountWhileItReads) {
-    ASSERT_EQ(a.write(), 0);
+    ASSERT_EQ(a.write(), sys::data_ok);
     semaphore_handle readcount;
-    ASSERT_EQ(open_semaphore("READCOUNT2", 127, readcount), 0);
-    for (int unit = 0; unit < 127; ++unit) ASSERT_EQ(wait_semaphore(readcount, 0), 0);
+    ASSERT_EQ(open_semaphore("READCOUNT2", 127, readcount), host::shell_ok);
+    for (int unit = 0; unit < 127; ++unit) ASSERT_EQ(wait_semaphore(readcount, 0), host::shell_ok);
     const pid_t reader = spawn([&] {
         catalogue read;
-        if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) != 0) {
+        if (read_catalogue("SYS:\\ALLITEMS.ZEP", catalogue_capacity, read) != sys::data_ok) {
             return child_failed_call;
         }
         return a.matches(read) ? child_ok : child_saw_partial;
     });
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(still_running(reader)) << "the reader read without a READCOUNT2 unit";
-    ASSERT_EQ(signal_semaphore(readcount), 0);
+    ASSERT_EQ(signal_semaphore(readcount), host::shell_ok);
     std::vector<int> statuses;
     ASSERT_TRUE(wait_all({reader}, statuses)) << "the reader did not end";
     EXPECT_TRUE(WIFEXITED(statuses[0]) && WEXITSTATUS(statuses[0]) == child_ok);
     int value = -1;
     int open_count = 0;
-    ASSERT_EQ(examine_semaphore(readcount, value, open_count), 0);
+    ASSERT_EQ(examine_semaphore(readcount, value, open_count), host::shell_ok);
     EXPECT_EQ(value, 1) << "the reader left its READCOUNT2 unit taken";
-    EXPECT_EQ(close_semaphore(readcount), 0);
+    EXPECT_EQ(close_semaphore(readcount), host::shell_ok);
 }
 
 // Kills a writer that rewrites the file over and over at random moments
 // (after its first whole write) and checks that the file is always one of
 // the two versions, whole, and still shareable when `shareable_path` names it.
-void crash_writer_repeatedly(const std::function<int(int)>& write_version,
+void crash_writer_repeatedly(const std::function<sys::data_result(int)>& write_version,
                              const std::string& host_path, const std::string& text0,
                              const std::string& text1, std::string_view shareable_path = {}) {
     std::mt19937 random(20261222);
@@ -267,7 +273,7 @@ void crash_writer_repeatedly(const std::function<int(int)>& write_version,
         ASSERT_EQ(pipe(started), 0);
         const pid_t writer = spawn([&] {
             for (int i = 1;; ++i) {
-                if (write_version(i % 2) != 0) return child_failed_call;
+                if (write_version(i % 2) != sys::data_ok) return child_failed_call;
                 const char byte = 1;
                 if (i == 1 && write(started[1], &byte, 1) != 1) return child_failed_call;
             }
@@ -286,14 +292,14 @@ void crash_writer_repeatedly(const std::function<int(int)>& write_version,
             << "crash " << crash << " left " << now.size() << " bytes";
         if (!shareable_path.empty()) {
             std::uint8_t attributes = 0;
-            ASSERT_EQ(host::get_file_attributes(shareable_path, attributes), 0);
+            ASSERT_EQ(host::get_file_attributes(shareable_path, attributes), host::dos_ok);
             ASSERT_TRUE(attributes & host::attr_shareable) << "crash " << crash;
         }
     }
 }
 
 TEST_F(catalogue_processes, CrashedCatalogueWriterLeavesOldOrNew) {
-    ASSERT_EQ(a.write(), 0);
+    ASSERT_EQ(a.write(), sys::data_ok);
     crash_writer_repeatedly([&](int which) { return which == 0 ? a.write() : b.write(); },
                             net.at("sys/ALLITEMS.ZEP"), a.file_text, b.file_text,
                             "SYS:\\ALLITEMS.ZEP");
@@ -310,10 +316,10 @@ TEST_F(catalogue_processes, CrashedExtrasWriterLeavesOldOrNew) {
             texts[v] += name + "\r\n" + std::to_string(i + 1) + "\r\n";
         }
     }
-    const auto write_version = [&](int which) -> int {
+    const auto write_version = [&](int which) -> sys::data_result {
         return write_extras("VOL1:", tables[which]);
     };
-    ASSERT_EQ(write_version(0), 0);
+    ASSERT_EQ(write_version(0), sys::data_ok);
     crash_writer_repeatedly(write_version, net.at("vol1/EXTRAS.ZEP"), texts[0], texts[1]);
 }
 

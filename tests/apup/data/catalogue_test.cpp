@@ -16,7 +16,7 @@ namespace {
 // A catalogue read over a table that held an entry before.
 struct loaded_catalogue {
     catalogue entries{{"STALE", "stale entry"}};
-    int result = -1;
+    sys::data_result result;
 
     explicit loaded_catalogue(std::string_view path) {
         result = read_catalogue(path, catalogue_capacity, entries);
@@ -67,7 +67,7 @@ TEST(catalogue, ReadCases) {
     for (const auto& c : cases) {
         write_host_file(net.at("sys/ALLITEMS.ZEP"), c.contents);
         loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
-        EXPECT_EQ(cat.result, 0) << c.name;
+        EXPECT_EQ(cat.result, sys::data_ok) << c.name;
         ASSERT_EQ(cat.count(), c.count) << c.name;
         for (std::size_t i = 0; i < c.first_entries.size(); ++i) {
             EXPECT_EQ(cat.entry(i), c.first_entries[i]) << c.name;
@@ -77,7 +77,8 @@ TEST(catalogue, ReadCases) {
         std::uint32_t remaining = 0;
         ASSERT_EQ(sys::open_line_bytes(c.contents, file, remaining), sys::data_ok);
         catalogue memory{{"STALE", "stale entry"}};
-        EXPECT_EQ(read_catalogue_entries(file, remaining, catalogue_capacity, memory), 0);
+        EXPECT_EQ(read_catalogue_entries(file, remaining, catalogue_capacity, memory),
+                  sys::data_ok);
         ASSERT_EQ(memory.size(), cat.count()) << c.name;
         for (std::size_t i = 0; i < memory.size(); ++i) {
             EXPECT_EQ(memory[i].id + "|" + memory[i].description, cat.entry(i)) << c.name;
@@ -88,7 +89,7 @@ TEST(catalogue, ReadCases) {
 TEST(catalogue, MissingCatalogueIsCreatedEmpty) {
     temp_network net;
     loaded_catalogue cat("SYS:\\ALLOFFIC.ZEP");
-    EXPECT_EQ(cat.result, 0);
+    EXPECT_EQ(cat.result, sys::data_ok);
     EXPECT_EQ(cat.count(), 0u);
     ASSERT_TRUE(host_file_exists(net.at("sys/ALLOFFIC.ZEP")));
     EXPECT_EQ(read_host_file(net.at("sys/ALLOFFIC.ZEP")), "");
@@ -97,7 +98,7 @@ TEST(catalogue, MissingCatalogueIsCreatedEmpty) {
 TEST(catalogue, MissingFolderGivesPathNotFound) {
     temp_network net;
     loaded_catalogue cat("SYS:\\NOWHERE\\ALLITEMS.ZEP");
-    EXPECT_EQ(cat.result, 3);
+    EXPECT_EQ(cat.result, sys::from_dos(host::dos_path_not_found));
     EXPECT_EQ(cat.count(), 0u);
 }
 
@@ -106,8 +107,8 @@ struct field_case {
     std::string title;
     std::string drive;
     std::string directory;
-    int title_result = 0;
-    int directory_result = 0;
+    sys::data_result title_result = sys::data_ok;
+    sys::data_result directory_result = sys::data_ok;
 };
 
 TEST(catalogue, FieldPickers) {
@@ -127,19 +128,27 @@ TEST(catalogue, FieldPickers) {
         {"xx", "", "", ""},
         {"x", "", "", ""},
         {"", "", "", ""},
-        {long_title, std::string(38, 'T'), "W:", "\\D", 13, 0},
+        {long_title, std::string(38, 'T'), "W:", "\\D", sys::data_invalid, sys::data_ok},
         {max_dir, "T", "W:", "\\" + std::string(35, 'D')},
-        {long_dir, "T", "W:", "\\" + std::string(35, 'D'), 0, 13},
+        {long_dir, "T", "W:", "\\" + std::string(35, 'D'), sys::data_ok, sys::data_invalid},
     };
     for (const auto& c : cases) {
         std::string title = "stale", drive = "stale", directory = "stale";
         const std::string& line = c.description;
         EXPECT_EQ(entry_title(line, title), c.title_result) << c.description;
-        EXPECT_EQ(entry_drive(line, drive), 0) << c.description;
+        EXPECT_EQ(entry_drive(line, drive), sys::data_ok) << c.description;
         EXPECT_EQ(entry_directory(line, directory), c.directory_result) << c.description;
         EXPECT_EQ(title, c.title) << c.description;
         EXPECT_EQ(drive, c.drive) << c.description;
         EXPECT_EQ(directory, c.directory) << c.description;
+        // Read in one pass, the line gives the same fields.
+        const description_fields fields = parse_description(line);
+        EXPECT_EQ(fields.title + "|" + fields.drive + "|" + fields.directory,
+                  c.title + "|" + c.drive + "|" + c.directory)
+            << c.description;
+        EXPECT_EQ(fields.title_cut, c.title_result != sys::data_ok) << c.description;
+        EXPECT_FALSE(fields.drive_cut) << c.description;
+        EXPECT_EQ(fields.directory_cut, c.directory_result != sys::data_ok) << c.description;
     }
 }
 
@@ -152,11 +161,11 @@ struct write_fixture : ::testing::Test {
 
 TEST_F(write_fixture, WriteWithoutOldCatalogue) {
     ASSERT_FALSE(host_file_exists(zep));
-    EXPECT_EQ(write_catalogue("SYS:", entries), 0);
+    EXPECT_EQ(write_catalogue("SYS:", entries), sys::data_ok);
     EXPECT_EQ(read_host_file(zep), written);
     EXPECT_EQ(files_in(net.at("sys")), std::vector<std::string>{"ALLITEMS.ZEP"});
     std::uint8_t attributes = 0;
-    ASSERT_EQ(host::get_file_attributes("SYS:\\ALLITEMS.ZEP", attributes), 0);
+    ASSERT_EQ(host::get_file_attributes("SYS:\\ALLITEMS.ZEP", attributes), host::dos_ok);
     EXPECT_TRUE(attributes & host::attr_shareable);
 
     loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
@@ -166,9 +175,9 @@ TEST_F(write_fixture, WriteWithoutOldCatalogue) {
 
 TEST_F(write_fixture, WriteReplacesOldCatalogue) {
     write_host_file(zep, "OLD\r\nold entry\r\n");
-    EXPECT_EQ(write_catalogue("SYS:\\", entries), 0);
+    EXPECT_EQ(write_catalogue("SYS:\\", entries), sys::data_ok);
     EXPECT_EQ(read_host_file(zep), written);
-    EXPECT_EQ(write_catalogue("SYS:", {}), 0);
+    EXPECT_EQ(write_catalogue("SYS:", {}), sys::data_ok);
     EXPECT_EQ(read_host_file(zep), "");
 }
 
@@ -178,8 +187,8 @@ TEST_F(write_fixture, FailedWriteLeavesOldCatalogueWhole) {
 
     // The old catalogue is read only: the rename is refused and the
     // temporary file goes again.
-    ASSERT_EQ(host::set_file_attributes("SYS:\\ALLITEMS.ZEP", host::attr_read_only), 0);
-    EXPECT_EQ(write_catalogue("SYS:", entries), 5);
+    ASSERT_EQ(host::set_file_attributes("SYS:\\ALLITEMS.ZEP", host::attr_read_only), host::dos_ok);
+    EXPECT_EQ(write_catalogue("SYS:", entries), sys::from_dos(host::dos_access_denied));
     EXPECT_EQ(read_host_file(zep), old);
     EXPECT_EQ(files_in(net.at("sys")), std::vector<std::string>{"ALLITEMS.ZEP"});
 }
@@ -190,15 +199,15 @@ TEST_F(write_fixture, LinesThatCannotBeReadBackAreRefused) {
     struct bad_case {
         const char* name;
         std::vector<const char*> ids, descriptions;
-        int result;
+        sys::data_result result;
     };
     const bad_case cases[] = {
-        {"empty ID", {"", "B"}, {"d", "d"}, 13},
-        {"empty description inside", {"A", "B"}, {"", "d"}, 13},
-        {"empty last description", {"A", "B"}, {"d", ""}, 0},
-        {"description of 254 characters", {"A"}, {too_long.c_str()}, 13},
-        {"line end in an ID", {"A\r\nB"}, {"d"}, 13},
-        {"line end in a description", {"A"}, {"d\nx"}, 13},
+        {"empty ID", {"", "B"}, {"d", "d"}, sys::data_invalid},
+        {"empty description inside", {"A", "B"}, {"", "d"}, sys::data_invalid},
+        {"empty last description", {"A", "B"}, {"d", ""}, sys::data_ok},
+        {"description of 254 characters", {"A"}, {too_long.c_str()}, sys::data_invalid},
+        {"line end in an ID", {"A\r\nB"}, {"d"}, sys::data_invalid},
+        {"line end in a description", {"A"}, {"d\nx"}, sys::data_invalid},
     };
     for (const auto& c : cases) {
         write_host_file(zep, old);
@@ -206,7 +215,7 @@ TEST_F(write_fixture, LinesThatCannotBeReadBackAreRefused) {
         for (std::size_t i = 0; i < c.ids.size(); ++i)
             table.push_back({c.ids[i], c.descriptions[i]});
         EXPECT_EQ(write_catalogue("SYS:", table), c.result) << c.name;
-        if (c.result != 0) {
+        if (c.result != sys::data_ok) {
             EXPECT_EQ(read_host_file(zep), old) << c.name;
         }
     }
@@ -223,9 +232,9 @@ TEST(catalogue, LockFailureGives253) {
     net.reconfigure("[shell]\nsemaphores = \"" + net.at("blocker/SEM") + "\"\n");
     write_host_file(net.at("sys/ALLITEMS.ZEP"), "A\r\nDA\r\n");
     loaded_catalogue cat("SYS:\\ALLITEMS.ZEP");
-    EXPECT_EQ(cat.result, 253);
+    EXPECT_EQ(cat.result, sys::data_lock_failed);
     EXPECT_EQ(cat.count(), 0u);
-    EXPECT_EQ(write_catalogue("SYS:", catalogue{{"B", "DB"}}), 253);
+    EXPECT_EQ(write_catalogue("SYS:", catalogue{{"B", "DB"}}), sys::data_lock_failed);
     EXPECT_EQ(read_host_file(net.at("sys/ALLITEMS.ZEP")), "A\r\nDA\r\n");
 }
 

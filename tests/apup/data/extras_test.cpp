@@ -19,7 +19,8 @@ struct extras_list {
 
     void add(const char* name, int times) {
         bool not_listed = false;
-        for (int i = 0; i < times; ++i) ASSERT_EQ(update_extras(table, 'I', name, not_listed), 0);
+        for (int i = 0; i < times; ++i)
+            ASSERT_EQ(update_extras(table, 'I', name, not_listed), sys::data_ok);
     }
     std::string text() const {
         std::string out;
@@ -34,22 +35,22 @@ struct update_case {
     const char* before;  // entries added with 'I': name and count
     char mode;
     const char* file;
-    int result;
+    sys::data_result result;
     bool not_listed;
     const char* after;
 };
 
 TEST(extras, UpdateRules) {
     const update_case cases[] = {
-        {"remove at count 3", "A.DLL=3", 'D', "a.dll", 0, false, "A.DLL=2;"},
-        {"remove at count 1", "A.DLL=1,B.DLL=1,C.DLL=2", 'D', "B.dll", 0, false,
+        {"remove at count 3", "A.DLL=3", 'D', "a.dll", sys::data_ok, false, "A.DLL=2;"},
+        {"remove at count 1", "A.DLL=1,B.DLL=1,C.DLL=2", 'D', "B.dll", sys::data_ok, false,
          "A.DLL=1;C.DLL=2;"},
-        {"remove the last entry", "A.DLL=1,B.DLL=1", 'D', "B.DLL", 0, false, "A.DLL=1;"},
-        {"remove one not listed", "A.DLL=2", 'D', "X.DLL", 0, true, "A.DLL=2;"},
-        {"add a new name", "", 'I', "readme.txt", 0, true, "README.TXT=1;"},
-        {"count up", "README.TXT=1", 'i', "ReadMe.Txt", 0, false, "README.TXT=2;"},
-        {"name too long", "", 'I', "averylongname.txt", 13, true, ""},
-        {"empty name", "", 'I', "", 13, true, ""},
+        {"remove the last entry", "A.DLL=1,B.DLL=1", 'D', "B.DLL", sys::data_ok, false, "A.DLL=1;"},
+        {"remove one not listed", "A.DLL=2", 'D', "X.DLL", sys::data_ok, true, "A.DLL=2;"},
+        {"add a new name", "", 'I', "readme.txt", sys::data_ok, true, "README.TXT=1;"},
+        {"count up", "README.TXT=1", 'i', "ReadMe.Txt", sys::data_ok, false, "README.TXT=2;"},
+        {"name too long", "", 'I', "averylongname.txt", sys::data_invalid, true, ""},
+        {"empty name", "", 'I', "", sys::data_invalid, true, ""},
     };
     for (const auto& c : cases) {
         extras_list list;
@@ -73,16 +74,16 @@ TEST(extras, FullTableRefusesANewName) {
     for (int i = 0; i < 50; ++i) list.add(("F" + std::to_string(i) + ".DAT").c_str(), 1);
     const std::string before = list.text();
     bool not_listed = false;
-    EXPECT_EQ(update_extras(list.table, 'I', "NEW.DAT", not_listed), 254);
+    EXPECT_EQ(update_extras(list.table, 'I', "NEW.DAT", not_listed), sys::data_table_full);
     EXPECT_EQ(list.text(), before);
-    EXPECT_EQ(update_extras(list.table, 'I', "F7.DAT", not_listed), 0);
+    EXPECT_EQ(update_extras(list.table, 'I', "F7.DAT", not_listed), sys::data_ok);
     EXPECT_FALSE(not_listed);
 }
 
 struct read_case {
     const char* name;
     std::string contents;
-    int result;
+    sys::data_result result;
     const char* entries;
 };
 
@@ -90,14 +91,14 @@ TEST(extras, ReadCases) {
     std::string fifty_five;
     for (int i = 0; i < 55; ++i) fifty_five += "F" + std::to_string(i) + "\r\n1\r\n";
     const read_case cases[] = {
-        {"two entries", "A.DLL\r\n3\r\nB.DLL\r\n1\r\n", 0, "A.DLL=3;B.DLL=1;"},
-        {"not a number", "A.DLL\r\nabc\r\nB.DLL\r\n-2\r\n", 0, "A.DLL=0;B.DLL=-2;"},
-        {"digits then text, range", "A\r\n12x\r\nB\r\n99999\r\nC\r\n +7\r\n", 0,
+        {"two entries", "A.DLL\r\n3\r\nB.DLL\r\n1\r\n", sys::data_ok, "A.DLL=3;B.DLL=1;"},
+        {"not a number", "A.DLL\r\nabc\r\nB.DLL\r\n-2\r\n", sys::data_ok, "A.DLL=0;B.DLL=-2;"},
+        {"digits then text, range", "A\r\n12x\r\nB\r\n99999\r\nC\r\n +7\r\n", sys::data_ok,
          "A=12;B=32767;C=7;"},
-        {"missing count line", "A.DLL\r\n", 0, "A.DLL=0;"},
-        {"empty", "", 0, ""},
-        {"name too long", "A.DLL\r\n1\r\nABCDEFGHIJKLMN\r\n1\r\n", 13, "A.DLL=1;"},
-        {"empty name", "\r\n1\r\nA.DLL\r\n1\r\n", 13, ""},
+        {"missing count line", "A.DLL\r\n", sys::data_ok, "A.DLL=0;"},
+        {"empty", "", sys::data_ok, ""},
+        {"name too long", "A.DLL\r\n1\r\nABCDEFGHIJKLMN\r\n1\r\n", sys::data_invalid, "A.DLL=1;"},
+        {"empty name", "\r\n1\r\nA.DLL\r\n1\r\n", sys::data_invalid, ""},
     };
     temp_network net;
     for (const auto& c : cases) {
@@ -116,18 +117,19 @@ TEST(extras, ReadCases) {
     // Written back, a shortened list would lose the entries after the 50th.
     write_host_file(net.at("vol1/EXTRAS.ZEP"), fifty_five);
     extras_list list;
-    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), 254);
+    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), sys::data_table_full);
     std::string fifty;
     for (int i = 0; i < 50; ++i) fifty += "F" + std::to_string(i) + "\r\n1\r\n";
     write_host_file(net.at("vol1/EXTRAS.ZEP"), fifty);
-    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), 0);
+    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), sys::data_ok);
     EXPECT_EQ(list.table.size(), 50u);
 }
 
 TEST(extras, MissingFileFails) {
     temp_network net;
     extras_list list;
-    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table), 2);
+    EXPECT_EQ(read_extras("VOL1:\\EXTRAS.ZEP", list.table),
+              sys::from_dos(host::dos_file_not_found));
     EXPECT_TRUE(list.table.empty());
 }
 
@@ -137,13 +139,13 @@ TEST(extras, WriteWithoutOldFileAndReadBack) {
     extras_list list;
     list.add("readme.txt", 2);
     list.add("COMMON.DLL", 1);
-    ASSERT_EQ(write_extras("VOL1:\\APPS\\MATH", list.table), 0);
+    ASSERT_EQ(write_extras("VOL1:\\APPS\\MATH", list.table), sys::data_ok);
     EXPECT_EQ(read_host_file(net.at("vol1/APPS/MATH/EXTRAS.ZEP")),
               "README.TXT\r\n2\r\nCOMMON.DLL\r\n1\r\n");
     EXPECT_EQ(files_in(net.at("vol1/APPS/MATH")), std::vector<std::string>{"EXTRAS.ZEP"});
 
     extras_list back;
-    ASSERT_EQ(read_extras("VOL1:\\APPS\\MATH\\EXTRAS.ZEP", back.table), 0);
+    ASSERT_EQ(read_extras("VOL1:\\APPS\\MATH\\EXTRAS.ZEP", back.table), sys::data_ok);
     EXPECT_EQ(back.text(), list.text());
 }
 
@@ -154,8 +156,8 @@ TEST(extras, FailedWriteLeavesOldFileWhole) {
     extras_list list;
     list.add("NEW.DLL", 1);
 
-    ASSERT_EQ(host::set_file_attributes("VOL1:\\EXTRAS.ZEP", host::attr_read_only), 0);
-    EXPECT_EQ(write_extras("VOL1:", list.table), 5);
+    ASSERT_EQ(host::set_file_attributes("VOL1:\\EXTRAS.ZEP", host::attr_read_only), host::dos_ok);
+    EXPECT_EQ(write_extras("VOL1:", list.table), sys::from_dos(host::dos_access_denied));
     EXPECT_EQ(read_host_file(net.at("vol1/EXTRAS.ZEP")), old);
     EXPECT_EQ(files_in(net.at("vol1")), std::vector<std::string>{"EXTRAS.ZEP"});
 }

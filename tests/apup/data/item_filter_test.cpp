@@ -44,14 +44,14 @@ TEST(item_filter, FilterCases) {
     for (const auto& c : cases) {
         write_host_file(net.at("sys/ZEPITEMS.ITM"), c.contents);
         filter_list names{"STALE.DAT"};
-        EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names), 0) << c.name;
+        EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names), sys::data_ok) << c.name;
         EXPECT_EQ(names.size(), c.count) << c.name;
         // The same bytes in memory read as the file does.
         sys::line_file lines;
         std::uint32_t remaining = 0;
         ASSERT_EQ(sys::open_line_bytes(c.contents, lines, remaining), sys::data_ok);
         filter_list memory{"STALE.DAT"};
-        EXPECT_EQ(read_filter_names(lines, remaining, memory), 0) << c.name;
+        EXPECT_EQ(read_filter_names(lines, remaining, memory), sys::data_ok) << c.name;
         EXPECT_EQ(memory, names) << c.name;
         for (const auto& file : c.filtered) {
             EXPECT_FALSE(may_copy(file, "MATH1", names)) << c.name << ": " << file;
@@ -66,7 +66,7 @@ TEST(item_filter, FilterCases) {
 TEST(item_filter, MissingItemFileFails) {
     temp_network net;
     filter_list names{"STALE.DAT"};
-    EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names), 2);
+    EXPECT_EQ(read_filter("SYS:\\ZEPITEMS.ITM", names), sys::from_dos(host::dos_file_not_found));
     EXPECT_TRUE(names.empty());
 }
 

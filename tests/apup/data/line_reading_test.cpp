@@ -24,17 +24,17 @@ TEST(line_reading, ReadsTheWholeFileAndGivesTheReadsResult) {
     write_host_file(net.at("vol1/DATA.ZEP"), "ONE\r\nTWO\r\n");
     for (const sys::data_result read_rc : {sys::data_ok, sys::data_invalid}) {
         std::string lines;
-        const sys::data_result rc =
-            read_line_file("VOL1:\\DATA.ZEP", [&](sys::line_file& file, std::uint32_t remaining) {
-                EXPECT_EQ(remaining, 10u);
-                char line[sys::line_maximum + 1];
-                while (remaining > 0) {
-                    EXPECT_EQ(sys::read_line(file, line, sys::line_maximum, remaining), 0);
-                    lines += line;
-                    lines += ';';
-                }
-                return read_rc;
-            });
+        const sys::data_result rc = read_line_file("VOL1:\\DATA.ZEP", [&](sys::line_file& file,
+                                                                          std::uint32_t remaining) {
+            EXPECT_EQ(remaining, 10u);
+            char line[sys::line_maximum + 1];
+            while (remaining > 0) {
+                EXPECT_EQ(sys::read_line(file, line, sys::line_maximum, remaining), sys::data_ok);
+                lines += line;
+                lines += ';';
+            }
+            return read_rc;
+        });
         EXPECT_EQ(rc, read_rc);
         EXPECT_EQ(lines, "ONE;TWO;");
     }
@@ -49,7 +49,8 @@ TEST(line_reading, FailedOpenGoesToItsStep) {
         read = true;
         return sys::data_ok;
     };
-    EXPECT_EQ(read_line_file("VOL1:\\MISSING.ZEP", reader), 2);
+    EXPECT_EQ(read_line_file("VOL1:\\MISSING.ZEP", reader),
+              sys::from_dos(host::dos_file_not_found));
     sys::data_result seen = sys::data_ok;
     EXPECT_EQ(read_line_file("VOL1:\\MISSING.ZEP", reader,
                              [&](sys::data_result open_rc) {
@@ -57,7 +58,7 @@ TEST(line_reading, FailedOpenGoesToItsStep) {
                                  return sys::data_table_full;
                              }),
               sys::data_table_full);
-    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(seen, sys::from_dos(host::dos_file_not_found));
     EXPECT_FALSE(read);
 }
 
@@ -70,7 +71,8 @@ TEST(line_reading, TablesAreEmptiedFirst) {
         t.emplace_back("NEW");
         return sys::data_ok;
     };
-    EXPECT_EQ(read_table_file("VOL1:\\MISSING.ZEP", table, add_one), 2);
+    EXPECT_EQ(read_table_file("VOL1:\\MISSING.ZEP", table, add_one),
+              sys::from_dos(host::dos_file_not_found));
     EXPECT_TRUE(table.empty());
 
     write_host_file(net.at("vol1/DATA.ZEP"), "ONE\r\n");

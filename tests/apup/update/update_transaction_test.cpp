@@ -83,7 +83,8 @@ class update_transaction : public ::testing::Test {
         for (int i = 0; i < part_count; ++i)
             write_host_file(folder + "/OLD" + std::to_string(i) + ".DAT", "old part");
         write_host_file(folder + "/EXTRAS.ZEP", "COMMON.DLL\r\n2\r\n");
-        if (host::set_file_attributes("W:\\APPS\\MATH\\NOTES.TXT", host::attr_hidden) != 0)
+        if (host::set_file_attributes("W:\\APPS\\MATH\\NOTES.TXT", host::attr_hidden) !=
+            host::dos_ok)
             std::abort();
         stamp(folder);
         put_current_release();
