@@ -88,9 +88,12 @@ class byte_backend : public pc_backend {
     std::uint64_t clock_ticks() override { return local_clock_ticks(); }
 
     void show_screen() override {
-        const long long now = now_ms();
-        if (now - last_shown_ms_ < ms_per_tick) return;
-        last_shown_ms_ = now;
+        if (now_ms() - last_shown_ms_ < ms_per_tick) return;
+        present_screen();
+    }
+
+    void present_screen() override {
+        last_shown_ms_ = now_ms();
         draw();
     }
 
@@ -100,8 +103,7 @@ class byte_backend : public pc_backend {
     }
 
     void idle(std::uint32_t ticks) override {
-        last_shown_ms_ = now_ms();
-        draw();
+        present_screen();
         long timeout = ms_until_tick(ticks);
         if (!pending_.empty()) timeout = std::min(timeout, escape_wait_ms);
         pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
