@@ -40,6 +40,7 @@ class scripted_terminal final : public host::pc_backend {
 
     std::uint64_t clock_ticks() override { return now_; }
     void show_screen() override { inner_->show_screen(); }
+    void present_screen() override { inner_->present_screen(); }
     void take_input() override {
         if (keys_.empty() || now_ < next_key_at_) return;
         sizes.push_back(file_size(out_));

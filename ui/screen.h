@@ -104,6 +104,10 @@ class screen {
     void clear_rectangle(int top, int left, int bottom, int right);
     void put_char(int c);  // teletype in current_attribute
     void put_string(const char* text);
+    // Shows what is drawn now. The terminal takes the screen when keys or
+    // the clock are read, at most once a tick: a box drawn just before work
+    // that reads neither (a long copy) is shown with this first.
+    void present();
 
     // Keyboard.
     key get_key();

@@ -93,6 +93,10 @@ void screen::put_string(const char* text) {
     for (; text && *text; ++text) put_char(static_cast<unsigned char>(*text));
 }
 
+void screen::present() {
+    host::present_screen();
+}
+
 int read_attribute() {
     return host::bios_read_cell() >> 8;
 }

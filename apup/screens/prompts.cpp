@@ -56,6 +56,7 @@ void show_notice(session& run, std::string_view text) {
 
 void please_wait(session& run) {
     show_notice(run, text::please_wait);
+    run.screen.present();  // the work that follows shows nothing while it runs
 }
 
 void show_error(session& run, std::string_view text) {

@@ -87,8 +87,9 @@ void screen_dialog::show_error(update_error error, std::string_view name) {
 void screen_dialog::show_file(std::string_view name) {
     ui::show_message(run_.screen, {.text = name, .kind = 'N'}, run_.work_area());
     run_.box_shown = true;
-    // Reading the clock brings the terminal up to date before the work, and
-    // sets the reference a pause counts from.
+    // The copy that follows shows nothing while it runs: the box goes out
+    // now. The pause of a file that is not copied counts from here.
+    run_.screen.present();
     run_.screen.restart_ticks();
 }
 

@@ -47,7 +47,9 @@ class update_dialog {
     // removal_failed, extras_not_written and adding_failed the server is as
     // it was before the update.
     virtual void show_error(update_error error, std::string_view name) = 0;
-    // The file being worked on stays shown until close_file_box.
+    // The file being worked on is on the screen when this returns (the copy
+    // that follows shows nothing while it runs) and stays until
+    // close_file_box.
     virtual void show_file(std::string_view name) = 0;
     virtual void close_file_box() = 0;
     // Keeps what is shown readable for about 2.7 seconds (50 ticks).

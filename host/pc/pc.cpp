@@ -417,6 +417,11 @@ void bios_idle(std::uint32_t ticks) {
     pc_backend_instance().idle(ticks);
 }
 
+void present_screen() {
+    machine();
+    pc_backend_instance().present_screen();
+}
+
 void pc_console_write(std::string_view text) {
     machine();
     pc_backend_instance().console_write(text);

@@ -64,6 +64,10 @@ struct text_page {
     int columns;
 };
 text_page current_text_page();
+// Brings the screen up to date at once. Reading the clock or a key shows it
+// at most once a tick, so a screen drawn just before work that reads
+// neither (a long copy) needs this to be seen while the work runs.
+void present_screen();
 
 // --- memory and BIOS data ---
 constexpr std::uint16_t colour_segment = 0xB800;

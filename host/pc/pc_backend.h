@@ -20,6 +20,8 @@ class pc_backend {
     virtual std::uint64_t clock_ticks() = 0;
     // Brings the screen up to date (at most about once a tick).
     virtual void show_screen() = 0;
+    // Brings the screen up to date now, however recent the last frame.
+    virtual void present_screen() = 0;
     // Moves arrived keys into the BIOS buffer without waiting.
     virtual void take_input() = 0;
     // Brings the screen up to date, then waits for a key, a signal or

@@ -71,9 +71,12 @@ std::uint64_t byte_backend::clock_ticks() {
 }
 
 void byte_backend::show_screen() {
-    const long long now = now_ms();
-    if (now - last_shown_ms_ < ms_per_tick) return;
-    last_shown_ms_ = now;
+    if (now_ms() - last_shown_ms_ < ms_per_tick) return;
+    present_screen();
+}
+
+void byte_backend::present_screen() {
+    last_shown_ms_ = now_ms();
     draw();
 }
 
@@ -83,8 +86,7 @@ void byte_backend::take_input() {
 }
 
 void byte_backend::idle(std::uint32_t ticks) {
-    last_shown_ms_ = now_ms();
-    draw();
+    present_screen();
     long timeout = ms_until_tick(ticks);
     if (!pending_.empty()) timeout = std::min(timeout, escape_wait_ms);
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};

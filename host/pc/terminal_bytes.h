@@ -21,6 +21,7 @@ class byte_backend : public pc_backend {
 
     std::uint64_t clock_ticks() override;
     void show_screen() override;
+    void present_screen() override;
     void take_input() override;
     void idle(std::uint32_t ticks) override;
     bool input_ended() override { return ended_ && pending_.empty(); }

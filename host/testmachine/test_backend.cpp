@@ -16,6 +16,7 @@ class test_backend final : public pc_backend {
     std::uint64_t clock_ticks() override { return machine_state.now; }
 
     void show_screen() override {}
+    void present_screen() override {}
 
     void take_input() override {
         auto& script = machine_state.script;

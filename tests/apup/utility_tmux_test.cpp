@@ -140,6 +140,36 @@ TEST_F(utility_tmux, TerminateDuringACopy) {
         EXPECT_EQ(name.find("ZEPUPD"), std::string::npos) << name;
 }
 
+// The box naming the file being copied is on the terminal while a long copy
+// runs, also when the files before it on the diskette were copied at once
+// (their boxes went by within a tick): the box closes when the copy ends
+// and nothing else shows it.
+TEST_F(utility_tmux, CopiedFileIsShownDuringItsCopy) {
+    start();
+    ASSERT_TRUE(at("Identify Program Type", "Enter"));
+    ASSERT_TRUE(at("Programs Installed by Program ID", "F10"));
+    ASSERT_TRUE(at("Input from drive", "F10"));
+    ASSERT_TRUE(at("Prepare to", "F10"));
+    ASSERT_TRUE(shows("Insert first program")) << pane.screen();
+    diskette("MATH.EXE", "old exe");
+    pane.send("F10");
+    ASSERT_TRUE(at("More program", "n"));
+    ASSERT_TRUE(at("Prepare to", "F10"));
+    ASSERT_TRUE(shows("Insert first program")) << pane.screen();
+    diskette("MATH.EXE", "new exe");
+    for (int i = 0; i < 8; ++i) write_host_file(net->at("floppy/S" + std::to_string(i)), "small");
+    write_host_file(net->at("floppy/BIG.DAT"), std::string(std::size_t{256} << 20, 'n'));
+    pane.send("F10");
+    ASSERT_TRUE(shows("BIG.DAT")) << pane.screen();
+    ASSERT_TRUE(at("More program", "n"));
+    ASSERT_TRUE(at("Programs Installed by Program ID", "Escape"));
+    ASSERT_TRUE(at("Identify Program Type", "Escape"));
+    ASSERT_TRUE(shows("EXIT=0")) << pane.screen();
+    std::error_code missing;
+    EXPECT_EQ(fs::file_size(net->at("vol1/APPS/MATH/BIG.DAT"), missing), std::size_t{256} << 20)
+        << missing.message();
+}
+
 // A terminating signal at "More program diskettes ?" of the removal pass,
 // which listed MATH.EXE, does what Esc does there: the program ends with the
 // folder as it was. Ctrl-Break (SIGINT) is ignored by this program: the
