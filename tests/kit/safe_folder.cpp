@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -20,13 +21,21 @@ bool only_root_may_change(const fs::path& folder) {
 }  // namespace
 
 safe_folder::safe_folder() {
+    if (getuid() != 0) return;
     std::error_code ec;
-    const fs::path here = fs::current_path(ec);
-    if (ec || getuid() != 0 || !only_root_may_change(here)) return;
-    std::string pattern = (here / "zep-safe-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    path = pattern;
-    usable = chmod(path.c_str(), 0755) == 0;
+    // The build tree first; a clone under a sticky /tmp does not qualify, so
+    // then root's own folders, which do on a usual system.
+    std::vector<fs::path> candidates;
+    if (const fs::path here = fs::current_path(ec); !ec) candidates.push_back(here);
+    candidates.insert(candidates.end(), {"/run", "/root"});
+    for (const fs::path& base : candidates) {
+        if (!only_root_may_change(base)) continue;
+        std::string pattern = (base / "zep-safe-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) continue;
+        path = pattern;
+        usable = chmod(path.c_str(), 0755) == 0;
+        return;
+    }
 }
 
 safe_folder::~safe_folder() {

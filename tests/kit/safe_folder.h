@@ -1,8 +1,8 @@
 #pragma once
 // A throw-away folder that nobody but root can change, nor any folder above
 // it: made in the working directory (the build tree), since the temporary
-// folder is writable by all. `usable` is false when the working directory
-// itself does not qualify (a build tree of an ordinary user).
+// folder is writable by all, else in /run or /root. `usable` is false for an
+// ordinary user, and where none of those qualifies.
 
 #include <string>
 #include <string_view>
