@@ -98,8 +98,9 @@ dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lo
 }
 
 // On NFS the unlock itself sends what was written in the region first.
-dos_error unlock_region(int handle, std::uint32_t offset, std::uint32_t length) {
-    return set_region(handle, F_UNLCK, offset, length, false);
+void unlock_region(int handle, std::uint32_t offset, std::uint32_t length) {
+    if (const int fd = handle_descriptor(handle); fd >= 0)
+        ofd_unlock(fd, static_cast<off_t>(offset), static_cast<off_t>(length));
 }
 
 }  // namespace host
