@@ -159,7 +159,7 @@ void sync_folder(int dir) {
     unique_fd folder(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // The rename is already visible; flushing the folder only hurries it to
     // the medium, so a failure here changes nothing the caller could act on.
-    if (folder) static_cast<void>(fsync(folder.get()));
+    if (folder) fsync(folder.get());
 }
 
 }  // namespace
