@@ -9,7 +9,7 @@ void clear_logged_record() {
     // Connection 0 (none configured) names no record: nothing is opened.
     // The hook shows nothing and always ends with 0: a failed write has
     // nobody to be told to at logout.
-    static_cast<void>(sys::clear_logged_record(sys::connection_number() & 0xFF));
+    sys::clear_logged_record(sys::connection_number() & 0xFF);
 }
 
 int logout_main(int argc, char** argv, char**) {

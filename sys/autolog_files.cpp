@@ -253,7 +253,9 @@ request_file::~request_file() {
 
 // Callers that care close explicitly and look at the result.
 void request_file::release() noexcept {
-    if (file_.is_open()) static_cast<void>(close());
+    if (!file_.is_open()) return;
+    file_ = host::file_handle{};
+    finish_close();
 }
 
 autolog_result request_file::open(std::string_view path, when_missing missing) {
@@ -306,12 +308,16 @@ autolog_result request_file::write_slots(std::span<const char> slots) {
 autolog_result request_file::close() {
     if (!file_.is_open()) return autolog_ok;
     const host::dos_error rc = file_.close();
+    finish_close();
+    return autolog_from_dos(rc);
+}
+
+void request_file::finish_close() noexcept {
     // Shareable is a courtesy to the other workstations; the requests are
     // written either way, so its failure is not the action's failure.
     static_cast<void>(sys::make_shareable(path_.c_str(), own_file));
     semaphore_.give_back();
     semaphore_.release();
-    return autolog_from_dos(rc);
 }
 
 }  // namespace sys

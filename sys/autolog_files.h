@@ -200,8 +200,12 @@ class request_file {
     autolog_result close();
 
   private:
-    // Closes where no caller is left to tell of a failed close.
+    // Closes where no caller is left to tell of a failed close: the handle's
+    // owner drops the close's result.
     void release() noexcept;
+    // What follows the file's close: the file made shareable, the semaphore
+    // signalled and closed.
+    void finish_close() noexcept;
 
     host::file_handle file_;
     sys::open_semaphore_guard semaphore_;

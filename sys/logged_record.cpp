@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/dos/dos_file.h"
+#include "host/dos/file_handle.h"
 
 namespace sys {
 
@@ -83,29 +84,31 @@ host::dos_error at_locked_record(int connection, Work work) {
                             host::open_mode::binary, host::last_name::no_link);
         rc != host::dos_ok)
         return rc;
+    // Closed on the way out; what it could report of a write nobody is told
+    // (see write_logged_record), and a read has left nothing to flush.
+    const host::file_handle file(handle);
     const bool locked = host::lock_region(handle, *offset, logged_record_size,
                                           host::lock_wait::wait) == host::dos_ok;
     std::uint32_t position = 0;
     host::dos_error rc = host::seek_file(handle, *offset, host::seek_origin::start, position);
     if (rc == host::dos_ok) rc = work(handle);
-    if (locked) static_cast<void>(host::unlock_region(handle, *offset, logged_record_size));
-    static_cast<void>(host::close_file(handle));  // the record's bytes are written or read by now
+    if (locked) host::unlock_region(handle, *offset, logged_record_size);
     return rc;
 }
 
 }  // namespace
 
-host::dos_error write_logged_record(int connection,
-                                    std::span<const char, logged_record_size> bytes) {
-    return at_locked_record(connection, [&](int handle) {
+void write_logged_record(int connection, std::span<const char, logged_record_size> bytes) {
+    // The one place a record's failed write is dropped: see the declaration.
+    static_cast<void>(at_locked_record(connection, [&](int handle) {
         std::size_t written = 0;
         return host::write_file(handle, std::as_bytes(bytes), written);
-    });
+    }));
 }
 
-host::dos_error clear_logged_record(int connection) {
+void clear_logged_record(int connection) {
     static constexpr logged_bytes zeros{};
-    return write_logged_record(connection, zeros);
+    write_logged_record(connection, zeros);
 }
 
 host::dos_error read_logged_record(int connection, logged_bytes& bytes) {

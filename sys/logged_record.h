@@ -55,14 +55,12 @@ std::optional<logged_record> decode_logged_record(std::span<const char, logged_r
 // Writes connection n's record of the state file in place: the file opened
 // for reading and writing (never created, a link in its place refused), a
 // write lock on the record alone waited for, the record written, the lock
-// given back once the bytes are on the file server. Returns 0, the error of
-// the failed open or seek, or a connection outside 1..255 as invalid handle
-// (nothing opened). A failed or short write is not reported: the logout hook
-// has nobody to tell it to.
-host::dos_error write_logged_record(int connection,
-                                    std::span<const char, logged_record_size> bytes);
+// given back once the bytes are on the file server; a connection outside
+// 1..255 opens nothing. Nothing is returned: the session hooks and the
+// logout have nobody to tell a failed open, seek or write to.
+void write_logged_record(int connection, std::span<const char, logged_record_size> bytes);
 // Writes 16 zeros as connection n's record: nobody logged in there.
-host::dos_error clear_logged_record(int connection);
+void clear_logged_record(int connection);
 // Reads connection n's record under the writers' record lock; a record past
 // the end of the file reads as zeros.
 host::dos_error read_logged_record(int connection, logged_bytes& bytes);

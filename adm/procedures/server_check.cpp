@@ -54,8 +54,8 @@ struct checker {
         return std::nullopt;
     }
 
-    // False when the entry is not there to look further at.
-    bool check_entry(const layout_entry& entry) {
+    // Stops at the first fault that leaves nothing further to look at.
+    void check_entry(const layout_entry& entry) {
         host::entry_status st;
         const host::dos_error rc = host::stat_entry(entry.path, st);
         const std::string path = host_path(entry.path);
@@ -63,7 +63,7 @@ struct checker {
             add(entry.path,
                 "cannot be looked at (DOS error " + std::to_string(static_cast<int>(rc)) + ")",
                 "make the folders above it searchable");
-            return false;
+            return;
         }
         const bool folder = entry.type == entry_type::folder;
         if (st.kind == host::entry_kind::missing) {
@@ -72,7 +72,7 @@ struct checker {
                        : "zepadm init lays out its contents; copy it from a new layout, or "
                          "create it: touch '" +
                              path + "'");
-            return false;
+            return;
         }
         if (st.link || st.kind != (folder ? host::entry_kind::folder : host::entry_kind::file) ||
             (!folder && st.links > 1)) {
@@ -80,7 +80,7 @@ struct checker {
                 std::string(entry.purpose) + " is not a plain " +
                     (folder ? "folder" : "file with one name"),
                 "remove it and make it again");
-            return false;
+            return;
         }
         // Root owning an entry gives nobody a right that root lacks.
         if (entry.owner == owning_user::administrator && st.owner != administrator &&
@@ -100,12 +100,11 @@ struct checker {
             add(entry.path, "mode " + octal(st.permissions) + ", not " + octal(entry.permissions),
                 "chmod " + octal(entry.permissions) + " '" + path + "'");
         }
-        return true;
     }
 
     std::uint64_t size_of(std::string_view path) {
         host::entry_status st;
-        static_cast<void>(host::stat_entry(path, st));
+        if (host::stat_entry(path, st) != host::dos_ok) return 0;
         return st.size;
     }
 
@@ -149,7 +148,6 @@ struct checker {
             if (!sys::read_line(file, line, sys::line_maximum, remaining).ok()) break;
             marker = n % 3 == 0 && host::dos_names_equal(line, "FILTER");
         }
-        static_cast<void>(sys::close_line_file(file));
         if (!marker) {
             add(item_file, "no FILTER line where a group of three lines begins",
                 "append the line FILTER and the names an update never copies, one a line, CR LF");
@@ -328,7 +326,7 @@ gid_t group_or(const std::string& name, std::string_view path, std::vector<fault
             {std::string(path), "there is no group " + name, "name a group of this system"});
     }
     host::entry_status st;
-    static_cast<void>(host::stat_entry(path, st));
+    if (host::stat_entry(path, st) != host::dos_ok) return 0;
     return st.group;
 }
 
@@ -339,7 +337,7 @@ uid_t account_or(const std::string& name, std::vector<fault>& faults) {
             {"SYS:\\", "there is no account " + name, "name an account of this system"});
     }
     host::entry_status st;
-    static_cast<void>(host::stat_entry("SYS:\\", st));
+    if (host::stat_entry("SYS:\\", st) != host::dos_ok) return 0;
     return st.owner;
 }
 
@@ -350,7 +348,7 @@ std::vector<fault> check_server(const check_options& options) {
     c.shared = group_or(options.shared_group, semaphore_folder, c.faults);
     c.teachers = group_or(options.teachers_group, autolog_folder, c.faults);
     c.administrator = account_or(options.administrator, c.faults);
-    for (const layout_entry& entry : server_layout()) static_cast<void>(c.check_entry(entry));
+    for (const layout_entry& entry : server_layout()) c.check_entry(entry);
     c.check_defaults();
     c.check_sizes();
     c.check_item_file();

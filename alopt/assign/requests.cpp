@@ -26,13 +26,12 @@ int leading_number(std::string_view text) {
     return value;
 }
 
-bool number_by_default(std::span<raw_record> records) {
-    if (records.empty()) return false;
+void number_by_default(std::span<raw_record> records) {
+    if (records.empty()) return;
     if (sys::roster_station(records.front()) != 0 || sys::roster_station(records.back()) != 0)
-        return false;
+        return;
     int next = 1;
     for (raw_record& record : records) sys::set_roster_station(record, next++);
-    return true;
 }
 
 void fill_student(sys::request_slot slot, const raw_record& record) {

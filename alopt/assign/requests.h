@@ -24,9 +24,9 @@ constexpr int login_end_minutes(int hour, int minute, int duration) {
 }
 
 // When the first and the last record have no station, gives the records
-// the stations 1, 2, 3, ... in file order (this request only). True when it
-// numbered them.
-bool number_by_default(std::span<raw_record> records);
+// the stations 1, 2, 3, ... in file order (this request only); otherwise
+// leaves them as they are.
+void number_by_default(std::span<raw_record> records);
 
 // The student's part of a request: the login name (record bytes 26 to 35)
 // at 18, the first word of the name (bytes 0 to 23, up to a 0 byte; words

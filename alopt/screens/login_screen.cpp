@@ -93,7 +93,7 @@ std::string skipped_notice(const session& run, std::span<const raw_record> recor
 
 request_outcome write_requests(session& run, std::span<raw_record> records,
                                std::vector<std::size_t>& skipped) {
-    static_cast<void>(number_by_default(records));
+    number_by_default(records);
     std::array<char, sys::request_slot_size> request{};
     const sys::autolog_result built = build_template(run, request);
     if (built == sys::autolog_teacher_id_too_long) {

@@ -187,9 +187,7 @@ sys::data_result entry_title(std::string_view description, std::string& out) {
 }
 
 std::string shown_title(std::string_view description) {
-    std::string title;
-    static_cast<void>(entry_title(description, title));  // see the declaration
-    return title;
+    return parse_description(description).title;
 }
 
 sys::data_result entry_drive(std::string_view description, std::string& out) {

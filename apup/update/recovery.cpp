@@ -31,10 +31,7 @@ std::vector<recovered_update> recover_updates(std::string_view catalogue_directo
             if (folder.open(directory) != host::dos_ok || folder.recover(what) != host::dos_ok)
                 continue;  // left for the next start, or for the update of that program
             if (what == host::recovery::nothing) continue;
-            std::string title;
-            static_cast<void>(  // a title cut to its field is still the program's title
-                entry_title(entry.description, title));
-            done.push_back({title, what == host::recovery::finished});
+            done.push_back({shown_title(entry.description), what == host::recovery::finished});
         }
     }
     return done;

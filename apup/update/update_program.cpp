@@ -129,9 +129,7 @@ sys::data_result per_file_action(const pass_files& pass, const host::find_area& 
 }
 
 void update_program(const update_request& request, update_dialog& dialog, update_outcome& outcome) {
-    std::string title;
-    static_cast<void>(  // a title cut to its field is still the program's title
-        entry_title(request.description, title));
+    const std::string title = shown_title(request.description);
     dialog.show_pass(update_pass::removing, title);
 
     const std::string directory = server_directory(request.description, request.volumes);

@@ -114,7 +114,9 @@ dos_error close_file(int handle);
 enum class lock_wait { wait, no_wait };
 dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lock_wait wait);
 // Gives the region back, after what was written in it reached the file server.
-dos_error unlock_region(int handle, std::uint32_t offset, std::uint32_t length);
+// Nothing is returned: a lock that cannot be given back goes with the
+// handle's close anyway, and a write's failure is the close's to report.
+void unlock_region(int handle, std::uint32_t offset, std::uint32_t length);
 
 // Packed DOS date and time of a handle's file (DOS 57h), local time, 2-second
 // resolution: date = (year-1980)<<9 | month<<5 | day, time = h<<11 | m<<5 | s/2.

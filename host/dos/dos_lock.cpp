@@ -46,14 +46,22 @@ void drop_smb_cache(int handle) {
     // Neither call changes the file; one that fails leaves the cache as it
     // was, and the lock stands either way.
     struct statx length {};
-    static_cast<void>(statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &length));
-    static_cast<void>(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED));
+    statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &length);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 }  // namespace
 
+// An unlock is never refused: on a descriptor of this process it can only
+// fail for a lock the file system never kept, and a close takes the
+// descriptor's locks anyway.
 void ofd_unlock(int fd, off_t start, off_t length) {
-    static_cast<void>(ofd_lock(fd, F_UNLCK, start, length, false));  // nothing to report
+    struct flock lock {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    fcntl(fd, F_OFD_SETLK, &lock);
 }
 
 // A waiting lock is tried again and again here rather than left to the
@@ -98,8 +106,9 @@ dos_error lock_region(int handle, std::uint32_t offset, std::uint32_t length, lo
 }
 
 // On NFS the unlock itself sends what was written in the region first.
-dos_error unlock_region(int handle, std::uint32_t offset, std::uint32_t length) {
-    return set_region(handle, F_UNLCK, offset, length, false);
+void unlock_region(int handle, std::uint32_t offset, std::uint32_t length) {
+    if (const int fd = handle_descriptor(handle); fd >= 0)
+        ofd_unlock(fd, static_cast<off_t>(offset), static_cast<off_t>(length));
 }
 
 }  // namespace host

@@ -92,7 +92,10 @@ dos_error followed_target(const host_target& named, host_target& real) {
 // Where the file system keeps no locks the file stays unlocked;
 // remove_dead_temporaries, unable to ask, then leaves it alone.
 void lock_whole_file(int fd) {
-    static_cast<void>(ofd_lock(fd, F_WRLCK, 0, 0, false));
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd, F_OFD_SETLK, &lock);
 }
 
 // Is a lock held on the file by any other descriptor?
@@ -159,7 +162,7 @@ void sync_folder(int dir) {
     unique_fd folder(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // The rename is already visible; flushing the folder only hurries it to
     // the medium, so a failure here changes nothing the caller could act on.
-    if (folder) static_cast<void>(fsync(folder.get()));
+    if (folder) fsync(folder.get());
 }
 
 }  // namespace

@@ -243,19 +243,24 @@ class curses_backend final : public byte_backend {
         return pairs_[static_cast<std::size_t>(index)];
     }
 
-    // The curses attributes and colour pair of a PC attribute byte; false
-    // when the monochrome adapter shows no character with it.
-    bool cell_style(std::uint8_t attr, bool mono, attr_t& a, short& pair) {
-        a = A_NORMAL;
-        pair = 0;
+    // The curses attributes and colour pair of a PC attribute byte; not
+    // visible when the monochrome adapter shows no character with it.
+    struct curses_style {
+        attr_t a = A_NORMAL;
+        short pair = 0;
+        bool visible = true;
+    };
+    curses_style cell_style(std::uint8_t attr, bool mono) {
+        curses_style style;
         bool invisible = false;
         if (mono || !colour_) {
-            a = mono_attributes(attr, invisible);
+            style.a = mono_attributes(attr, invisible);
         } else {
-            if (attr & attribute_blink) a |= A_BLINK;
-            pair = colour_pair(attr, a);
+            if (attr & attribute_blink) style.a |= A_BLINK;
+            style.pair = colour_pair(attr, style.a);
         }
-        return !invisible;
+        style.visible = !invisible;
+        return style;
     }
 
     // The curses screen starts blank in the PC's power-on attribute (07h),
@@ -263,18 +268,15 @@ class curses_backend final : public byte_backend {
     // the first one sent is the program's own.
     void start_blank() {
         constexpr std::uint8_t power_on_attribute = 0x07;
-        attr_t a = A_NORMAL;
-        short pair = 0;
-        static_cast<void>(cell_style(power_on_attribute, mono_adapter(), a, pair));
-        bkgdset(' ' | a | static_cast<attr_t>(COLOR_PAIR(pair)));
+        const curses_style style = cell_style(power_on_attribute, mono_adapter());
+        bkgdset(' ' | style.a | static_cast<attr_t>(COLOR_PAIR(style.pair)));
         erase();
         shown_.fill(power_on_attribute << 8 | ' ');
     }
 
     void put_cell(int row, int column, std::uint8_t c, std::uint8_t attr, bool mono) {
-        attr_t a = A_NORMAL;
-        short pair = 0;
-        if (!cell_style(attr, mono, a, pair)) c = ' ';
+        const auto [a, pair, visible] = cell_style(attr, mono);
+        if (!visible) c = ' ';
         cchar_t cell{};
         if (utf8_glyphs_) {
             const wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(c)), L'\0'};

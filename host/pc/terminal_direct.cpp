@@ -55,17 +55,18 @@ void write_all(int fd, std::string_view bytes) {
 
 // The modes curses' raw, noecho, nonl and intrflush(FALSE) set: bytes
 // arrive one by one and unchanged, nothing is echoed, and the output keeps
-// its line ends.
-bool enter_raw_mode(int fd) {
+// its line ends. A terminal that refuses them still shows the screens, and
+// nobody is there to be told before the first one, so nothing is returned.
+void enter_raw_mode(int fd) {
     termios mode{};
-    if (tcgetattr(fd, &mode) != 0) return false;
+    if (tcgetattr(fd, &mode) != 0) return;
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO);
     mode.c_lflag |= NOFLSH;
     mode.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL);
     mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    return tcsetattr(fd, TCSADRAIN, &mode) == 0;
+    tcsetattr(fd, TCSADRAIN, &mode);
 }
 
 class direct_backend final : public byte_backend {
@@ -78,7 +79,7 @@ class direct_backend final : public byte_backend {
           writer_(std::move(terminal)) {
         keep_terminal_settings(in_fd);
         prepare_terminal_reset(out_fd_, strings_.leave);
-        static_cast<void>(enter_raw_mode(in_fd));
+        enter_raw_mode(in_fd);
         wake_on_resize();
         read_size();
         reset_pc({.mono = false});

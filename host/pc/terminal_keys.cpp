@@ -217,9 +217,9 @@ decoded_key keypad_key(char final, std::size_t used) {
         case 'j':
             return key(used, word_of(0x37, '*'));
         case 'o':
-            return key(used, word_of(0xE0, '/'));
+            return key(used, word_of(grey_key_char, '/'));
         case 'M':
-            return key(used, word_of(0xE0, 0x0D));
+            return key(used, word_of(grey_key_char, 0x0D));
         default:
             return final_key(final, 0, used);
     }

@@ -46,7 +46,8 @@ int write_local_file(const std::string& path, const std::string& text, mode_t mo
     if (rc == 0 && fsync(fd.get()) != 0) rc = errno;
     if (rc == 0 && ::close(fd.release()) != 0) rc = errno;
     if (rc == 0 && rename(temporary.c_str(), path.c_str()) != 0) rc = errno;
-    if (rc != 0) static_cast<void>(unlink(temporary.c_str()));
+    // The failure told is the write's; a temporary left behind is only litter.
+    if (rc != 0) unlink(temporary.c_str());
     return rc;
 }
 

@@ -48,7 +48,9 @@ int run_command(const std::vector<std::string>& argv, std::chrono::milliseconds 
     if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return -1;
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-    static_cast<void>(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0));
+    // Refused only for want of memory; the command then reads this
+    // process's input instead of none.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::vector<char*> list = argument_list(argv);
     pid_t child = 0;
     const int rc = posix_spawn(&child, list[0], &actions, nullptr, list.data(), environ);
@@ -56,8 +58,10 @@ int run_command(const std::vector<std::string>& argv, std::chrono::milliseconds 
     if (rc != 0) return -1;
     int status = 0;
     if (!wait_bounded(child, limit, status)) {
-        static_cast<void>(kill(child, SIGKILL));
-        static_cast<void>(waitpid(child, &status, 0));
+        // The child is this process's own and not yet reaped: neither call
+        // can be refused.
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

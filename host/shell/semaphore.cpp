@@ -386,17 +386,19 @@ shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& han
         folder = current_semaphore_folder(true);
         fd = open_named(folder, name, file_name);
     }
-    const auto failed = [&](bool at_file) {
+    const auto note_failure = [&](bool at_file) {
         failure.os_error = errno;
         failure.folder = cached_folder.where;
         if (at_file) failure.file = file_name;
-        return shell_invalid;
     };
-    if (fd < 0) return failed(folder != nullptr);
+    if (fd < 0) {
+        note_failure(folder != nullptr);
+        return shell_invalid;
+    }
     int value = 0;
     off_t slot = 0;
     if (!join(fd, initial, value, slot)) {
-        static_cast<void>(failed(true));
+        note_failure(true);
         close(fd);
         return shell_invalid;
     }

@@ -79,7 +79,7 @@ int boot_command(const login_settings& settings) {
     const bool in_time = host::run_bounded(
         [&] {
             if (!settings.connection) return;
-            static_cast<void>(sys::clear_logged_record(*settings.connection));
+            sys::clear_logged_record(*settings.connection);
             if (adapter) decide_and_hand_over(settings, lookup_wait);
         },
         lookup_wait + boot_margin);
@@ -169,7 +169,7 @@ int pam_command(const login_settings& settings) {
                 account.uid > settings.policy.last_user_uid)
                 return;
             if (!opening) {
-                static_cast<void>(sys::clear_logged_record(*settings.connection));
+                sys::clear_logged_record(*settings.connection);
                 return;
             }
             const std::optional<handover_note> note = pending_note(settings);
@@ -178,9 +178,9 @@ int pam_command(const login_settings& settings) {
             // free workstation.
             if (const std::string fault = disarm_adapter(settings); !fault.empty()) journal(fault);
             const auto began = static_cast<std::uint32_t>(std::time(nullptr));
-            static_cast<void>(sys::write_logged_record(
+            sys::write_logged_record(
                 *settings.connection,
-                sys::encode_logged_record(name, automatic ? note->session : 0, automatic, began)));
+                sys::encode_logged_record(name, automatic ? note->session : 0, automatic, began));
         },
         session_hook_limit);
     if (!in_time) journal("the LOGGED record was not written: the file server did not answer");

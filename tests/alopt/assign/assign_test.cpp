@@ -172,9 +172,11 @@ TEST(requests, NameWordsEndTimeAndNumbers) {
 TEST(requests, DefaultNumberingOnlyWhenFirstAndLastHaveNone) {
     std::vector<raw_record> records(3);
     for (auto& r : records) r.fill(' ');
-    EXPECT_TRUE(number_by_default(records));
+    number_by_default(records);
     EXPECT_EQ(std::string(records[2].data() + 65, 3), "003");
-    EXPECT_FALSE(number_by_default(records));
+    sys::set_roster_station(records[1], 9);  // first and last now have stations
+    number_by_default(records);
+    EXPECT_EQ(std::string(records[1].data() + 65, 3), "009");
 }
 
 }  // namespace
