@@ -30,7 +30,7 @@ class unique_fd {
     void reset(int fd = -1) {
         // A close that fails still frees the descriptor; nothing was written
         // through descriptors held here that the result could report.
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) static_cast<void>(::close(fd_));
         fd_ = fd;
     }
 

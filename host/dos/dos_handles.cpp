@@ -393,7 +393,7 @@ dos_error make_directory(std::string_view dos_path) {
 }
 
 void remove_entry(int dir, const char* name) {
-    unlinkat(dir, name, 0);  // see the declaration
+    static_cast<void>(unlinkat(dir, name, 0));  // see the declaration
 }
 
 }  // namespace host

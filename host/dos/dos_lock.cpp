@@ -46,8 +46,8 @@ void drop_smb_cache(int handle) {
     // Neither call changes the file; one that fails leaves the cache as it
     // was, and the lock stands either way.
     struct statx length {};
-    statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &length);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    static_cast<void>(statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &length));
+    static_cast<void>(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED));
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void ofd_unlock(int fd, off_t start, off_t length) {
     lock.l_whence = SEEK_SET;
     lock.l_start = start;
     lock.l_len = length;
-    fcntl(fd, F_OFD_SETLK, &lock);
+    static_cast<void>(fcntl(fd, F_OFD_SETLK, &lock));
 }
 
 // A waiting lock is tried again and again here rather than left to the

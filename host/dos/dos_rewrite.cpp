@@ -95,7 +95,7 @@ void lock_whole_file(int fd) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    fcntl(fd, F_OFD_SETLK, &lock);
+    static_cast<void>(fcntl(fd, F_OFD_SETLK, &lock));
 }
 
 // Is a lock held on the file by any other descriptor?
@@ -162,7 +162,7 @@ void sync_folder(int dir) {
     unique_fd folder(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // The rename is already visible; flushing the folder only hurries it to
     // the medium, so a failure here changes nothing the caller could act on.
-    if (folder) fsync(folder.get());
+    if (folder) static_cast<void>(fsync(folder.get()));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void enter_raw_mode(int fd) {
     mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSADRAIN, &mode);
+    static_cast<void>(tcsetattr(fd, TCSADRAIN, &mode));
 }
 
 class direct_backend final : public byte_backend {

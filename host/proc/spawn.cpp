@@ -50,7 +50,7 @@ int run_command(const std::vector<std::string>& argv, std::chrono::milliseconds 
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
     // Refused only for want of memory; the command then reads this
     // process's input instead of none.
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    static_cast<void>(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0));
     std::vector<char*> list = argument_list(argv);
     pid_t child = 0;
     const int rc = posix_spawn(&child, list[0], &actions, nullptr, list.data(), environ);
@@ -60,8 +60,8 @@ int run_command(const std::vector<std::string>& argv, std::chrono::milliseconds 
     if (!wait_bounded(child, limit, status)) {
         // The child is this process's own and not yet reaped: neither call
         // can be refused.
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        static_cast<void>(kill(child, SIGKILL));
+        static_cast<void>(waitpid(child, &status, 0));
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
