@@ -80,7 +80,7 @@ class Bed:
         self.sh("smbpasswd", "-c", conf, "-s", "-a", "root", input=b"zepbed\nzepbed\n",
                 stdout=subprocess.DEVNULL)
         self.start("smbd", ["smbd", "--foreground", "--no-process-group", "-s", conf,
-                            "--debug-stdout", "-d", "1"], "smbd.log")
+                            "--debug-stdout", "-d", os.environ.get("ZEP_BED_SMB_LOG", "1")], "smbd.log")
 
     def wait_port(self, port, seconds):
         deadline = time.monotonic() + seconds
