@@ -55,6 +55,7 @@ struct semaphore {
     int initial = 0;
     std::vector<int> units;  // unit bytes this handle holds, in taking order
     off_t open_slot = 0;     // the open byte this handle holds
+    std::string file_name;   // inside the semaphore folder, to open it again
 };
 
 std::map<std::uint32_t, semaphore> open_semaphores;
@@ -307,8 +308,45 @@ bool holds(const semaphore& sem, int unit) {
     return false;
 }
 
-// One try at every free unit. 0 taken, shell_timeout none free, shell_invalid
-// when the file system refuses locks.
+// Whether a failed lock call says the file server no longer knows the open
+// (it restarted, or ended the workstation's session): its locks are gone
+// and the descriptor is of no more use. The SMB client answers EBADF for an
+// open of a session that was made again, and an I/O error while the server
+// is away.
+bool open_lost(int error) {
+    return error == EBADF || error == EIO || error == ESTALE || error == ENOTCONN ||
+           error == EHOSTDOWN || error == ECONNRESET || error == ECONNABORTED;
+}
+
+int open_in_folder(const std::string& file_name);
+
+// Opens the semaphore's file again after its open was lost and joins it as
+// a new open, keeping the value in force. Then takes again, without
+// waiting, each unit the handle held: a unit another handle took meanwhile
+// is lost and dropped from the handle, and its holder learns it when it
+// gives the unit back. False when the file cannot be had (the server still
+// away); the handle then holds nothing until a later call succeeds.
+bool rejoin(semaphore& sem) {
+    const int fd = open_in_folder(sem.file_name);
+    if (fd < 0) return false;
+    int value = 0;
+    off_t slot = 0;
+    if (!join(fd, sem.initial, value, slot)) {
+        close(fd);
+        return false;
+    }
+    // The lost descriptor is still this process's own (only the server
+    // forgot it), unless it was closed already and its number given again.
+    if (sem.fd != fd) close(sem.fd);
+    sem.fd = fd;
+    sem.open_slot = slot;
+    std::erase_if(sem.units,
+                  [&](int unit) { return !ofd_lock(fd, F_WRLCK, unit_base + unit, 1, false); });
+    return true;
+}
+
+// One try at every free unit. 0 taken, shell_timeout none free (or the
+// server away), shell_invalid when the file system refuses locks.
 shell_code try_take(semaphore& sem) {
     for (int unit = 0; unit < sem.initial; ++unit) {
         if (holds(sem, unit)) continue;
@@ -316,7 +354,11 @@ shell_code try_take(semaphore& sem) {
             sem.units.push_back(unit);
             return shell_ok;
         }
-        if (errno != EAGAIN && errno != EACCES) return shell_invalid;
+        if (errno == EAGAIN || errno == EACCES) continue;
+        if (!open_lost(errno)) return shell_invalid;
+        // The next try, after the pause, uses the open made again.
+        static_cast<void>(rejoin(sem));
+        return shell_timeout;
     }
     return shell_timeout;
 }
@@ -334,19 +376,25 @@ bool pause_for(int ms) {
     return true;
 }
 
+int open_in_folder(const std::string& file_name) {
+    const unique_fd* folder = current_semaphore_folder(false);
+    int fd = folder ? open_semaphore_file(*folder, file_name) : -1;
+    if (fd < 0 && (errno == ENOENT || open_lost(errno))) {
+        // The folder held was removed or replaced, or its server forgot it:
+        // look it up again.
+        folder = current_semaphore_folder(true);
+        fd = folder ? open_semaphore_file(*folder, file_name) : -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& handle) {
     if (name.empty() || name.size() > max_name_length || initial < 0 || initial > max_value)
         return shell_invalid;
     const std::string file_name = file_name_of(name);
-    const unique_fd* folder = current_semaphore_folder(false);
-    int fd = folder ? open_semaphore_file(*folder, file_name) : -1;
-    if (fd < 0 && errno == ENOENT) {
-        // The folder held was removed or replaced: look it up again.
-        folder = current_semaphore_folder(true);
-        fd = folder ? open_semaphore_file(*folder, file_name) : -1;
-    }
+    const int fd = open_in_folder(file_name);
     if (fd < 0) return shell_invalid;
     int value = 0;
     off_t slot = 0;
@@ -358,7 +406,7 @@ shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& han
         ++last_handle;
     } while (last_handle == 0 || open_semaphores.contains(last_handle));
     handle = last_handle;
-    open_semaphores[handle] = semaphore{fd, value, {}, slot};
+    open_semaphores[handle] = semaphore{fd, value, {}, slot, file_name};
     return shell_ok;
 }
 
@@ -395,8 +443,13 @@ shell_code semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
 shell_code semaphore_signal(std::uint32_t handle) {
     semaphore* sem = find(handle);
     if (!sem || sem->units.empty()) return shell_invalid;
-    const int unit = sem->units.back();
-    if (!ofd_lock(sem->fd, F_UNLCK, unit_base + unit, 1, false)) return shell_invalid;
+    if (!ofd_lock(sem->fd, F_UNLCK, unit_base + sem->units.back(), 1, false)) {
+        // A unit whose open the server lost is given back only when it was
+        // taken again; otherwise it was lost and the caller is told.
+        if (!open_lost(errno) || !rejoin(*sem) || sem->units.empty()) return shell_invalid;
+        if (!ofd_lock(sem->fd, F_UNLCK, unit_base + sem->units.back(), 1, false))
+            return shell_invalid;
+    }
     sem->units.pop_back();
     return shell_ok;
 }

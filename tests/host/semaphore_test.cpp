@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -124,6 +125,58 @@ TEST_F(semaphore_test, killed_holder_frees_its_unit) {
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(host::semaphore_wait(h, 0), host::shell_ok);
     EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
+}
+
+// Closes, behind the semaphores' backs, the descriptor of this process that
+// is open on a file of `folder`, as a file server that restarted forgets
+// the open and its locks: the next lock call on it fails (EBADF).
+bool forget_open(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (!ec && target.parent_path() == fs::path(folder)) {
+            return close(std::stoi(entry.path().filename().string())) == 0;
+        }
+    }
+    return false;
+}
+
+TEST_F(semaphore_test, a_lost_open_is_made_again_and_its_unit_taken_again_or_reported) {
+    struct lost_case {
+        const char* what;
+        bool held;            // the handle held the unit when its open was lost
+        bool taken_by_other;  // another workstation took the unit meanwhile
+        host::shell_code signal;
+    };
+    const lost_case cases[] = {
+        {"held, taken again", true, false, host::shell_ok},
+        {"held, taken by another meanwhile", true, true, host::shell_invalid},
+        {"not held, then waited for", false, false, host::shell_ok},
+    };
+    for (const lost_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t h = 0;
+        ASSERT_EQ(host::semaphore_open("LOST", 1, h), host::shell_ok);
+        if (c.held) {
+            ASSERT_EQ(host::semaphore_wait(h, 0), host::shell_ok);
+        }
+        ASSERT_TRUE(forget_open(folder()));
+        std::optional<holder> other;
+        if (c.taken_by_other) other.emplace("LOST");
+        if (!c.held) {
+            EXPECT_EQ(host::semaphore_wait(h, 18), host::shell_ok);
+        }
+        EXPECT_EQ(host::semaphore_signal(h), c.signal);
+        // The handle works on: a unit can be taken and given back when free.
+        other.reset();
+        EXPECT_EQ(host::semaphore_wait(h, 18), host::shell_ok);
+        int value = -1, opens = -1;
+        ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok);
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(host::semaphore_signal(h), host::shell_ok);
+        EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
+    }
 }
 
 TEST_F(semaphore_test, timed_wait_gives_up_no_sooner_than_its_time_out) {

@@ -82,6 +82,16 @@ class Bed:
         self.start("smbd", ["smbd", "--foreground", "--no-process-group", "-s", conf,
                             "--debug-stdout", "-d", os.environ.get("ZEP_BED_SMB_LOG", "1")], "smbd.log")
 
+    def stop_smb_server(self):
+        """Ends smbd and every connection's process of it at once, as a
+        server that goes down does (its process group: it was started in
+        a session of its own)."""
+        for name, proc in self.procs:
+            if name == "smbd" and proc.poll() is None:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+        self.procs = [(name, proc) for name, proc in self.procs if name != "smbd"]
+
     def wait_port(self, port, seconds):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:

@@ -153,6 +153,45 @@ def keep_client_state(bed, server, name):
     return path
 
 
+RESTART_BOUND = 180
+
+
+def case_server_restart(bed, server):
+    """The SMB server stopped 4 s into a counter run and started again 5 s
+    later: every workstation's driver finishes its rounds within the bound,
+    the same semaphore handle working on once the server is back; no
+    update lost but where a driver was told its unit was lost."""
+    rounds = 1000
+    counter = os.path.join(server.host, "sys", "COUNTER.TXT")
+    with open(counter, "w") as f:
+        f.write("0\n")
+    for g in bed.guests:
+        background(g, server, "recount", "zepbed recount RESTART %s/sys/COUNTER.TXT %d %d"
+                   % (server.mount, rounds, RESTART_BOUND))
+    time.sleep(4)
+    bed.stop_smb_server()
+    time.sleep(5)
+    bed.smb_server()
+    up = bed.wait_port(445, 30)
+    results = [finish(g, "recount", RESTART_BOUND + 30) for g in bed.guests]
+    value = int(open(counter).read().strip() or 0)
+    counts = [dict(zip(out.split()[0::2], map(int, out.split()[1::2])))
+              if re.fullmatch(r"rounds \d+ failed \d+ lost \d+", out.strip()) else {}
+              for _, out in results]
+    done = sum(c.get("rounds", 0) for c in counts)
+    lost = sum(c.get("lost", 0) for c in counts)
+    failed = sum(c.get("failed", 0) for c in counts)
+    detail = "server back %s; drivers %s; counter %d for %d rounds done" % (
+        "at once" if up else "not within 30 s", "; ".join(
+            "ws%d exit %d %s" % (g.n, rc, counts_line(out)) for g, (rc, out) in zip(bed.guests, results)),
+        value, done)
+    ok = all(rc == 0 for rc, _ in results) and done == rounds * len(bed.guests)
+    # A unit the server forgot while it was held may have let another round
+    # in beside it; a write whose answer the stopped server never sent was
+    # kept though its round was tried again.
+    return ok and done - lost <= value <= done + failed, detail
+
+
 def case_examine(bed, server):
     g1, g2 = bed.guests[0], bed.guests[1]
     try:
@@ -652,10 +691,12 @@ CASES = [
     ("class login beside logouts", case_class_login_and_logouts),
     ("update beside catalogue readers", case_update_beside_readers),
     ("dead workstation's unit", case_dead_workstation),
+    ("server restart beside a counter", case_server_restart),
     ("debug", case_debug),
 ]
 
-ONLY_ON = {"NFSv4.2 extended attributes": "nfs", "server's attributes listed": "smb"}
+ONLY_ON = {"NFSv4.2 extended attributes": "nfs", "server's attributes listed": "smb",
+           "server restart beside a counter": "smb"}
 
 
 def server_list(bed):
