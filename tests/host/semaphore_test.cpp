@@ -141,17 +141,20 @@ bool forget_open(const std::string& folder) {
     return false;
 }
 
-TEST_F(semaphore_test, a_lost_open_is_made_again_and_its_unit_taken_again_or_reported) {
+TEST_F(semaphore_test, a_lost_open_is_made_again_and_a_unit_it_held_reported_lost) {
     struct lost_case {
         const char* what;
         bool held;            // the handle held the unit when its open was lost
         bool taken_by_other;  // another workstation took the unit meanwhile
-        host::shell_code signal;
+        bool examine;         // the first call after the loss is an examine
+        int value, opens;     // what that examine sees
     };
     const lost_case cases[] = {
-        {"held, taken again", true, false, host::shell_ok},
-        {"held, taken by another meanwhile", true, true, host::shell_invalid},
-        {"not held, then waited for", false, false, host::shell_ok},
+        {"held, nobody took it meanwhile", true, false, false, 0, 0},
+        {"held, taken by another meanwhile", true, true, false, 0, 0},
+        {"held, examined", true, true, true, 0, 2},
+        {"not held, then waited for", false, false, false, 0, 0},
+        {"not held, examined", false, false, true, 1, 1},
     };
     for (const lost_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,14 +166,21 @@ TEST_F(semaphore_test, a_lost_open_is_made_again_and_its_unit_taken_again_or_rep
         ASSERT_TRUE(forget_open(folder()));
         std::optional<holder> other;
         if (c.taken_by_other) other.emplace("LOST");
-        if (!c.held) {
-            EXPECT_EQ(host::semaphore_wait(h, 18), host::shell_ok);
+        int value = -1, opens = -1;
+        if (c.examine) {
+            ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok);
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(opens, c.opens);
         }
-        EXPECT_EQ(host::semaphore_signal(h), c.signal);
-        // The handle works on: a unit can be taken and given back when free.
+        if (c.held) {
+            EXPECT_EQ(host::semaphore_signal(h), host::shell_invalid);
+        } else {
+            EXPECT_EQ(host::semaphore_wait(h, 18), host::shell_ok);
+            EXPECT_EQ(host::semaphore_signal(h), host::shell_ok);
+        }
+        // The handle works on: a free unit is taken and given back.
         other.reset();
         EXPECT_EQ(host::semaphore_wait(h, 18), host::shell_ok);
-        int value = -1, opens = -1;
         ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok);
         EXPECT_EQ(value, 0);
         EXPECT_EQ(opens, 1);

@@ -143,7 +143,9 @@ def keep_client_state(bed, server, name):
     path = os.path.join(bed.work, name)
     with open(path, "w") as out:
         for g in bed.guests:
-            _, text = g.run("cat /proc/fs/cifs/DebugData /proc/fs/cifs/Stats 2>&1; "
+            _, text = g.run("cat /proc/fs/cifs/DebugData /proc/fs/cifs/Stats /proc/locks 2>&1; "
+                            "for p in $(pidof zepbed); do echo zepbed $p; ls -l /proc/$p/fd; done; "
+                            "tail -n 40 /tmp/recount.out; "
                             "for p in $(pidof cat); do echo pid $p; cat /proc/$p/stack; done")
             out.write("== ws%d\n%s\n" % (g.n, text))
         if server.name == "smb":
@@ -159,8 +161,9 @@ RESTART_BOUND = 180
 def case_server_restart(bed, server):
     """The SMB server stopped 4 s into a counter run and started again 5 s
     later: every workstation's driver finishes its rounds within the bound,
-    the same semaphore handle working on once the server is back; no
-    update lost but where a driver was told its unit was lost."""
+    the same semaphore handle working on once the server is back, and no
+    update is lost unless a driver was told its unit was lost (the server
+    forgot it while it was held)."""
     rounds = 1000
     counter = os.path.join(server.host, "sys", "COUNTER.TXT")
     with open(counter, "w") as f:
@@ -173,10 +176,12 @@ def case_server_restart(bed, server):
     time.sleep(5)
     bed.smb_server()
     up = bed.wait_port(445, 30)
+    if not all(wait_file(g, "/tmp/recount.rc", 60) for g in bed.guests):
+        keep_client_state(bed, server, "restart-%s.txt" % server.name)
     results = [finish(g, "recount", RESTART_BOUND + 30) for g in bed.guests]
     value = int(open(counter).read().strip() or 0)
-    counts = [dict(zip(out.split()[0::2], map(int, out.split()[1::2])))
-              if re.fullmatch(r"rounds \d+ failed \d+ lost \d+", out.strip()) else {}
+    counts = [dict(zip(out.split("\n")[-1].split()[0::2], map(int, out.split("\n")[-1].split()[1::2])))
+              if re.fullmatch(r"rounds \d+ failed \d+ lost \d+", out.strip().split("\n")[-1]) else {}
               for _, out in results]
     done = sum(c.get("rounds", 0) for c in counts)
     lost = sum(c.get("lost", 0) for c in counts)
@@ -186,10 +191,10 @@ def case_server_restart(bed, server):
             "ws%d exit %d %s" % (g.n, rc, counts_line(out)) for g, (rc, out) in zip(bed.guests, results)),
         value, done)
     ok = all(rc == 0 for rc, _ in results) and done == rounds * len(bed.guests)
-    # A unit the server forgot while it was held may have let another round
-    # in beside it; a write whose answer the stopped server never sent was
-    # kept though its round was tried again.
-    return ok and done - lost <= value <= done + failed, detail
+    # A unit the server forgot while it was held may have let other rounds
+    # in beside it, which its holder is told; a write whose answer the
+    # stopped server never sent may be kept though its round was tried again.
+    return ok and (value >= done or lost > 0) and value <= done + failed, detail
 
 
 def case_examine(bed, server):
