@@ -434,10 +434,9 @@ shell_code semaphore_examine(std::uint32_t handle, int& value, int& open_count) 
             open_count = 1 + others_opens;
             return shell_ok;
         }
+        // The open made anew holds no units.
         if (attempt > 0 || !rejoin(*sem)) break;
         own_units.clear();
-        for (int unit : sem->units) own_units.push_back(unit_base + unit);
-        std::sort(own_units.begin(), own_units.end());
     }
     return shell_invalid;
 }
@@ -464,10 +463,10 @@ shell_code semaphore_signal(std::uint32_t handle) {
     semaphore* sem = find(handle);
     if (!sem || sem->units.empty()) return shell_invalid;
     if (!ofd_lock(sem->fd, F_UNLCK, unit_base + sem->units.back(), 1, false)) {
-        // A held byte fails to unlock only when the server forgot the open
-        // (or is not yet back to say so: the SMB client answers EAGAIN
-        // while it connects again). The unit is lost and the caller told;
-        // the handle goes on with an open made anew.
+        // A held byte fails to unlock only when the server forgot the open,
+        // whatever error the client gives while it connects again. The unit
+        // is lost and the caller told; the handle goes on with an open made
+        // anew.
         static_cast<void>(rejoin(*sem));
         return shell_invalid;
     }
