@@ -57,10 +57,22 @@ struct semaphore {
     int initial = 0;
     std::vector<int> units;  // unit bytes this handle holds, in taking order
     off_t open_slot = 0;     // the open byte this handle holds
+    std::string name;        // the semaphore's name, to open it again where it belongs
+    std::string file_name;   // its file's name in that folder
 };
 
 std::map<std::uint32_t, semaphore> open_semaphores;
 std::uint32_t last_handle = 0;
+
+// Whether a failed lock call says the file server no longer knows the open
+// (it restarted, or ended the workstation's session): its locks are gone
+// and the descriptor is of no more use. The SMB client answers EBADF for an
+// open of a session that was made again, and an I/O error while the server
+// is away.
+bool open_lost(int error) {
+    return error == EBADF || error == EIO || error == ESTALE || error == ENOTCONN ||
+           error == EHOSTDOWN || error == ECONNRESET || error == ECONNABORTED;
+}
 
 // Whether another handle holds a lock in [start, start + length): a lock
 // taken and given back at once. It is taken, not tested: the cifs client
@@ -68,8 +80,12 @@ std::uint32_t last_handle = 0;
 // the range asked about, and it grants a shared lock over another
 // workstation's exclusive one; only an exclusive lock meets them. The caller
 // never asks about this handle's own bytes, which the lock would replace.
-bool range_locked(int fd, off_t start, off_t length) {
-    if (!ofd_lock(fd, F_WRLCK, start, length, false)) return errno == EAGAIN || errno == EACCES;
+// `lost` is set when the server no longer knows the open.
+bool range_locked(int fd, off_t start, off_t length, bool& lost) {
+    if (!ofd_lock(fd, F_WRLCK, start, length, false)) {
+        if (open_lost(errno)) lost = true;
+        return errno == EAGAIN || errno == EACCES;
+    }
     ofd_unlock(fd, start, length);
     return false;
 }
@@ -77,15 +93,16 @@ bool range_locked(int fd, off_t start, off_t length) {
 // Number of bytes of [start, end) locked by other handles: a range holding
 // a lock is halved until single bytes are left. The bytes in `own` (sorted)
 // are this handle's own locks and are never probed.
-int count_locked(int fd, off_t start, off_t end, const std::vector<off_t>& own) {
-    if (start >= end) return 0;
+int count_locked(int fd, off_t start, off_t end, const std::vector<off_t>& own, bool& lost) {
+    if (start >= end || lost) return 0;
     const auto inside = std::lower_bound(own.begin(), own.end(), start);
     if (inside != own.end() && *inside < end)
-        return count_locked(fd, start, *inside, own) + count_locked(fd, *inside + 1, end, own);
-    if (!range_locked(fd, start, end - start)) return 0;
+        return count_locked(fd, start, *inside, own, lost) +
+               count_locked(fd, *inside + 1, end, own, lost);
+    if (!range_locked(fd, start, end - start, lost)) return 0;
     if (end - start == 1) return 1;
     const off_t middle = start + (end - start) / 2;
-    return count_locked(fd, start, middle, own) + count_locked(fd, middle, end, own);
+    return count_locked(fd, start, middle, own, lost) + count_locked(fd, middle, end, own, lost);
 }
 
 bool is_absolute_host_path(const std::string& path) {
@@ -296,8 +313,9 @@ bool write_value(int fd, int value) {
 // counts them: this handle holds no open byte yet.
 bool join(int fd, int initial, int& value, off_t& slot_taken) {
     if (!ofd_lock(fd, F_WRLCK, init_lock, 1, true)) return false;
-    bool ok = true;
-    const bool open_elsewhere = range_locked(fd, open_base, open_slots);
+    bool lost = false;
+    const bool open_elsewhere = range_locked(fd, open_base, open_slots, lost);
+    bool ok = !lost;
     int stored = -1;
     const bool readable = read_value(fd, stored);
     if (open_elsewhere && readable) {
@@ -307,7 +325,7 @@ bool join(int fd, int initial, int& value, off_t& slot_taken) {
         // The first open rewrites the value only when it differs: most opens
         // find the value their predecessors left, and a rewrite costs a
         // truncate on the file server.
-        if (!readable || stored != initial) ok = write_value(fd, value);
+        if (ok && (!readable || stored != initial)) ok = write_value(fd, value);
     }
     bool have_slot = false;
     for (off_t slot = 0; ok && !have_slot && slot < open_slots; ++slot) {
@@ -329,8 +347,36 @@ bool holds(const semaphore& sem, int unit) {
     return false;
 }
 
-// One try at every free unit. 0 taken, shell_timeout none free, shell_invalid
-// when the file system refuses locks.
+int open_in_folder(std::string_view name, const std::string& file_name, bool& folder_found);
+
+// Opens the semaphore's file again after its open was lost and joins it as
+// a new open, keeping the value in force. The units the handle held are
+// lost: while the server was without them another handle may have taken
+// and given them back, so a later lock of the same bytes would not mean the
+// holder had them alone. The handle's holder learns it when it gives a unit
+// back. False when the file cannot be had (the server still away): the
+// lost open stays until a later call makes it again.
+bool rejoin(semaphore& sem) {
+    sem.units.clear();
+    bool folder_found = false;
+    const int fd = open_in_folder(sem.name, sem.file_name, folder_found);
+    if (fd < 0) return false;
+    int value = 0;
+    off_t slot = 0;
+    if (!join(fd, sem.initial, value, slot)) {
+        close(fd);
+        return false;
+    }
+    // The lost descriptor is still this process's own (only the server
+    // forgot it), unless it was closed already and its number given again.
+    if (sem.fd != fd) close(sem.fd);
+    sem.fd = fd;
+    sem.open_slot = slot;
+    return true;
+}
+
+// One try at every free unit. 0 taken, shell_timeout none free (or the
+// server away), shell_invalid when the file system refuses locks.
 shell_code try_take(semaphore& sem) {
     for (int unit = 0; unit < sem.initial; ++unit) {
         if (holds(sem, unit)) continue;
@@ -338,7 +384,11 @@ shell_code try_take(semaphore& sem) {
             sem.units.push_back(unit);
             return shell_ok;
         }
-        if (errno != EAGAIN && errno != EACCES) return shell_invalid;
+        if (errno == EAGAIN || errno == EACCES) continue;
+        if (!open_lost(errno)) return shell_invalid;
+        // The next try, after the pause, uses the open made again.
+        static_cast<void>(rejoin(sem));
+        return shell_timeout;
     }
     return shell_timeout;
 }
@@ -354,6 +404,22 @@ bool pause_for(int ms) {
         if (termination_signal() != 0) return false;
     }
     return true;
+}
+
+// Opens the semaphore's file in the folder it belongs in; `folder_found`
+// tells whether the semaphore folder itself could be had.
+int open_in_folder(std::string_view name, const std::string& file_name, bool& folder_found) {
+    const unique_fd* folder = current_semaphore_folder(false);
+    int fd = open_named(folder, name, file_name);
+    if (fd < 0 && (errno == ENOENT || open_lost(errno))) {
+        // The folder held was removed or replaced, or its server forgot it:
+        // look it up again.
+        errno = 0;
+        folder = current_semaphore_folder(true);
+        fd = open_named(folder, name, file_name);
+    }
+    folder_found = folder != nullptr;
+    return fd;
 }
 
 }  // namespace
@@ -378,21 +444,15 @@ shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& han
     }
     const std::string file_name = file_name_of(name);
     errno = 0;
-    const unique_fd* folder = current_semaphore_folder(false);
-    int fd = open_named(folder, name, file_name);
-    if (fd < 0 && errno == ENOENT) {
-        // The folder held was removed or replaced: look it up again.
-        errno = 0;
-        folder = current_semaphore_folder(true);
-        fd = open_named(folder, name, file_name);
-    }
+    bool folder_found = false;
+    const int fd = open_in_folder(name, file_name, folder_found);
     const auto note_failure = [&](bool at_file) {
         failure.os_error = errno;
         failure.folder = cached_folder.where;
         if (at_file) failure.file = file_name;
     };
     if (fd < 0) {
-        note_failure(folder != nullptr);
+        note_failure(folder_found);
         return shell_invalid;
     }
     int value = 0;
@@ -406,7 +466,7 @@ shell_code semaphore_open(std::string_view name, int initial, std::uint32_t& han
         ++last_handle;
     } while (last_handle == 0 || open_semaphores.contains(last_handle));
     handle = last_handle;
-    open_semaphores[handle] = semaphore{fd, value, {}, slot};
+    open_semaphores[handle] = semaphore{fd, value, {}, slot, std::string(name), file_name};
     return shell_ok;
 }
 
@@ -416,10 +476,23 @@ shell_code semaphore_examine(std::uint32_t handle, int& value, int& open_count) 
     std::vector<off_t> own_units;
     for (int unit : sem->units) own_units.push_back(unit_base + unit);
     std::sort(own_units.begin(), own_units.end());
-    const int others_units = count_locked(sem->fd, unit_base, unit_base + sem->initial, own_units);
-    value = sem->initial - others_units - static_cast<int>(sem->units.size());
-    open_count = 1 + count_locked(sem->fd, open_base, open_base + open_slots, {sem->open_slot});
-    return shell_ok;
+    // A look whose open the server lost is made again on the open made anew.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool lost = false;
+        const int others_units =
+            count_locked(sem->fd, unit_base, unit_base + sem->initial, own_units, lost);
+        const int others_opens =
+            count_locked(sem->fd, open_base, open_base + open_slots, {sem->open_slot}, lost);
+        if (!lost) {
+            value = sem->initial - others_units - static_cast<int>(sem->units.size());
+            open_count = 1 + others_opens;
+            return shell_ok;
+        }
+        // The open made anew holds no units.
+        if (attempt > 0 || !rejoin(*sem)) break;
+        own_units.clear();
+    }
+    return shell_invalid;
 }
 
 shell_code semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
@@ -443,8 +516,14 @@ shell_code semaphore_wait(std::uint32_t handle, std::uint16_t timeout_ticks) {
 shell_code semaphore_signal(std::uint32_t handle) {
     semaphore* sem = find(handle);
     if (!sem || sem->units.empty()) return shell_invalid;
-    const int unit = sem->units.back();
-    if (!ofd_lock(sem->fd, F_UNLCK, unit_base + unit, 1, false)) return shell_invalid;
+    if (!ofd_lock(sem->fd, F_UNLCK, unit_base + sem->units.back(), 1, false)) {
+        // A held byte fails to unlock only when the server forgot the open,
+        // whatever error the client gives while it connects again. The unit
+        // is lost and the caller told; the handle goes on with an open made
+        // anew.
+        static_cast<void>(rejoin(*sem));
+        return shell_invalid;
+    }
     sem->units.pop_back();
     return shell_ok;
 }

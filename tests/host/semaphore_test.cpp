@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -126,6 +127,68 @@ TEST_F(semaphore_test, KilledHolderFreesItsUnit) {
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(host::semaphore_wait(h, 0), host::shell_ok);
     EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
+}
+
+// Closes, behind the semaphores' backs, the descriptor of this process that
+// is open on a file of `folder`, as a file server that restarted forgets
+// the open and its locks: the next lock call on it fails (EBADF).
+bool forget_open(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (!ec && target.parent_path() == fs::path(folder)) {
+            return close(std::stoi(entry.path().filename().string())) == 0;
+        }
+    }
+    return false;
+}
+
+TEST_F(semaphore_test, ALostOpenIsMadeAgainAndAUnitItHeldReportedLost) {
+    struct lost_case {
+        const char* what;
+        bool held;            // the handle held the unit when its open was lost
+        bool taken_by_other;  // another workstation took the unit meanwhile
+        bool examine;         // the first call after the loss is an examine
+        int value, opens;     // what that examine sees
+    };
+    const lost_case cases[] = {
+        {"held, nobody took it meanwhile", true, false, false, 0, 0},
+        {"held, taken by another meanwhile", true, true, false, 0, 0},
+        {"held, examined", true, true, true, 0, 2},
+        {"not held, then waited for", false, false, false, 0, 0},
+        {"not held, examined", false, false, true, 1, 1},
+    };
+    for (const lost_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t h = 0;
+        ASSERT_EQ(host::semaphore_open("LOST", 1, h), host::shell_ok);
+        if (c.held) {
+            ASSERT_EQ(host::semaphore_wait(h, 0), host::shell_ok);
+        }
+        ASSERT_TRUE(forget_open(folder()));
+        std::optional<holder> other;
+        if (c.taken_by_other) other.emplace("LOST");
+        int value = -1, opens = -1;
+        if (c.examine) {
+            ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok);
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(opens, c.opens);
+        }
+        if (c.held) {
+            EXPECT_EQ(host::semaphore_signal(h), host::shell_invalid);
+        } else {
+            EXPECT_EQ(host::semaphore_wait(h, 18), host::shell_ok);
+            EXPECT_EQ(host::semaphore_signal(h), host::shell_ok);
+        }
+        // The handle works on: a free unit is taken and given back.
+        other.reset();
+        EXPECT_EQ(host::semaphore_wait(h, 18), host::shell_ok);
+        ASSERT_EQ(host::semaphore_examine(h, value, opens), host::shell_ok);
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(host::semaphore_signal(h), host::shell_ok);
+        EXPECT_EQ(host::semaphore_close(h), host::shell_ok);
+    }
 }
 
 TEST_F(semaphore_test, TimedWaitGivesUpNoSoonerThanItsTimeOut) {

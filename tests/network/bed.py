@@ -80,7 +80,17 @@ class Bed:
         self.sh("smbpasswd", "-c", conf, "-s", "-a", "root", input=b"zepbed\nzepbed\n",
                 stdout=subprocess.DEVNULL)
         self.start("smbd", ["smbd", "--foreground", "--no-process-group", "-s", conf,
-                            "--debug-stdout", "-d", "1"], "smbd.log")
+                            "--debug-stdout", "-d", os.environ.get("ZEP_BED_SMB_LOG", "1")], "smbd.log")
+
+    def stop_smb_server(self):
+        """Ends smbd and every connection's process of it at once, as a
+        server that goes down does (its process group: it was started in
+        a session of its own)."""
+        for name, proc in self.procs:
+            if name == "smbd" and proc.poll() is None:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+        self.procs = [(name, proc) for name, proc in self.procs if name != "smbd"]
 
     def wait_port(self, port, seconds):
         deadline = time.monotonic() + seconds

@@ -22,9 +22,13 @@ def config_text(volume_path, connection):
             "[workstation]\nconnection = %d\n" % (volume_path, connection))
 
 
+SHARED_TEXT = "a shared file no semaphore guards\n"
+
+
 def prepare(bed, server):
     # Made through a workstation, so that the NFS server sees them at once.
     bed.guests[0].run("mkdir -p %s/sys/LOGIN/AUTOLOG" % server.mount)
+    bed.guests[0].put("%s/sys/SHARED.TXT" % server.mount, SHARED_TEXT)
     for g in bed.guests:
         prepare_guest(g, [server])
 
@@ -64,8 +68,8 @@ def finish(guest, tag, seconds):
     """Waits for a background command: (exit code, output); on time-out the
     waiting channel of its process, then it is ended."""
     if not wait_file(guest, "/tmp/%s.rc" % tag, seconds):
-        _, where = guest.run("for p in $(pgrep zepbed); do echo $p $(cat /proc/$p/wchan); done; "
-                             "cat /tmp/%s.out; pkill zepbed" % tag)
+        _, where = guest.run("for p in $(pidof zepbed); do echo $p $(cat /proc/$p/wchan); done; "
+                             "cat /tmp/%s.out; killall zepbed" % tag)
         return 124, "timed out after %d s; waiting in: %s" % (seconds, where.replace("\n", "; "))
     rc, out = guest.run("cat /tmp/%s.rc; cat /tmp/%s.out" % (tag, tag))
     lines = out.split("\n", 1)
@@ -87,6 +91,110 @@ def case_counter(bed, server):
     if bad:
         return False, detail + "; driver failed: %s" % bad
     return value == want, detail
+
+
+READ_BOUND = 10
+
+
+def case_reads_after_counter(bed, server):
+    """After the counter's rounds every workstation reads the counter file
+    and another shared file through its own mount, all at once: each read
+    whole and within READ_BOUND s. Where one is not, what the workstations'
+    SMB clients and the server hold is kept in the bed's folder."""
+    counter = open(os.path.join(server.host, "sys", "COUNTER.TXT")).read()
+    want = {"COUNTER.TXT": counter, "SHARED.TXT": SHARED_TEXT}
+    start = time.monotonic()
+    for g in bed.guests:
+        g.run("rm -f /tmp/read.*; (for f in %s; do cat %s/sys/$f >/tmp/read.$f 2>&1; "
+              "echo $? >/tmp/read.$f.rc; done) &" % (" ".join(want), server.mount))
+    seconds = {}
+    while time.monotonic() - start < READ_BOUND and len(seconds) < len(want) * len(bed.guests):
+        for g in bed.guests:
+            for name in want:
+                if (g.n, name) not in seconds and g.run("[ -e /tmp/read.%s.rc ]" % name)[0] == 0:
+                    seconds[(g.n, name)] = time.monotonic() - start
+        time.sleep(0.2)
+    faults = []
+    for g in bed.guests:
+        for name, text in want.items():
+            if (g.n, name) not in seconds:
+                faults.append("ws%d %s not read within %d s" % (g.n, name, READ_BOUND))
+                continue
+            rc, out = g.run("cat /tmp/read.%s.rc; cat /tmp/read.%s" % (name, name))
+            got = out.split("\n", 1)
+            if got[0].strip() != "0" or (got[1] if len(got) > 1 else "") + "\n" != text:
+                faults.append("ws%d %s read as %r" % (g.n, name, out[:60]))
+    slowest = max(seconds.values()) if seconds else 0.0
+    detail = "%d workstations x %d files, slowest %.1f s (bound %d s), counter %s" % (
+        len(bed.guests), len(want), slowest, READ_BOUND, counter.strip())
+    if os.environ.get("ZEP_BED_KEEP"):
+        keep_client_state(bed, server, "reads-%s.txt" % server.name)
+    if faults:
+        detail += "; " + "; ".join(faults[:6])
+        detail += "; kept in %s" % keep_client_state(bed, server, "reads-%s.txt" % server.name)
+        for g in bed.guests:
+            g.run("killall -9 cat")
+    return not faults, detail
+
+
+def keep_client_state(bed, server, name):
+    """What the workstations' clients and the SMB server hold, into a file
+    of the bed's folder: its path."""
+    path = os.path.join(bed.work, name)
+    with open(path, "w") as out:
+        for g in bed.guests:
+            _, text = g.run("cat /proc/fs/cifs/DebugData /proc/fs/cifs/Stats /proc/locks 2>&1; "
+                            "for p in $(pidof zepbed); do echo zepbed $p; ls -l /proc/$p/fd; done; "
+                            "tail -n 40 /tmp/recount.out; "
+                            "for p in $(pidof cat); do echo pid $p; cat /proc/$p/stack; done")
+            out.write("== ws%d\n%s\n" % (g.n, text))
+        if server.name == "smb":
+            status = subprocess.run(["smbstatus", "-s", os.path.join(bed.work, "smb.conf"), "-L", "-B"],
+                                    capture_output=True, text=True, timeout=30)
+            out.write("== smbstatus -L -B\n%s%s\n" % (status.stdout, status.stderr))
+    return path
+
+
+RESTART_BOUND = 180
+
+
+def case_server_restart(bed, server):
+    """The SMB server stopped 4 s into a counter run and started again 5 s
+    later: every workstation's driver finishes its rounds within the bound,
+    the same semaphore handle working on once the server is back, and no
+    update is lost unless a driver was told its unit was lost (the server
+    forgot it while it was held)."""
+    rounds = 1000
+    counter = os.path.join(server.host, "sys", "COUNTER.TXT")
+    with open(counter, "w") as f:
+        f.write("0\n")
+    for g in bed.guests:
+        background(g, server, "recount", "zepbed recount RESTART %s/sys/COUNTER.TXT %d %d"
+                   % (server.mount, rounds, RESTART_BOUND))
+    time.sleep(4)
+    bed.stop_smb_server()
+    time.sleep(5)
+    bed.smb_server()
+    up = bed.wait_port(445, 30)
+    if not all(wait_file(g, "/tmp/recount.rc", 60) for g in bed.guests):
+        keep_client_state(bed, server, "restart-%s.txt" % server.name)
+    results = [finish(g, "recount", RESTART_BOUND + 30) for g in bed.guests]
+    value = int(open(counter).read().strip() or 0)
+    counts = [dict(zip(out.split("\n")[-1].split()[0::2], map(int, out.split("\n")[-1].split()[1::2])))
+              if re.fullmatch(r"rounds \d+ failed \d+ lost \d+", out.strip().split("\n")[-1]) else {}
+              for _, out in results]
+    done = sum(c.get("rounds", 0) for c in counts)
+    lost = sum(c.get("lost", 0) for c in counts)
+    failed = sum(c.get("failed", 0) for c in counts)
+    detail = "server back %s; drivers %s; counter %d for %d rounds done" % (
+        "at once" if up else "not within 30 s", "; ".join(
+            "ws%d exit %d %s" % (g.n, rc, counts_line(out)) for g, (rc, out) in zip(bed.guests, results)),
+        value, done)
+    ok = all(rc == 0 for rc, _ in results) and done == rounds * len(bed.guests)
+    # A unit the server forgot while it was held may have let other rounds
+    # in beside it, which its holder is told; a write whose answer the
+    # stopped server never sent may be kept though its round was tried again.
+    return ok and (value >= done or lost > 0) and value <= done + failed, detail
 
 
 def case_examine(bed, server):
@@ -571,6 +679,7 @@ def case_debug(bed, server):
 CASES = [
     ("volume mounted", case_mounted),
     ("semaphore counter", case_counter),
+    ("reads after the counter", case_reads_after_counter),
     ("examine from every workstation", case_examine),
     ("concurrent logouts", case_logouts),
     ("attributes across workstations", case_attributes),
@@ -587,6 +696,7 @@ CASES = [
     ("class login beside logouts", case_class_login_and_logouts),
     ("update beside catalogue readers", case_update_beside_readers),
     ("dead workstation's unit", case_dead_workstation),
+    ("server restart beside a counter", case_server_restart),
     ("debug", case_debug),
 ]
 
@@ -595,7 +705,8 @@ from classroom import CASES as CLASSROOM_CASES  # noqa: E402
 
 CASES += CLASSROOM_CASES
 
-ONLY_ON = {"NFSv4.2 extended attributes": "nfs", "server's attributes listed": "smb"}
+ONLY_ON = {"NFSv4.2 extended attributes": "nfs", "server's attributes listed": "smb",
+           "server restart beside a counter": "smb"}
 
 
 def server_list(bed):
@@ -612,11 +723,14 @@ def run_all(bed):
         yield "boot", False, "a workstation did not come up within the boot time (see guest*.log)"
         return
     yield "boot", True, "%d workstations up" % len(bed.guests)
+    servers = os.environ.get("ZEP_BED_SERVERS", "nfs,smb").split(",")
     for server in server_list(bed):
         name = server.name
+        if name not in servers:
+            continue
         prepare(bed, server)
         only = os.environ.get("ZEP_BED_CASES", "")
-        for title, case in CASES:
+        for title, case in CASES * int(os.environ.get("ZEP_BED_REPEAT", "1")):
             if title == "debug" and not os.environ.get("ZEP_BED_DEBUG"):
                 continue
             if only and not any(word in title for word in only.split(",")):

@@ -49,6 +49,7 @@ int usage() {
     std::fputs(
         "usage: zepbed mount TYPE SOURCE TARGET OPTIONS\n"
         "       zepbed count NAME COUNTER-FILE ROUNDS\n"
+        "       zepbed recount NAME COUNTER-FILE ROUNDS SECONDS\n"
         "       zepbed hold NAME INITIAL UNITS READY-FILE\n"
         "       zepbed examine NAME INITIAL\n"
         "       zepbed take NAME INITIAL TIMEOUT-SECONDS\n"
@@ -111,6 +112,56 @@ int count(const char* name, const char* counter, int rounds) {
     }
     std::printf("rounds %d in %lld ms\n", rounds, milliseconds(clock_type::now() - start));
     return host::semaphore_close(h) == host::shell_ok ? 0 : 9;
+}
+
+// One round of `count` once the unit is held: true when the new value was
+// written (the server has it, whatever the close then says).
+bool add_one(const char* counter) {
+    const int fd = open(counter, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    char text[32] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    const std::string next = std::to_string(n > 0 ? std::strtol(text, nullptr, 10) + 1 : 1) + "\n";
+    const bool written =
+        n > 0 && pwrite(fd, next.data(), next.size(), 0) == static_cast<ssize_t>(next.size());
+    static_cast<void>(close(fd));
+    return written;
+}
+
+// The rounds of `count` through a restart of the file server: a round whose
+// semaphore call or file access fails is tried again, all within SECONDS.
+// Prints the rounds done, the failed tries and the units lost (given back
+// refused: the server forgot them while they were held).
+int recount(const char* name, const char* counter, int rounds, int seconds) {
+    if (!load_config()) return 3;
+    const auto deadline = clock_type::now() + std::chrono::seconds(seconds);
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    std::uint32_t h = 0;
+    while (host::semaphore_open(name, 1, h) != host::shell_ok) {
+        if (clock_type::now() >= deadline) return 4;
+        pause();
+    }
+    int done = 0, failed = 0, lost = 0;
+    while (done < rounds && clock_type::now() < deadline) {
+        const host::shell_code rc = host::semaphore_wait(h, 18);
+        if (rc == host::shell_timeout) continue;
+        if (rc != host::shell_ok) {
+            ++failed;
+            pause();
+            continue;
+        }
+        const bool written = add_one(counter);
+        if (host::semaphore_signal(h) != host::shell_ok) ++lost;
+        if (written) {
+            ++done;
+        } else {
+            ++failed;
+            pause();
+        }
+    }
+    std::printf("rounds %d failed %d lost %d\n", done, failed, lost);
+    static_cast<void>(host::semaphore_close(h));
+    return done == rounds ? 0 : 1;
 }
 
 // Takes UNITS units, creates READY-FILE and sleeps until killed.
@@ -555,6 +606,8 @@ int main(int argc, char** argv) {
     const std::string_view verb = argv[1];
     if (verb == "mount" && argc == 6) return do_mount(argv[2], argv[3], argv[4], argv[5]);
     if (verb == "count" && argc == 5) return count(argv[2], argv[3], std::atoi(argv[4]));
+    if (verb == "recount" && argc == 6)
+        return recount(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (verb == "hold" && argc == 6)
         return hold(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     if (verb == "examine" && argc == 4) return examine(argv[2], std::atoi(argv[3]));
