@@ -107,11 +107,14 @@ def setup(bed, server):
         if rc != 0:
             return "request folder not set: %s" % out.strip()
     else:
+        # A cifs client shows the server's group only through an ID mapping
+        # service (cifs.idmap and winbind), which the workstations lack: the
+        # teachers' group shows as the mount's gid 0. What the client can
+        # show, root's ownership and the modes, is what is left to trust:
+        # the request folder and file root's, writable by root alone.
         host = os.path.join(server.host, AUTOLOG)
-        os.chown(host, 0, TEACHERS_GID)
-        os.chmod(host, 0o2775)
-        os.chown(os.path.join(host, "autolog"), 0, TEACHERS_GID)
-        os.chmod(os.path.join(host, "autolog"), 0o664)
+        os.chmod(host, 0o755)
+        os.chmod(os.path.join(host, "autolog"), 0o644)
     bed.zeplogin = done | {server.name}
     return ""
 
@@ -339,7 +342,8 @@ def case_many_sessions(bed, server):
         faults += ["session %d boot %s" % (session, f) for f in failures(boots, stations)]
         users = initial_users(bed, server, 1, last)
         want_user = {w: "s%d" % (w + (session - 1) * N) for w in stations}
-        faults += ["session %d: greetd on pc%02d for %s" % (session, w, users.get(w))
+        faults += ["session %d: greetd on pc%02d for %s; its boot step said %s" % (
+            session, w, users.get(w), boots.get(w, (0, ""))[1].strip().replace("\n", " | ")[-160:])
                    for w in stations if users.get(w) != want_user[w]]
         opened = all_at_once(bed, "mopen", pam(server, "open_session", "s$((W + %d))"
                                               % ((session - 1) * N)), 120, 1, last)
@@ -381,8 +385,11 @@ def case_unreachable(bed, server):
     subprocess.run(route, check=True, timeout=30)
     try:
         stamp = "echo t $(cut -d' ' -f1 /proc/uptime); "
-        rc, out = in_ws(bed, w, stamp + env(server) + "zeplogin --boot; echo rc $?; " + stamp +
-                        pam(server, "open_session") + "; echo rc $?; " + stamp, 180)
+        # Ended by force well before the bed stops waiting, so that a step that
+        # never ends shows as one instead of stopping the guest's channel.
+        rc, out = in_ws(bed, w, stamp + env(server) + "timeout -s KILL 90 zeplogin --boot; echo rc $?; "
+                        + stamp + "timeout -s KILL 30 sh -c '" + pam(server, "open_session") +
+                        "'; echo rc $?; " + stamp, 180)
     finally:
         subprocess.run(["ip", "route", "del", "blackhole", ws_ip(w) + "/32"], timeout=30)
     t = [float(x) for x in re.findall(r"^t ([\d.]+)$", out, re.M)]
@@ -393,7 +400,7 @@ def case_unreachable(bed, server):
     back = in_ws(bed, w, "ls %s/%s >/dev/null" % (volume(w, server), AUTOLOG), 300)[0] == 0
     back_after = time.monotonic() - began
     if len(ms) != 2 or rcs != ["0", "0"]:
-        return False, "unexpected output: %s" % out.strip().replace("\n", " | ")[-300:]
+        return False, "exit codes %s after %s ms: %s" % (rcs, ms, out.strip().replace("\n", " | ")[-300:])
     detail = ("boot step %.1f s (bound %d s), session hook %.1f s (bound %d s), said: %s; volume "
               "back %s %.1f s after the route went" % (
                   ms[0] / 1000, BOOT_BOUND, ms[1] / 1000, PAM_BOUND, " | ".join(said) or "nothing",
