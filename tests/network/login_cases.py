@@ -30,7 +30,7 @@ AUTOLOG = "sys/LOGIN/AUTOLOG"
 REQUESTS = AUTOLOG + "/autolog"
 LOGGED = AUTOLOG + "/LOGGED"
 LOGGED_RECORDS = STUDENTS + 4
-LOOKUP_WAIT = 2  # seconds; the boot step's bound is this and 20 more
+LOOKUP_WAIT = 15  # seconds, the default; the boot step's bound is this and 20 more
 BOOT_BOUND = LOOKUP_WAIT + 20
 PAM_BOUND = 4
 GREETD_BASE = "[terminal]\nvt = 1\n\n[default_session]\ncommand = \"agreety --cmd /bin/sh\"\n"
@@ -52,7 +52,11 @@ def env(server, conf="login"):
 
 
 def login_config(w, server, connection, mount=None):
-    return config_text((mount or volume(w, server)) + "/sys", connection) + (
+    # Without the bed's drive A: (a host folder): loading a configuration
+    # that maps a drive to a host folder looks at every volume's folder, and
+    # waits on a volume whose server does not answer before any bound.
+    text = config_text((mount or volume(w, server)) + "/sys", connection)
+    return text.replace("A = \"/tmp/floppy\"\n", "") + (
         "\n[login]\nadapter = \"greetd\"\nteachers = \"teachers\"\nstudents = \"students\"\n"
         "session = \"/bin/sh\"\nlookup_wait = %d\ngreetd_config = \"/run/ws/%d/greetd-base.toml\"\n"
         "run_folder = \"/run/ws/%d/zeplogin-%s\"\n" % (LOOKUP_WAIT, w, w, server.name))
