@@ -38,7 +38,8 @@ std::string login_line(const chosen_request& chosen) {
 }
 
 // Decides and hands over; one journal line either way.
-void decide_and_hand_over(const login_settings& settings, std::chrono::seconds lookup_wait) {
+void decide_and_hand_over(const login_settings& loaded, std::chrono::seconds lookup_wait) {
+    const login_settings settings = with_station_count(loaded);
     const decision found = find_login(settings, lookup_wait);
     if (!found.chosen) {
         journal("no request: " + found.reason);
@@ -88,7 +89,8 @@ int boot_command(const login_settings& settings) {
     return 0;
 }
 
-int check_command(const login_settings& settings) {
+int check_command(const login_settings& loaded) {
+    const login_settings settings = with_station_count(loaded);
     const decision found = find_login(settings, std::chrono::seconds{0});
     if (!found.chosen) {
         std::printf("no request: %s\n", found.reason.c_str());
@@ -98,7 +100,8 @@ int check_command(const login_settings& settings) {
     return 0;
 }
 
-int watch_command(const login_settings& settings) {
+int watch_command(const login_settings& loaded) {
+    const login_settings settings = with_station_count(loaded);
     if (settings.login.adapter.empty()) {
         journal("no [login] adapter configured: nothing to watch");
         return 0;

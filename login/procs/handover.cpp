@@ -10,8 +10,10 @@ namespace login {
 
 namespace {
 
-// zepalopt holds the semaphore for one read-modify-write: a few tries.
-constexpr int busy_tries = 15;
+// zepalopt and the other stations hold the semaphore for one
+// read-modify-write each; a classroom booting at once queues on it for
+// seconds. Tried for this long, well inside the boot step's bound.
+constexpr std::chrono::seconds busy_limit{12};
 constexpr std::chrono::milliseconds busy_pause{200};
 
 std::string file_fault(const std::string& what, sys::autolog_result rc) {
@@ -22,9 +24,11 @@ std::string file_fault(const std::string& what, sys::autolog_result rc) {
 std::string take_slot(const login_settings& settings, const chosen_request& chosen) {
     sys::request_file file;
     sys::autolog_result rc = sys::autolog_busy;
-    for (int tries = 0; tries < busy_tries && rc == sys::autolog_busy; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + busy_limit;
+    for (;;) {
         rc = file.open(settings.request_path, sys::request_file::when_missing::fail);
-        if (rc == sys::autolog_busy) std::this_thread::sleep_for(busy_pause);
+        if (rc != sys::autolog_busy || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(busy_pause);
     }
     if (!rc.ok()) return file_fault("the request file cannot be opened", rc);
     std::vector<char> slots(sys::request_file_size(settings.station_count));

@@ -12,6 +12,10 @@ namespace login {
 namespace {
 
 constexpr std::chrono::seconds lookup_pause{1};
+// An SMB server refuses a read of bytes another client holds locked (a
+// teacher's or another station's update): tried again for this long.
+constexpr std::chrono::seconds locked_read_limit{5};
+constexpr std::chrono::milliseconds locked_read_pause{200};
 
 }  // namespace
 
@@ -35,7 +39,13 @@ request_bytes read_request_file(const login_settings& settings) {
     }
     std::string why;
     const std::size_t limit = sys::request_file_size(settings.station_count);
-    switch (host::read_shared_file(host_path, limit, settings.teachers, result.bytes, why)) {
+    const auto deadline = std::chrono::steady_clock::now() + locked_read_limit;
+    host::shared_read outcome;
+    while ((outcome = host::read_shared_file(host_path, limit, settings.teachers, result.bytes,
+                                             why)) == host::shared_read::failed &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(locked_read_pause);
+    switch (outcome) {
         case host::shared_read::read:
             result.read = true;
             break;

@@ -17,7 +17,6 @@ login_settings load_settings() {
     settings.login = cfg.login;
     settings.request_path = sys::request_file_path(
         cfg.login.request_folder.empty() ? default_request_folder : cfg.login.request_folder);
-    settings.station_count = sys::read_station_count();
     settings.connection = cfg.connection;
     const host::user_uid_range uids = host::user_uids();
     settings.policy.first_user_uid = uids.first;
@@ -36,6 +35,11 @@ login_settings load_settings() {
             settings.teachers_fault =
                 "the teachers' group " + cfg.login.teachers + " does not exist";
     }
+    return settings;
+}
+
+login_settings with_station_count(login_settings settings) {
+    settings.station_count = sys::read_station_count();
     return settings;
 }
 

@@ -16,7 +16,7 @@ inline constexpr char default_request_folder[] = "SYS:\\LOGIN\\AUTOLOG";
 struct login_settings {
     host::login_config login;
     std::string request_path;  // DOS path of the request file
-    int station_count = 0;     // N of the defaults file
+    int station_count = 0;     // N of the defaults file, once with_station_count read it
     std::optional<int> connection;
     account_policy policy;
     std::optional<std::uint32_t>
@@ -31,8 +31,13 @@ struct login_settings {
     std::string service() const;
 };
 
-// From the loaded configuration; reads the defaults file, login.defs and the
-// group database.
+// From the loaded configuration; reads login.defs and the group database,
+// nothing on the file server.
 [[nodiscard]] login_settings load_settings();
+
+// `settings` with the station count read from the volume's defaults file: a
+// read from the file server, so done where a server that does not answer is
+// bounded.
+[[nodiscard]] login_settings with_station_count(login_settings settings);
 
 }  // namespace login

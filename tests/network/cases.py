@@ -705,6 +705,11 @@ from classroom import CASES as CLASSROOM_CASES  # noqa: E402
 
 CASES += CLASSROOM_CASES
 
+# zeplogin on the classroom's workstations (login_cases.py).
+from login_cases import CASES as LOGIN_CASES  # noqa: E402
+
+CASES += LOGIN_CASES
+
 ONLY_ON = {"NFSv4.2 extended attributes": "nfs", "server's attributes listed": "smb",
            "server restart beside a counter": "smb"}
 

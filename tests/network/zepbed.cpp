@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,6 +59,7 @@ int usage() {
         "       zepbed request TEACHER FIRST LAST ROUNDS\n"
         "       zepbed classlogin TEACHER CLASS FIRST COUNT STOP-FILE\n"
         "       zepbed readreq TEACHER CLASS STATION PAUSE-MS STOP-FILE\n"
+        "       zepbed loginnow TEACHER CLASS MINUTES STATION...\n"
         "       zepbed slots FIRST LAST\n"
         "       zepbed update ID DESCRIPTION NEW-DISKETTE CATALOGUE-DIR REWRITES\n"
         "       zepbed readcat CATALOGUE ENTRIES STOP-FILE\n"
@@ -387,6 +389,32 @@ int read_request_until(const char* teacher, const char* class_name, int station,
     return wrong == 0 ? 0 : 1;
 }
 
+// One class login of CLASS made now, as zepalopt's login screen makes it:
+// today's date, the end MINUTES from now, student "S<station>" at each
+// STATION (1..N the first session's slots, N+1..2N the second's).
+int login_now(const char* teacher, const char* class_name, int minutes,
+              std::span<char* const> stations) {
+    if (!load_config()) return 3;
+    std::vector<alopt::raw_record> records;
+    for (const char* station : stations) records.push_back(student(std::atoi(station)));
+    const host::dos_date_time now = host::local_date_time();
+    std::array<char, sys::request_slot_size> request{};
+    if (sys::fill_request_template(request, teacher, class_name, now.day, now.month,
+                                   alopt::login_end_minutes(now.hour, now.minute, minutes)) !=
+        sys::autolog_ok)
+        return 2;
+    long busy = 0;
+    sys::request_file file;
+    if (open_requests(file, busy) != sys::autolog_ok) return 4;
+    std::vector<char> slots(sys::request_file_size(bed_station_count));
+    if (file.read_slots(slots) != sys::autolog_ok) return 5;
+    std::vector<std::size_t> skipped;
+    alopt::fill_requests(records, bed_station_count, request, slots, skipped);
+    if (!skipped.empty()) return 6;
+    if (file.write_slots(slots) != sys::autolog_ok) return 7;
+    return file.close() == sys::autolog_ok ? 0 : 9;
+}
+
 // The requests of stations FIRST..LAST as zepalopt reads the file: one line
 // each, "station teacher class login".
 int show_slots(int first, int last) {
@@ -621,6 +649,8 @@ int main(int argc, char** argv) {
     if (verb == "readreq" && argc == 7)
         return read_request_until(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
                                   argv[6]);
+    if (verb == "loginnow" && argc >= 6)
+        return login_now(argv[2], argv[3], std::atoi(argv[4]), std::span(argv + 5, argv + argc));
     if (verb == "slots" && argc == 4) return show_slots(std::atoi(argv[2]), std::atoi(argv[3]));
     if (verb == "update" && argc == 7)
         return update(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
