@@ -61,7 +61,7 @@ void bm_terminal_bytes_example_3(benchmark::State& state) {
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
             screen.write_screen_cell(
-                row, column, static_cast<std::uint16_t>(0x1700 | ('A' + (row + column) % 26)));
+                row, column, {static_cast<std::uint8_t>('A' + (row + column) % 26), 0x17});
         }
     }
     host::bios_idle(0);
