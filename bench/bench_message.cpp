@@ -60,8 +60,8 @@ void bm_terminal_bytes_example_3(benchmark::State& state) {
     screen.set_viewport(1, 1, 80, 25);
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            screen.write_screen_cell(
-                row, column, {static_cast<std::uint8_t>('A' + (row + column) % 26), 0x17});
+            screen.write_screen_cell(row, column,
+                                     {static_cast<std::uint8_t>('A' + (row + column) % 26), 0x17});
         }
     }
     host::bios_idle(0);
