@@ -12,6 +12,8 @@
 
 namespace host {
 
+// `rename` counts every name the commit takes away or puts in place, and
+// every move back of an undo.
 enum class fault_step { read, write, flush, rename, extras_write };
 
 class fault_seam {

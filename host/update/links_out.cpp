@@ -27,6 +27,8 @@ dos_error links_leading_out(std::string_view dos_folder, std::vector<std::string
     dir.disown();  // the listing owns it now
     const std::string prefix = target.relative.empty() ? "" : target.relative + "/";
     while (const dirent* entry = readdir(listing.get())) {
+        // The listing's own type tells most entries apart without a stat.
+        if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
         struct stat st {};
         if (fstatat(dirfd(listing.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISLNK(st.st_mode))

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -30,11 +31,11 @@ constexpr const char* journal_name = "JOURNAL";
 constexpr const char* journal_draft = "JOURNAL.NEW";
 constexpr std::string_view undo_state = "undo\r\n";
 constexpr std::string_view commit_state = "commit\r\n";
-// The lines of a commit's list: an old file to move aside, or one a new file
-// replaces, which keeps a second name aside so that the rename does not wait
-// while its blocks are freed.
-constexpr char move_mark = '-';
-constexpr char link_mark = '=';
+// The lines of a commit's list: an old file to take away. A line of the
+// other mark, an old file a new one replaces, is an earlier release's: it
+// kept a second name of that file in the holding folder.
+constexpr char remove_mark = '-';
+constexpr char replaced_mark = '=';
 constexpr std::string_view line_end = "\r\n";
 constexpr std::size_t fallback_chunk = std::size_t{1} << 20;
 // Large files are copied in steps of this size, the writeback of each step
@@ -68,33 +69,44 @@ std::vector<std::string> names_of(int dir) {
     return names;
 }
 
-// Removes the files `names` of `dir`, one gone already being no failure.
-// Each removal waits while the file system frees (and trims) the file's
-// blocks; a few removals at once let those waits overlap.
-dos_error remove_files(int dir, const std::vector<std::string>& names) {
+// Runs `step` (0 or an errno) on each of `names`, a few at a time: each
+// removal, and each rename over an old file, waits while the file system
+// frees (and trims) that file's blocks, and a few at once let those waits
+// overlap. After a failure no further name is begun; the first failure is
+// the answer.
+template <typename Step>
+dos_error for_each_name(std::span<const std::string> names, const Step& step) {
     constexpr std::size_t files_per_helper = 256;
     constexpr std::size_t most_helpers = 3;
     std::atomic<std::size_t> next{0};
     std::atomic<int> failure{0};
-    const auto remove_some = [&] {
-        for (std::size_t i = next++; i < names.size(); i = next++) {
-            if (unlinkat(dir, names[i].c_str(), 0) == 0 || errno == ENOENT) continue;
-            int none = 0;
-            failure.compare_exchange_strong(none, errno);
+    const auto run_some = [&] {
+        for (std::size_t i = next++; i < names.size() && failure == 0; i = next++) {
+            if (const int err = step(names[i]); err != 0) {
+                int none = 0;
+                failure.compare_exchange_strong(none, err);
+            }
         }
     };
     std::vector<std::jthread> helpers;
     const std::size_t wanted = std::min(names.size() / files_per_helper, most_helpers);
     for (std::size_t i = 0; i < wanted; ++i) {
         try {
-            helpers.emplace_back(remove_some);
+            helpers.emplace_back(run_some);
         } catch (const std::system_error&) {
             break;  // fewer helpers only take longer
         }
     }
-    remove_some();
+    run_some();
     helpers.clear();
     return failure != 0 ? dos_error_from_errno(failure) : dos_ok;
+}
+
+// Removes the files `names` of `dir`, one gone already being no failure.
+dos_error remove_files(int dir, std::span<const std::string> names) {
+    return for_each_name(names, [dir](const std::string& name) {
+        return unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+    });
 }
 
 int open_folder(int dir, const char* name) {
@@ -219,10 +231,15 @@ dos_error move_without_replacing(int from_dir, const char* name, int to_dir) {
 
 }  // namespace
 
-dos_error update_folder::move(int from_dir, const std::string& name, int to_dir, unsigned flags) {
+dos_error update_folder::move_back(int from_dir, const std::string& name, int to_dir) {
     if (seam_.fails(fault_step::rename)) return dos_general_failure;
-    if (flags & RENAME_NOREPLACE) return move_without_replacing(from_dir, name.c_str(), to_dir);
-    return renameat(from_dir, name.c_str(), to_dir, name.c_str()) == 0 ? dos_ok : last_error();
+    return move_without_replacing(from_dir, name.c_str(), to_dir);
+}
+
+std::size_t update_folder::steps_before_fault(std::size_t steps) {
+    for (std::size_t i = 0; i < steps; ++i)
+        if (seam_.fails(fault_step::rename)) return i;
+    return steps;
 }
 
 dos_error update_folder::open_work(bool create) {
@@ -239,10 +256,7 @@ dos_error update_folder::open_work(bool create) {
     }
     work_.reset(open_folder(folder_.get(), work.c_str()));
     if (!work_) return last_error();
-    if (create) {
-        for (const char* name : {held_folder, new_folder})
-            if (mkdirat(work_.get(), name, 0777) != 0) return last_error();
-    }
+    if (create && mkdirat(work_.get(), new_folder, 0777) != 0) return last_error();
     held_.reset(open_folder(work_.get(), held_folder));
     new_.reset(open_folder(work_.get(), new_folder));
     return dos_ok;
@@ -413,13 +427,13 @@ dos_error update_folder::commit() {
     // attributes durable before the journal says "finish".
     if (seam_.fails(fault_step::flush)) return dos_write_fault;
     if (syncfs(new_.get()) != 0) return last_error();
-    move_aside_.clear();
-    link_aside_.clear();
+    // An old file a new one replaces goes with the rename of the new one.
+    to_remove_.clear();
     std::string journal(commit_state);
     for (const std::string& name : held_names_) {
-        const bool replaced = staged_.count(name) != 0;
-        (replaced ? link_aside_ : move_aside_).push_back(name);
-        journal += replaced ? link_mark : move_mark;
+        if (staged_.count(name) != 0) continue;
+        to_remove_.push_back(name);
+        journal += remove_mark;
         journal += name;
         journal += line_end;
     }
@@ -430,17 +444,14 @@ dos_error update_folder::commit() {
 }
 
 dos_error update_folder::read_commit_list(std::string_view list) {
-    move_aside_.clear();
-    link_aside_.clear();
+    to_remove_.clear();
     while (!list.empty()) {
         const std::size_t end = list.find(line_end);
         if (end == list.npos || end < 2) return dos_general_failure;
         const std::string name(list.substr(1, end - 1));
-        if (list.front() == move_mark) {
-            move_aside_.push_back(name);
-        } else if (list.front() == link_mark) {
-            link_aside_.push_back(name);
-        } else {
+        if (list.front() == remove_mark) {
+            to_remove_.push_back(name);
+        } else if (list.front() != replaced_mark) {
             return dos_general_failure;
         }
         list.remove_prefix(end + line_end.size());
@@ -448,26 +459,31 @@ dos_error update_folder::read_commit_list(std::string_view list) {
     return dos_ok;
 }
 
-// The old files leave the folder for the holding one. A file moved before a
-// crash (or gone since) is no longer there; a second name made before is
-// there already.
-dos_error update_folder::take_old_aside() {
-    for (const std::string& name : move_aside_) {
-        const dos_error err = move(folder_.get(), name, held_.get(), RENAME_NOREPLACE);
-        if (err != dos_ok && err != dos_file_not_found) return err;
-    }
-    for (const std::string& name : link_aside_)
-        static_cast<void>(  // without it the rename frees the old file's blocks itself
-            linkat(folder_.get(), name.c_str(), held_.get(), name.c_str(), 0));
-    return dos_ok;
-}
-
-// Moves the old files aside and every new file into place, then drops the
-// old ones and the journal.
+// Past the commit point: the old files no new file replaces go, every new
+// file is renamed into place (over the old file it replaces), then the
+// files an earlier release's commit set aside in the holding folder go, and
+// the journal. Each step repeated after a crash finds its own work done: a
+// removed file is gone, a renamed one is no longer in the new files' folder.
 dos_error update_folder::finish() {
-    if (dos_error err = take_old_aside(); err != dos_ok) return err;
-    for (const std::string& name : names_of(new_.get()))
-        if (dos_error err = move(new_.get(), name, folder_.get(), 0); err != dos_ok) return err;
+    const std::span<const std::string> old_files(to_remove_);
+    const std::size_t removable = steps_before_fault(old_files.size());
+    if (dos_error err = remove_files(folder_.get(), old_files.first(removable)); err != dos_ok)
+        return err;
+    if (removable < old_files.size()) return dos_general_failure;
+
+    const std::vector<std::string> new_files = names_of(new_.get());
+    const std::size_t renamable = steps_before_fault(new_files.size());
+    const int from = new_.get();
+    const int to = folder_.get();
+    if (dos_error err = for_each_name(std::span(new_files).first(renamable),
+                                      [from, to](const std::string& name) {
+                                          return renameat(from, name.c_str(), to, name.c_str()) == 0
+                                                     ? 0
+                                                     : errno;
+                                      });
+        err != dos_ok)
+        return err;
+    if (renamable < new_files.size()) return dos_general_failure;
     if (dos_error err = flush(folder_.get()); err != dos_ok) return err;
     if (dos_error err = remove_files(held_.get(), names_of(held_.get())); err != dos_ok) return err;
     return drop_work();
@@ -495,8 +511,7 @@ dos_error update_folder::undo() {
     // An update of an earlier release of this program moved the old files
     // aside at once; they go back.
     for (const std::string& name : names_of(held_.get()))
-        if (dos_error err = move(held_.get(), name, folder_.get(), RENAME_NOREPLACE); err != dos_ok)
-            return err;
+        if (dos_error err = move_back(held_.get(), name, folder_.get()); err != dos_ok) return err;
     if (dos_error err = flush(folder_.get()); err != dos_ok) return err;
     if (dos_error err = remove_files(new_.get(), names_of(new_.get())); err != dos_ok) return err;
     return drop_work();

@@ -4,12 +4,14 @@
 // files to be taken away stay where they are and are only listed in the
 // journal, new files are written into a hidden folder of new files under the
 // names they will have, and the journal says whether the update is to be
-// undone (the default) or finished. At the commit the old files are moved
-// into a hidden holding folder, each just before the new files are renamed
-// in, and dropped after. Both folders live in one hidden folder of the
-// program folder, so every move is a rename on one volume. An undo drops
-// the new files; a commit is repeated after a crash from the journal's list
-// and the folder of new files until done.
+// undone (the default) or finished. Once the journal says "commit" the old
+// files no new file replaces are removed and the new files renamed into
+// place, each over the old file it replaces. The folder of new files lives
+// in a hidden folder of the program folder, so every move is a rename on one
+// volume. An undo drops the new files; a commit is repeated after a crash
+// from the journal's list and the folder of new files until done. (A
+// holding folder beside it, where an earlier release set old files aside,
+// is emptied by the recovery of that release's updates.)
 
 #include <cstdint>
 #include <string>
@@ -76,10 +78,13 @@ class update_folder {
     [[nodiscard]] dos_error finish();
     [[nodiscard]] dos_error drop_work();
     [[nodiscard]] dos_error flush(int fd);
-    [[nodiscard]] dos_error move(int from_dir, const std::string& name, int to_dir, unsigned flags);
+    // Moves `name` back where no entry of that name may be (an undo).
+    [[nodiscard]] dos_error move_back(int from_dir, const std::string& name, int to_dir);
+    // Of `steps` moves or removals of the commit, how many come before the
+    // one the test seam fails (all of them when it fails none).
+    [[nodiscard]] std::size_t steps_before_fault(std::size_t steps);
     [[nodiscard]] dos_error write_journal(std::string_view state);
     [[nodiscard]] dos_error read_commit_list(std::string_view journal);
-    [[nodiscard]] dos_error take_old_aside();
     void drop_cache(const std::string& name) const;
     // The entry `name` of the folder `dir` (the file `dir` itself when null),
     // on the update's volume, for the attribute services.
@@ -97,10 +102,9 @@ class update_folder {
     std::unordered_map<std::string, std::uint8_t> staged_;  // name -> attributes
     std::vector<std::string> held_names_;  // the folder's files to take away, in order
     unique_fd journal_;                    // the "undo" journal, its list appended to
-    // Filled by the commit (or the recovery of one): each old file to move
-    // aside, or to keep a second name of aside where a new file replaces it.
-    std::vector<std::string> move_aside_;
-    std::vector<std::string> link_aside_;
+    // Filled by the commit (or the recovery of one): each old file that no
+    // new file replaces, to remove.
+    std::vector<std::string> to_remove_;
     bool on_smb_ = false;  // the program folder, and so the update's, is on an SMB mount
     bool committed_ = false;
 };

@@ -269,9 +269,9 @@ TEST_F(update_transaction, LargeReleaseIsKeptOrReplacedWhole) {
     EXPECT_EQ(after.size(), before.size());  // each OLD part gave way to a NEW one
 }
 
-// The old files stay in the folder until the commit, which moves them aside
-// next to the renames of the new ones: a rename failing there (the first of
-// the 40 old files set aside, the first of the 45 new files, one half-way)
+// The old files stay in the folder until the commit, which removes them
+// next to the renames of the new ones: a step failing there (the first of
+// the 40 old files taken away, the first of the 45 new files, one half-way)
 // leaves the commit to the next start, which finishes it.
 TEST_F(update_transaction, CommitStoppedHalfWayIsFinishedAtTheNextStart) {
     const folder_snapshot after = new_release();
