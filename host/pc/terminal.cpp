@@ -86,18 +86,6 @@ class curses_backend final : public byte_backend {
         if (config().bell && screen_) beep();
     }
 
-    void console_write(std::string_view text) override {
-        if (!screen_ || !stderr_is_our_terminal()) {
-            byte_backend::console_write(text);
-            return;
-        }
-        for (char c : text) {
-            if (c == '\n') bios_teletype('\r');
-            bios_teletype(static_cast<std::uint8_t>(c));
-        }
-        draw();
-    }
-
     void release() override {
         if (!screen_) return;
         curs_set(1);
@@ -109,6 +97,8 @@ class curses_backend final : public byte_backend {
     }
 
   protected:
+    bool console_on_screen() override { return screen_ && stderr_is_terminal(out_fd_); }
+
     void draw() override {
         if (!screen_) return;
         if (!fits()) return;
@@ -168,16 +158,6 @@ class curses_backend final : public byte_backend {
 
     static void release_active() {
         if (active_) active_->release();
-    }
-
-    bool stderr_is_our_terminal() const {
-        struct stat err {
-        }, out{};
-        if (!isatty(STDERR_FILENO) || fstat(STDERR_FILENO, &err) != 0 ||
-            fstat(out_fd_, &out) != 0) {
-            return false;
-        }
-        return err.st_rdev == out.st_rdev;
     }
 
     // Follows the terminal's size; a terminal smaller than the PC's screen

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,8 +101,24 @@ void byte_backend::idle(std::uint32_t ticks) {
     take_input();
 }
 
+bool stderr_is_terminal(int out_fd) {
+    struct stat err {
+    }, out{};
+    if (!isatty(STDERR_FILENO) || fstat(STDERR_FILENO, &err) != 0 || fstat(out_fd, &out) != 0)
+        return false;
+    return err.st_rdev == out.st_rdev;
+}
+
 void byte_backend::console_write(std::string_view text) {
-    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (!console_on_screen()) {
+        [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+        return;
+    }
+    for (char c : text) {
+        if (c == '\n') bios_teletype('\r');
+        bios_teletype(static_cast<std::uint8_t>(c));
+    }
+    draw();
 }
 
 void byte_backend::read_available() {

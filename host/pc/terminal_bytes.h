@@ -14,6 +14,8 @@ namespace host {
 // Sets LC_CTYPE from the environment; true when its codeset is UTF-8.
 bool take_locale();
 bool locale_is_utf8();
+// Whether standard error is the terminal the front end draws on (`out_fd`).
+bool stderr_is_terminal(int out_fd);
 
 class byte_backend : public pc_backend {
   public:
@@ -32,6 +34,10 @@ class byte_backend : public pc_backend {
 
   protected:
     virtual void draw() {}
+    // True where console output belongs on the program's screen (the
+    // terminal is the front end's and standard error goes to it) rather
+    // than to standard error.
+    virtual bool console_on_screen() { return false; }
     // False while typed keys must not reach the program.
     virtual bool keys_act() { return true; }
     int input_fd() const { return in_fd_; }

@@ -98,18 +98,6 @@ class direct_backend final : public byte_backend {
         if (config().bell && active_ == this) write_all(out_fd_, strings_.bell);
     }
 
-    void console_write(std::string_view text) override {
-        if (active_ != this || !stderr_is_our_terminal()) {
-            byte_backend::console_write(text);
-            return;
-        }
-        for (char c : text) {
-            if (c == '\n') bios_teletype('\r');
-            bios_teletype(static_cast<std::uint8_t>(c));
-        }
-        draw();
-    }
-
     void release() override {
         if (active_ != this) return;
         active_ = nullptr;
@@ -119,6 +107,8 @@ class direct_backend final : public byte_backend {
     }
 
   protected:
+    bool console_on_screen() override { return active_ == this && stderr_is_terminal(out_fd_); }
+
     void draw() override {
         if (active_ != this || !fits()) return;
         const auto mem = shown_cells();
@@ -184,16 +174,6 @@ class direct_backend final : public byte_backend {
         out += strings_.hide_cursor;
         write_all(out_fd_, out);
         return false;
-    }
-
-    bool stderr_is_our_terminal() const {
-        struct stat err {
-        }, out{};
-        if (!isatty(STDERR_FILENO) || fstat(STDERR_FILENO, &err) != 0 ||
-            fstat(out_fd_, &out) != 0) {
-            return false;
-        }
-        return err.st_rdev == out.st_rdev;
     }
 
     static void release_active() {
