@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/shell/shell.h"
+#include "kit/semaphore_file.h"
 #include "kit/temp_network.h"
 
 namespace fs = std::filesystem;
@@ -39,17 +40,6 @@ struct admin_semaphore_test : ::testing::Test {
         ASSERT_EQ(chmod(folder().c_str(), 03770), 0);
     }
 };
-
-// The file of a semaphore name in a folder: the name's bytes in hex.
-std::string semaphore_file(const std::string& folder, std::string_view name) {
-    std::string path = folder + "/";
-    for (const char c : name) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
-        path += hex;
-    }
-    return path;
-}
 
 // In a child as `other_user` of `groups`: opens "ZEPAPPL" with 5 and takes a
 // unit, the campaign's way in; tells on `ready` whether it got one, then

@@ -19,6 +19,7 @@
 #include "host/config/config.h"
 #include "host/proc/signals.h"
 #include "host/shell/shell.h"
+#include "kit/semaphore_file.h"
 #include "kit/temp_network.h"
 
 namespace fs = std::filesystem;
@@ -514,17 +515,6 @@ TEST_F(semaphore_test, FolderIsMadeOnlyInsideTheVolume) {
                 << c.what;
         }
     }
-}
-
-// The file of a semaphore name in the folder: the name's bytes in hex.
-std::string semaphore_file(const std::string& folder, std::string_view name) {
-    std::string path = folder + "/";
-    for (const char c : name) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
-        path += hex;
-    }
-    return path;
 }
 
 // Semaphore files were made 0666: a user outside the network who opened

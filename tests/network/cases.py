@@ -487,6 +487,27 @@ def case_single_copy(bed, server):
     return not faults, detail
 
 
+def security_log_entries(data, workstation):
+    """The entries of a security log's text: entries per workstation name
+    (`workstation`, a pattern), and what is broken (entry numbers that are
+    not whole, a trailing piece, an odd line count), empty when nothing is."""
+    lines = data.split("\r\n")
+    tail = lines.pop()
+    first = re.compile(r"On \d{1,2}/\d{1,2}/\d{4} at \d\d:\d\d:\d\d (%s) attempted "
+                       r"unauthorized access to: $" % workstation)
+    counts = {}
+    broken = []
+    for i in range(0, len(lines) - 1, 2):
+        m = first.match(lines[i])
+        if m and lines[i + 1] == "Network Test Bed":
+            counts[m.group(1)] = counts.get(m.group(1), 0) + 1
+        else:
+            broken.append(i // 2 + 1)
+    if not (broken or tail or len(lines) % 2):
+        return counts, ""
+    return counts, "%s%s" % (broken[:5], ", trailing %r" % tail[:40] if tail else "")
+
+
 def case_security_log(bed, server):
     """Refusals appended to the security log from every workstation at once:
     every entry whole, none lost."""
@@ -501,24 +522,13 @@ def case_security_log(bed, server):
     if bad:
         return False, "driver failed: %s" % bad
     data = open(os.path.join(server.host, rel), "rb").read().decode(errors="replace")
-    lines = data.split("\r\n")
-    tail = lines.pop()
-    first = re.compile(r"On \d{1,2}/\d{1,2}/\d{4} at \d\d:\d\d:\d\d (WS\d) attempted "
-                       r"unauthorized access to: $")
-    counts = {}
-    broken = []
-    for i in range(0, len(lines) - 1, 2):
-        m = first.match(lines[i])
-        if m and lines[i + 1] == "Network Test Bed":
-            counts[m.group(1)] = counts.get(m.group(1), 0) + 1
-        else:
-            broken.append(i // 2 + 1)
+    counts, broken = security_log_entries(data, r"WS\d")
     want = {"WS%d" % g.n: entries for g in bed.guests}
     detail = "%d workstations x %d entries in %.1f s: %d bytes, entries %s" % (
         len(bed.guests), entries, seconds, len(data), dict(sorted(counts.items())))
-    if broken or tail or len(lines) % 2:
-        detail += "; broken entries %s%s" % (broken[:5], ", trailing %r" % tail[:40] if tail else "")
-    return counts == want and not broken and not tail and len(lines) % 2 == 0, detail
+    if broken:
+        detail += "; broken entries %s" % broken
+    return counts == want and not broken, detail
 
 
 def case_read_only_refused(bed, server):

@@ -13,7 +13,7 @@ import threading
 import time
 
 from bed import GUESTS, SERVER, together
-from cases import catalogue_text, config_text, counts_line, request_lines
+from cases import catalogue_text, config_text, counts_line, request_lines, security_log_entries
 
 PER_GUEST = 10
 STUDENTS = PER_GUEST * GUESTS
@@ -360,20 +360,9 @@ def case_security_log(bed, server):
     seconds = time.monotonic() - began
     faults = failures(results)
     data = open(os.path.join(server.host, rel), "rb").read().decode(errors="replace")
-    lines = data.split("\r\n")
-    tail = lines.pop()
-    first = re.compile(r"On \d{1,2}/\d{1,2}/\d{4} at \d\d:\d\d:\d\d (PC\d+) attempted "
-                       r"unauthorized access to: $")
-    counts = {}
-    broken = []
-    for i in range(0, len(lines) - 1, 2):
-        m = first.match(lines[i])
-        if m and lines[i + 1] == "Network Test Bed":
-            counts[m.group(1)] = counts.get(m.group(1), 0) + 1
-        else:
-            broken.append(i // 2 + 1)
-    if broken or tail or len(lines) % 2:
-        faults.append("broken entries %s%s" % (broken[:5], ", trailing %r" % tail[:40] if tail else ""))
+    counts, broken = security_log_entries(data, r"PC\d+")
+    if broken:
+        faults.append("broken entries %s" % broken)
     short = {w: counts.get(w, 0) for w in ("PC%d" % n for n in range(1, STUDENTS + 1))
              if counts.get(w, 0) != entries}
     if short:
