@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/other_user.h"
 #include "kit/pane_program.h"
 #include "kit/temp_network.h"
 #include "kit/tmux_pane.h"
@@ -29,6 +30,8 @@ class access_tmux : public ::testing::Test {
         if (!tmux_pane::available() || std::system("command -v setpriv >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "tmux or setpriv is missing";
         if (getuid() != 0) GTEST_SKIP() << "runs as root, to act as another user";
+        if (const std::string why = nobody_cannot_run(ZEP_BIN_ZEPAPUP); !why.empty())
+            GTEST_SKIP() << why;
         // A configuration in the temporary folder, which others may write:
         // its supervisor counts for nobody.
         net = std::make_unique<temp_network>("[bindery]\nsupervisor = \"NOBODY\"\n");

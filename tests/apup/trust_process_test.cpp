@@ -16,6 +16,7 @@
 #include <regex>
 
 #include "host/dos/dos_file.h"
+#include "kit/other_user.h"
 #include "kit/safe_folder.h"
 #include "kit/temp_network.h"
 #include "sys/access_check.h"
@@ -116,6 +117,8 @@ class trust_processes : public ::testing::Test {
   protected:
     void SetUp() override {
         if (getuid() != 0) GTEST_SKIP() << "runs as root, to act as another user";
+        if (const std::string why = nobody_cannot_run(ZEP_BIN_ZEPAPUP); !why.empty())
+            GTEST_SKIP() << why;
     }
 };
 

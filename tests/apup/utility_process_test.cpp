@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "host/shell/shell.h"
+#include "kit/other_user.h"
 #include "kit/temp_network.h"
 #include "sys/semaphore_guard.h"
 
@@ -99,6 +100,7 @@ class utility_processes : public ::testing::Test {
 };
 
 TEST_F(utility_processes, SelfWrittenConfigurationCountsForNothing) {
+    if (const std::string why = nobody_cannot_run(program); !why.empty()) GTEST_SKIP() << why;
     if (getuid() != 0 && getuid() == unprivileged) GTEST_SKIP() << "needs a user of its own";
     const uid_t user = getuid() == 0 ? unprivileged : getuid();
     const std::string login = getuid() == 0 ? "NOBODY" : "";
